@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pos {
+
+// A failed database operation. what() is the database's own description, for example
+// "UNIQUE constraint failed: products.sku"; screens show it where a message says "{error}".
+class DbError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// Absolute path of pos.db in the application folder.
+QString DB_PATH();
+
+class Connection;
+
+// A running statement. Iterate with next(); values by column index or name. Integers come back as
+// qlonglong, reals as double, text as QString, NULL as a null QVariant.
+class Query {
+public:
+    Query(Query&& other) noexcept;
+    Query& operator=(Query&&) = delete;
+    Query(const Query&) = delete;
+    ~Query();
+
+    bool next();
+    QVariant value(int column) const;
+    QVariant value(const char* name) const;
+    int column_count() const;
+    QString column_name(int column) const;
+
+private:
+    friend class Session;
+    Query(std::shared_ptr<Connection> conn, sqlite3_stmt* stmt, bool cached);
+    std::shared_ptr<Connection> conn_;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool cached_ = false;
+    bool done_ = false;
+};
+
+// One unit of work on pos.db (see get_session). Statements are always prepared with bound values.
+// A transaction starts with the first statement that writes; reads before it see committed data only.
+// commit() makes the changes durable; a session destroyed or closed without commit rolls back.
+class Session {
+public:
+    Session(Session&& other) noexcept;
+    Session& operator=(Session&& other) noexcept;
+    Session(const Session&) = delete;
+    ~Session();
+
+    // Runs a statement and returns it positioned before its first row.
+    Query query(const QString& sql, const QVariantList& binds = {});
+    // Runs a statement to completion; returns the number of rows it changed.
+    int exec(const QString& sql, const QVariantList& binds = {});
+    // The first column of the first row, or a null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& binds = {});
+    // INSERT INTO table (columns...) VALUES (...); returns the new row's id. Columns with a default that
+    // are not given get it (created_at and the like: the current UTC time). Table and column names are
+    // the program's own constants, never input.
+    qint64 insert(const char* table, std::initializer_list<std::pair<const char*, QVariant>> values);
+    qint64 last_insert_id() const;
+
+    void commit();
+    void rollback();
+    void close();
+    bool is_open() const { return bool(conn_); }
+    bool in_transaction() const;
+    sqlite3* handle() const;
+
+private:
+    friend Session get_session();
+    explicit Session(std::shared_ptr<Connection> conn);
+    void begin_if_writing(const QString& sql);
+    std::shared_ptr<Connection> conn_;
+};
+
+// Opens a new session on the process's database. Connections are pooled and reused, never shared by two
+// live sessions; a session opened while another is alive is independent of it.
+Session get_session();
+
+// Creates every table and index that does not exist yet; never alters an existing table.
+void init_db();
+
+// Closes every pooled connection (tests, restore).
+void close_all_connections();
+
+// Rises whenever this process commits a write to store_settings or the database file changes; caches of
+// store settings compare it to know when to read again.
+quint64 store_settings_generation();
+
+// Helpers to bind optional values.
+template <typename T> QVariant opt(const std::optional<T>& v) { return v ? QVariant::fromValue(*v) : QVariant(); }
+QVariant opt_text(const QString& text); // empty text binds NULL
+
+// Opens a direct connection of its own (migration, backups); throws DbError when it cannot be opened.
+sqlite3* open_direct_connection(const QString& path);
+// Runs SQL without binds on a direct connection; throws DbError on failure.
+void exec_direct(sqlite3* db, const char* sql);
+
+} // namespace pos
