@@ -1,0 +1,185 @@
+#include "services/theme.h"
+
+#include <utility>
+#include <vector>
+
+namespace pos {
+
+namespace {
+
+// One look: every colour the sheet uses, by role. Tokens %name% in SHEET_TEMPLATE are replaced by them.
+using Palette = std::vector<std::pair<const char*, const char*>>;
+
+const Palette DARK_PALETTE = {
+    { "window", "#10151f" },
+    { "text", "#e5e7eb" },
+    { "surface", "#151b27" },
+    { "field", "#1a2130" },
+    { "field_border", "#2b3648" },
+    { "surface_border", "#2b3648" },
+    { "accent", "#3b82f6" },
+    { "accent_hover", "#2f6fed" },
+    { "accent_pressed", "#255ed1" },
+    { "selection", "#2f6fed" },
+    { "disabled_button", "#263041" },
+    { "disabled_button_text", "#5b6577" },
+    { "disabled_input", "#161c28" },
+    { "disabled_input_text", "#5b6577" },
+    { "alternate_row", "#171e2b" },
+    { "grid", "#232c3d" },
+    { "selected_row", "#22314a" },
+    { "selected_row_text", "#ffffff" },
+    { "header", "#1a2130" },
+    { "header_text", "#9aa4b2" },
+    { "tab_text", "#8b95a3" },
+    { "tab_selected_text", "#60a5fa" },
+    { "secondary_heading", "#cbd5e1" },
+    { "strong_text", "#f1f5f9" },
+    { "muted_caption", "#9aa4b2" },
+    { "sidebar", "#0b0f17" },
+    { "nav_text", "#9aa4b2" },
+    { "nav_highlight", "#171f2c" },
+    { "sidebar_sub", "#64748b" },
+    { "scroll_handle", "#2b3648" },
+    { "scroll_handle_hover", "#3a4658" },
+    { "tile_hover", "#1d2740" },
+    { "category_hover", "#202b3d" },
+    { "keypad", "#1e293b" },
+    { "keypad_hover", "#263349" },
+    { "quick_cash", "#b45309" },
+    { "quick_cash_text", "white" },
+    { "quick_cash_hover", "#92400e" },
+    { "total_payable", "#f87171" },
+    // The dark look leaves the menu button's text to the generic white button text.
+    { "menu_button_text", "" },
+};
+
+const Palette LIGHT_PALETTE = {
+    { "window", "#f4f5f7" },
+    { "text", "#1f2937" },
+    { "surface", "white" },
+    { "field", "white" },
+    { "field_border", "#d0d5dd" },
+    { "surface_border", "#e4e7ec" },
+    { "accent", "#2f6fed" },
+    { "accent_hover", "#255ed1" },
+    { "accent_pressed", "#1d4bab" },
+    { "selection", "#d6e4ff" },
+    { "disabled_button", "#d3d7de" },
+    { "disabled_button_text", "#97a0ac" },
+    { "disabled_input", "#eef0f3" },
+    { "disabled_input_text", "#97a0ac" },
+    { "alternate_row", "#fafbfc" },
+    { "grid", "#eef0f3" },
+    { "selected_row", "#e8f0ff" },
+    { "selected_row_text", "#1f2937" },
+    { "header", "#f7f8fa" },
+    { "header_text", "#475467" },
+    { "tab_text", "#667085" },
+    { "tab_selected_text", "#2f6fed" },
+    { "secondary_heading", "#344054" },
+    { "strong_text", "#101828" },
+    { "muted_caption", "#667085" },
+    { "sidebar", "#1b2733" },
+    { "nav_text", "#b8bfc9" },
+    { "nav_highlight", "#24303e" },
+    { "sidebar_sub", "#94a3b8" },
+    { "scroll_handle", "#c9ced6" },
+    { "scroll_handle_hover", "#9aa2ad" },
+    { "tile_hover", "#f8faff" },
+    { "category_hover", "#f0f4ff" },
+    { "keypad", "#eef1f6" },
+    { "keypad_hover", "#dfe4ec" },
+    { "quick_cash", "#fbbf24" },
+    { "quick_cash_text", "#1f2937" },
+    { "quick_cash_hover", "#f59e0b" },
+    { "total_payable", "#dc2626" },
+    // White text on the pale keypad colour would be unreadable.
+    { "menu_button_text", " color: #1f2937;" },
+};
+
+// Geometry is shared; only the %tokens% differ between the looks.
+const char SHEET_TEMPLATE[] = R"(* { font-family: "Segoe UI", "Inter", Arial, sans-serif; }
+QWidget { font-size: 10pt; background-color: %window%; color: %text%; }
+QMainWindow, QDialog { background-color: %window%; }
+QPushButton { background-color: %accent%; color: white; border: none; border-radius: 6px; padding: 8px 16px; font-weight: 600; }
+QPushButton:hover { background-color: %accent_hover%; }
+QPushButton:pressed { background-color: %accent_pressed%; }
+QPushButton:disabled { background-color: %disabled_button%; color: %disabled_button_text%; }
+QLineEdit, QComboBox, QDoubleSpinBox, QSpinBox, QDateEdit { background-color: %field%; color: %text%; border: 1px solid %field_border%; border-radius: 6px; padding: 6px 10px; selection-background-color: %selection%; }
+QLineEdit:focus, QComboBox:focus, QDoubleSpinBox:focus, QSpinBox:focus, QDateEdit:focus { border: 1.5px solid %accent%; }
+QLineEdit:disabled, QDateEdit:disabled { background-color: %disabled_input%; color: %disabled_input_text%; }
+QComboBox::drop-down { border: none; width: 22px; }
+QComboBox QAbstractItemView { background-color: %field%; color: %text%; selection-background-color: %selection%; border: 1px solid %field_border%; }
+QTableWidget { background-color: %surface%; alternate-background-color: %alternate_row%; color: %text%; border: 1px solid %surface_border%; border-radius: 8px; gridline-color: %grid%; }
+QTableWidget::item { padding: 6px; }
+QTableWidget::item:selected { background-color: %selected_row%; color: %selected_row_text%; }
+QHeaderView::section { background-color: %header%; color: %header_text%; border: none; border-bottom: 2px solid %surface_border%; padding: 8px; font-weight: 600; }
+QTabWidget::pane { border: 1px solid %surface_border%; border-radius: 8px; background-color: %surface%; top: -1px; }
+QTabBar::tab { padding: 10px 20px; background: transparent; color: %tab_text%; font-weight: 600; border: none; }
+QTabBar::tab:selected { color: %tab_selected_text%; border-bottom: 2px solid %accent%; }
+QTabBar::tab:hover { color: %text%; }
+QGroupBox { border: 1px solid %surface_border%; border-radius: 8px; margin-top: 14px; padding-top: 14px; font-weight: 600; background-color: %surface%; }
+QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 6px; color: %secondary_heading%; }
+QCheckBox { spacing: 8px; }
+QScrollArea { border: none; background: transparent; }
+QScrollBar:vertical { width: 10px; border-radius: 5px; background: %window%; }
+QScrollBar:horizontal { height: 10px; border-radius: 5px; background: %window%; }
+QScrollBar::handle:vertical { border-radius: 5px; min-height: 30px; background: %scroll_handle%; }
+QScrollBar::handle:vertical:hover { background: %scroll_handle_hover%; }
+QScrollBar::handle:horizontal { border-radius: 5px; min-width: 30px; background: %scroll_handle%; }
+QMessageBox { background-color: %surface%; }
+QFrame#sidebar { background-color: %sidebar%; border: none; }
+QPushButton#navButton { text-align: left; background-color: transparent; color: %nav_text%; padding: 12px 22px; border: none; border-left: 3px solid transparent; border-radius: 0px; font-weight: 500; font-size: 10.5pt; }
+QPushButton#navButton:hover { background-color: %nav_highlight%; color: #ffffff; }
+QPushButton#navButton[active="true"] { background-color: %nav_highlight%; color: #ffffff; border-left: 3px solid #3b82f6; font-weight: 600; }
+QLabel#sidebarHeader { color: #ffffff; font-size: 11.5pt; font-weight: 600; padding: 8px 20px 2px 20px; }
+QLabel#sidebarSub { color: %sidebar_sub%; font-size: 9pt; padding: 0px 20px 14px 20px; }
+QLabel#pageTitle { font-size: 18pt; font-weight: 700; color: %strong_text%; }
+QFrame#productTile { background-color: %field%; border: 1px solid %surface_border%; border-radius: 10px; }
+QFrame#productTile:hover { border: 1.5px solid %accent%; background-color: %tile_hover%; }
+QPushButton#categoryButton { text-align: left; background-color: %field%; color: %secondary_heading%; border: 1px solid %surface_border%; border-radius: 8px; padding: 12px 14px; font-weight: 600; }
+QPushButton#categoryButton:hover { background-color: %category_hover%; border-color: %accent%; }
+QPushButton#categoryButton[active="true"] { background-color: %accent%; color: white; border-color: %accent%; }
+QPushButton#keypadButton { background-color: %keypad%; color: %text%; border: 1px solid %field_border%; border-radius: 8px; font-size: 15px; font-weight: 700; padding: 10px; min-width: 40px; }
+QPushButton#keypadButton:hover { background-color: %keypad_hover%; }
+QPushButton#denomButton { background-color: %quick_cash%; color: %quick_cash_text%; border: none; border-radius: 6px; font-weight: 700; padding: 8px; min-width: 40px; }
+QPushButton#denomButton:hover { background-color: %quick_cash_hover%; }
+QFrame#saleTopBar, QFrame#saleTotalsPanel, QFrame#salePaymentPanel, QFrame#saleCategoryPanel { background-color: %surface%; border: 1px solid %surface_border%; border-radius: 10px; }
+QPushButton#posMenuButton { background-color: %keypad%; border: 1px solid %field_border%; font-size: 16px; padding: 8px 14px;%menu_button_text% }
+QPushButton#posMenuButton:hover { background-color: %keypad_hover%; }
+QLabel#totalPayableValue { color: %total_payable%; font-size: 22px; font-weight: 800; }
+QLabel#totalsLine { color: %muted_caption%; font-size: 10.5pt; }
+QLabel#totalsLineValue { color: %strong_text%; font-size: 10.5pt; font-weight: 700; }
+)";
+
+QString build_sheet(const Palette& palette)
+{
+    QString sheet = QString::fromUtf8(SHEET_TEMPLATE);
+    for (const auto& [role, colour] : palette)
+        sheet.replace(QLatin1Char('%') + QLatin1String(role) + QLatin1Char('%'), QLatin1String(colour));
+    // A role missing from a palette would leave its token behind and break that rule silently.
+    Q_ASSERT(!sheet.contains(QLatin1Char('%')));
+    return sheet;
+}
+
+} // namespace
+
+const QString& DARK_STYLESHEET()
+{
+    static const QString sheet = build_sheet(DARK_PALETTE);
+    return sheet;
+}
+
+const QString& LIGHT_STYLESHEET()
+{
+    static const QString sheet = build_sheet(LIGHT_PALETTE);
+    return sheet;
+}
+
+QString get_stylesheet(const QString& mode)
+{
+    return mode == QLatin1String("light") ? LIGHT_STYLESHEET() : DARK_STYLESHEET();
+}
+
+} // namespace pos
