@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include <ctime>
 
 using namespace pos;
 using pos::ui::ResumeSaleDialog;
@@ -46,6 +47,12 @@ QStringList row_texts(const QTableWidget* t, int row)
 class TestHoldSaleDialog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The expected local times below are Berlin's, also when the binary is run outside CTest.
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
     void init()
     {
         app_ = std::make_unique<test::TempApp>();
