@@ -81,7 +81,8 @@ void SplitPaymentDialog::add_row(const QString& method, double amount)
     row.remove = new QPushButton(QStringLiteral("✕"), row.widget);
     row.remove->setFixedWidth(36);
     row.remove->setAutoDefault(false);
-    row.remove->setStyleSheet(QStringLiteral("background: #ef4444; color: white;"));
+    row.remove->setStyleSheet(
+        QStringLiteral("background: #ef4444; color: white; font-size: 16px; font-weight: bold; padding: 0;"));
 
     h->addWidget(row.method, 1);
     h->addWidget(row.amount, 1);
