@@ -1,11 +1,16 @@
 #include "ui/navigation.h"
 
+#include "ui/sale_window.h"
+
 namespace pos::ui {
 
 std::vector<NavEntry> navigation_table()
 {
     return {
-        { QStringLiteral("Sale (POS)"), QStringLiteral("sales.create"), {} },
+        { QStringLiteral("Sale (POS)"), QStringLiteral("sales.create"),
+            [](const User& user, std::function<void()> toggle_sidebar) -> QWidget* {
+                return new SaleWindow(user, std::move(toggle_sidebar));
+            } },
         { QStringLiteral("Returns"), QStringLiteral("returns.process"), {} },
         { QStringLiteral("Inventory"), QStringLiteral("inventory.view"), {} },
         { QStringLiteral("Barcode Stickers"), QStringLiteral("inventory.manage"), {} },
