@@ -1,5 +1,7 @@
 #include "ui/prompts.h"
 
+#include "services/print_service.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -25,7 +27,8 @@ public:
     }
     bool question(QWidget* parent, const QString& title, const QString& text) override
     {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
     }
     std::optional<QString> get_text(
         QWidget* parent, const QString& title, const QString& label, const QString& initial) override
@@ -35,8 +38,8 @@ public:
         if (!ok) return std::nullopt;
         return t;
     }
-    std::optional<double> get_double(QWidget* parent, const QString& title, const QString& label, double value,
-        double min, double max, int decimals) override
+    std::optional<double> get_double(QWidget* parent, const QString& title, const QString& label,
+        double value, double min, double max, int decimals) override
     {
         bool ok = false;
         const double d = QInputDialog::getDouble(parent, title, label, value, min, max, decimals, &ok);
@@ -59,11 +62,13 @@ public:
         if (!ok) return std::nullopt;
         return t;
     }
-    QString open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    QString open_file_name(
+        QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
         return QFileDialog::getOpenFileName(parent, caption, dir, filter);
     }
-    QString save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    QString save_file_name(
+        QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
         return QFileDialog::getSaveFileName(parent, caption, dir, filter);
     }
@@ -80,14 +85,29 @@ Prompts*& installed()
     return p;
 }
 
+// The print service sits below this layer; its print dialog is run through the prompts in use.
+void hook_print_dialog()
+{
+    static const bool hooked = [] {
+        set_print_dialog_runner([](QDialog* dialog) { return prompts().exec_dialog(dialog); });
+        return true;
+    }();
+    (void)hooked;
+}
+
 } // namespace
 
 Prompts& prompts()
 {
+    hook_print_dialog();
     static QtPrompts real;
     return installed() ? *installed() : real;
 }
 
-void set_prompts(Prompts* p) { installed() = p; }
+void set_prompts(Prompts* p)
+{
+    hook_print_dialog();
+    installed() = p;
+}
 
 } // namespace pos::ui
