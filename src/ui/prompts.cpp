@@ -27,8 +27,7 @@ public:
     }
     bool question(QWidget* parent, const QString& title, const QString& text) override
     {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     std::optional<QString> get_text(
         QWidget* parent, const QString& title, const QString& label, const QString& initial) override
@@ -38,8 +37,8 @@ public:
         if (!ok) return std::nullopt;
         return t;
     }
-    std::optional<double> get_double(QWidget* parent, const QString& title, const QString& label,
-        double value, double min, double max, int decimals) override
+    std::optional<double> get_double(QWidget* parent, const QString& title, const QString& label, double value,
+        double min, double max, int decimals) override
     {
         bool ok = false;
         const double d = QInputDialog::getDouble(parent, title, label, value, min, max, decimals, &ok);
@@ -62,13 +61,11 @@ public:
         if (!ok) return std::nullopt;
         return t;
     }
-    QString open_file_name(
-        QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    QString open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
         return QFileDialog::getOpenFileName(parent, caption, dir, filter);
     }
-    QString save_file_name(
-        QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    QString save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
         return QFileDialog::getSaveFileName(parent, caption, dir, filter);
     }
