@@ -1,0 +1,98 @@
+#include "support/app_fixture.h"
+#include "support/scripted_prompts.h"
+#include "support/seed.h"
+#include "ui/receipt_preview_dialog.h"
+
+#include <QFontInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace pos;
+using pos::ui::ReceiptPreviewDialog;
+
+namespace {
+
+const QString TEXT = QStringLiteral("Corner Market\n"
+                                    "------------------------------------------------\n"
+                                    "Invoice: INV-20240131154502\n"
+                                    "#  Item          Qty    Rate  Disc   Tax     Amt\n"
+                                    "1  Salt & <Pepper>  1   10.00  0.00  0.00   10.00\n"
+                                    "Total: Rs. 10.00");
+const QString HTML = QStringLiteral("<div style=\"text-align:center;\">Corner Market</div>"
+                                    "<pre style=\"margin:0; font-family:'Consolas',monospace;\">Salt &amp; "
+                                    "&lt;Pepper&gt;</pre>");
+
+} // namespace
+
+class TestReceiptPreviewDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        app_ = std::make_unique<test::TempApp>();
+        prompts_ = std::make_unique<test::ScriptedPrompts>();
+    }
+    void cleanup()
+    {
+        prompts_.reset();
+        app_.reset();
+    }
+
+    void shows_the_text_unchanged_in_a_fixed_width_font()
+    {
+        ReceiptPreviewDialog d(nullptr, TEXT, HTML);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Receipt Preview"));
+        QCOMPARE(d.size(), QSize(420, 520));
+        QVERIFY(d.isModal());
+        QPlainTextEdit* view = d.text_view();
+        QVERIFY(view->isReadOnly());
+        QCOMPARE(view->toPlainText(), TEXT);
+        QCOMPARE(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(view->font().families().value(0), QStringLiteral("Consolas"));
+        QCOMPARE(view->font().pointSize(), 11);
+        // Whatever face is installed, the one actually used keeps the columns.
+        QVERIFY(QFontInfo(view->font()).fixedPitch());
+        QCOMPARE(d.print_button()->text(), QStringLiteral("Print"));
+        QVERIFY(d.print_button()->styleSheet().contains(QStringLiteral("#16a34a")));
+    }
+
+    void failed_print_is_reported_and_the_preview_stays()
+    {
+        test::set_store_settings({ { "receipt_printer_name", QStringLiteral("No_Such_Printer") } });
+        ReceiptPreviewDialog d(nullptr, TEXT, HTML);
+        d.show();
+        d.print_button()->click();
+        QCOMPARE(prompts_->calls.size(), size_t(1));
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts_->last().title, QStringLiteral("Print Failed"));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("Printer 'No_Such_Printer' is not installed or is offline."));
+        QVERIFY(d.isVisible());
+
+        // The printer is read again for the next copy.
+        test::set_store_settings({ { "receipt_printer_name", QStringLiteral("Back_Office") } });
+        d.print_button()->click();
+        QCOMPARE(prompts_->of_kind(QStringLiteral("critical")).size(), size_t(2));
+        QCOMPARE(
+            prompts_->last().text, QStringLiteral("Printer 'Back_Office' is not installed or is offline."));
+        QVERIFY(d.isVisible());
+    }
+
+    void ok_closes()
+    {
+        ReceiptPreviewDialog d(nullptr, TEXT, HTML);
+        d.show();
+        d.ok_button()->click();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(prompts_->calls.empty());
+    }
+
+private:
+    std::unique_ptr<test::TempApp> app_;
+    std::unique_ptr<test::ScriptedPrompts> prompts_;
+};
+
+QTEST_MAIN(TestReceiptPreviewDialog)
+#include "test_receipt_preview_dialog.moc"
