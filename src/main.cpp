@@ -1,1 +1,53 @@
-int main(int, char**) { return 0; }
+// Start-up: prepare the database before any window, then the look, the icon, the first-run notice and
+// the login/logout loop.
+#include "core/app_paths.h"
+#include "core/startup.h"
+#include "services/theme.h"
+#include "services/theme_prefs.h"
+#include "ui/prompts.h"
+#include "ui/session_loop.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void print_failure(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool first_run = false;
+    try {
+        first_run = pos::prepare_database();
+    } catch (const std::exception& e) {
+        // A database that cannot be created, opened or altered ends the program before any window.
+        print_failure(e.what());
+        return 1;
+    } catch (...) {
+        print_failure("unknown failure while preparing the database");
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    try {
+        app.setStyleSheet(pos::get_stylesheet(pos::get_theme_mode()));
+        const QString icon = pos::app_path(QStringLiteral("app_icon.ico"));
+        if (QFileInfo::exists(icon)) QApplication::setWindowIcon(QIcon(icon));
+        if (first_run)
+            pos::ui::prompts().information(
+                nullptr, QStringLiteral("First-Time Setup"), pos::first_run_notice());
+        return pos::ui::run_session_loop();
+    } catch (const std::exception& e) {
+        print_failure(e.what());
+        return 1;
+    }
+}

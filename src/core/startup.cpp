@@ -45,4 +45,18 @@ bool prepare_database()
     return first_run;
 }
 
+QString first_run_notice()
+{
+    // The list is fixed: it names the customer, supplier, category and units even when they already existed.
+    return QStringLiteral("Your store has been set up with:\n\n"
+                          "  • Admin account — PIN: %1\n"
+                          "  • Cashier account — PIN: %2\n"
+                          "  • Walk-in Customer\n"
+                          "  • Default Supplier\n"
+                          "  • General category\n"
+                          "  • Common units (Piece, Kilogram, Liter, Box, Dozen, Pack, Gram, Milliliter)\n\n"
+                          "Please log in and set permanent PINs under Users & Permissions.")
+        .arg(DEFAULT_ADMIN_PIN(), DEFAULT_CASHIER_PIN());
+}
+
 } // namespace pos

@@ -109,6 +109,13 @@ void settle(int ms)
     }
 }
 
+// The offscreen platform reports every top-level resize as unsupported; that says nothing about a shot.
+void quiet_messages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("propagateSizeHints"))) return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 bool selected(const QString& name, const QStringList& filters)
 {
     if (filters.isEmpty()) return true;
@@ -120,6 +127,7 @@ bool selected(const QString& name, const QStringList& filters)
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet_messages);
     QApplication app(argc, argv);
 
     QStringList args = app.arguments().mid(1);
