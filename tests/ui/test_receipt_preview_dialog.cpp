@@ -1,10 +1,13 @@
+// POS_NEEDS_CUPS: printing goes to the private scheduler's receipt queue.
 #include "support/app_fixture.h"
+#include "support/cups_env.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "ui/receipt_preview_dialog.h"
 
 #include <QFontInfo>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -22,6 +25,19 @@ const QString TEXT = QStringLiteral("Corner Market\n"
 const QString HTML = QStringLiteral("<div style=\"text-align:center;\">Corner Market</div>"
                                     "<pre style=\"margin:0; font-family:'Consolas',monospace;\">Salt &amp; "
                                     "&lt;Pepper&gt;</pre>");
+
+// The words of a printed job, as pdftotext reads them back.
+QString pdf_text(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { file, QStringLiteral("-") });
+    if (!p.waitForFinished(30000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Set before the application object exists, as the print support reads it once.
+bool g_cups = false;
+QString g_cups_error;
 
 } // namespace
 
@@ -79,6 +95,32 @@ private Q_SLOTS:
         QVERIFY(d.isVisible());
     }
 
+    void each_press_prints_one_copy_of_the_html()
+    {
+        if (!g_cups) QSKIP(qPrintable(g_cups_error));
+        const QString queue = QStringLiteral("Receipt_80mm");
+        test::set_store_settings({ { "receipt_printer_name", queue } });
+        ReceiptPreviewDialog d(nullptr, TEXT, HTML);
+        d.show();
+        QStringList seen = test::finished_jobs(queue);
+        QStringList jobs;
+        for (int copy = 0; copy < 2; ++copy) {
+            d.print_button()->click();
+            const QString job = test::wait_for_new_job(queue, seen);
+            QVERIFY2(!job.isEmpty(), "no print job arrived");
+            jobs << job;
+            seen << job;
+            // The HTML form went out, its escaped characters printed as themselves.
+            const QString words = pdf_text(test::captured_pdf(queue));
+            QVERIFY2(words.contains(QStringLiteral("Salt & <Pepper>")), qPrintable(words));
+            QVERIFY(!words.contains(QStringLiteral("Invoice:")));
+        }
+        QCOMPARE(jobs.size(), 2);
+        QVERIFY(jobs[0] != jobs[1]);
+        QVERIFY(prompts_->calls.empty());
+        QVERIFY(d.isVisible());
+    }
+
     void ok_closes()
     {
         ReceiptPreviewDialog d(nullptr, TEXT, HTML);
@@ -94,5 +136,11 @@ private:
     std::unique_ptr<test::ScriptedPrompts> prompts_;
 };
 
-QTEST_MAIN(TestReceiptPreviewDialog)
+int main(int argc, char** argv)
+{
+    g_cups = test::use_private_cups(&g_cups_error);
+    QApplication app(argc, argv);
+    TestReceiptPreviewDialog tests;
+    return QTest::qExec(&tests, argc, argv);
+}
 #include "test_receipt_preview_dialog.moc"
