@@ -452,22 +452,4 @@ void SaleWindow::showEvent(QShowEvent* event)
     }
 }
 
-// ---- Cart editing, holding and checkout: wired to their buttons and shortcuts, actions to come. ----
-
-void SaleWindow::complete_and_preview() { }
-
-void SaleWindow::print_and_enter() { }
-
-void SaleWindow::split_payment_checkout() { }
-
-void SaleWindow::hold_sale() { }
-
-void SaleWindow::resume_sale() { }
-
-void SaleWindow::void_cart() { }
-
-void SaleWindow::remove_selected_line() { }
-
-void SaleWindow::edit_selected_qty() { }
-
 } // namespace pos::ui

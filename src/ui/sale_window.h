@@ -91,6 +91,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
+    // Checkout (sale_checkout.cpp).
+    struct CheckoutResult {
+        QString invoice_no;
+        QString receipt_text;
+        QString receipt_html;
+        double change = 0.0;
+    };
+    bool _validate_before_checkout();
+    std::optional<QString> _write_sale(
+        const std::vector<PaymentPair>& payments, double total_payable, double combined_discount);
+    std::optional<CheckoutResult> _single_tender_checkout();
+    void _finish_and_reset();
+
 private:
     QWidget* build_top_bar();
     QWidget* build_category_panel();
