@@ -30,8 +30,8 @@ int run_session_loop()
             window.show();
             QApplication::exec();
         }
-        // Closing the last window also posted a quit request; left in the queue it would end the next
-        // login dialog's event loop at once.
+        // Closing the last window may also have posted a quit request; one left in the queue would end
+        // the next login dialog at once.
         QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
         if (!logged_out) return 0;
     }
