@@ -84,10 +84,13 @@ std::unique_ptr<QPrinter> create_printer(const std::optional<QString>& printer_n
         use_printer_default_page_size(*printer);
         return printer;
     }
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (printer->printerName().isEmpty())
+    // Qt falls back to the first installed printer when no default is set; silently printing on some
+    // other printer is not what the shop asked for, so the default is looked up explicitly.
+    const QPrinterInfo default_printer = QPrinterInfo::defaultPrinter();
+    if (default_printer.isNull() || default_printer.printerName().isEmpty())
         throw PrintError(QStringLiteral(
             "No default printer is set up on this PC. Install a printer, or pick one in Store Setup."));
+    auto printer = std::make_unique<QPrinter>(default_printer, QPrinter::HighResolution);
     use_printer_default_page_size(*printer);
     return printer;
 }
