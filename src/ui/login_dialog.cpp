@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,8 +26,6 @@ QLabel#loginSubtitle { color: #8b95a3; font-size: 10.5pt; }
 QComboBox#loginUser { font-size: 13px; color: white; background: #1f2a3a; border: 1px solid #2c3a4d;
     border-radius: 6px; padding: 6px 10px; }
 QComboBox#loginUser::drop-down { border: none; width: 26px; }
-QComboBox#loginUser::down-arrow { image: none; width: 0px; height: 0px; border-left: 5px solid transparent;
-    border-right: 5px solid transparent; border-top: 6px solid #8b95a3; }
 QComboBox#loginUser QAbstractItemView { color: white; background: #1f2a3a; border: 1px solid #2c3a4d;
     selection-background-color: #2f6fed; selection-color: white; }
 QLineEdit#loginPin { font-size: 24px; color: white; background: #1f2a3a; border: 1px solid #2c3a4d;
@@ -44,6 +43,25 @@ QPushButton#loginClear:pressed { background: #dc2626; }
 )";
 
 constexpr int KEY_HEIGHT = 52;
+
+// The application sheet styles the drop-down button so that no arrow is drawn; a user list needs one.
+class UserList final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QComboBox::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x8b, 0x95, 0xa3));
+        const QPointF c(width() - 16.0, height() / 2.0);
+        const QPointF points[3] = { c + QPointF(-5, -3), c + QPointF(5, -3), c + QPointF(0, 3) };
+        p.drawPolygon(points, 3);
+    }
+};
 
 } // namespace
 
@@ -68,7 +86,7 @@ LoginDialog::LoginDialog(QWidget* parent)
     subtitle->setAlignment(Qt::AlignCenter);
     layout->addWidget(subtitle);
 
-    users_ = new QComboBox;
+    users_ = new UserList;
     users_->setObjectName(QStringLiteral("loginUser"));
     layout->addWidget(users_);
 
