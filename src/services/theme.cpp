@@ -98,10 +98,12 @@ const Palette LIGHT_PALETTE = {
     { "menu_button_text", " color: #1f2937;" },
 };
 
-// Geometry is shared; only the %tokens% differ between the looks.
+// Geometry is shared; only the %tokens% differ between the looks. Labels and check boxes are transparent so
+// they take the colour of the panel or tile they stand on instead of painting window-coloured boxes.
 const char SHEET_TEMPLATE[] = R"(* { font-family: "Segoe UI", "Inter", Arial, sans-serif; }
 QWidget { font-size: 10pt; background-color: %window%; color: %text%; }
 QMainWindow, QDialog { background-color: %window%; }
+QLabel, QCheckBox, QRadioButton { background-color: transparent; }
 QPushButton { background-color: %accent%; color: white; border: none; border-radius: 6px; padding: 8px 16px; font-weight: 600; }
 QPushButton:hover { background-color: %accent_hover%; }
 QPushButton:pressed { background-color: %accent_pressed%; }
