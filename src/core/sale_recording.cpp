@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/datetime.h"
 
 namespace pos {
 
@@ -12,7 +13,10 @@ QString invoice_number_for(const QDateTime& local_time)
 
 QString _write_sale(const SaleToRecord& sale)
 {
-    const QString invoice_no = invoice_number_for(Clock::now_local());
+    const QDateTime now = Clock::now_utc();
+    const QString invoice_no = invoice_number_for(now.toLocalTime());
+    // Every row of the sale carries the one recording time (what the column default would give).
+    const QString created_at = to_db_datetime(now);
 
     double raw_total = 0.0;
     double tax_total = 0.0;
@@ -28,7 +32,7 @@ QString _write_sale(const SaleToRecord& sale)
             { "tax_total", tax_total }, { "discount_total", sale.combined_discount },
             { "grand_total", sale.total_payable }, { "payment_status", QStringLiteral("paid") },
             { "customer_id", opt(sale.customer_id) }, { "customer_name", sale.customer_name },
-            { "notes", opt_text(notes) } });
+            { "notes", opt_text(notes) }, { "created_at", created_at } });
 
     for (const CartLine& line : sale.lines) {
         const Product& p = line.product;
@@ -38,7 +42,7 @@ QString _write_sale(const SaleToRecord& sale)
                 { "line_total", line.line_total() } });
         s.insert("inventory_ledger",
             { { "product_id", p.id }, { "change_qty", -line.qty }, { "reason", QStringLiteral("sale") },
-                { "reference_id", sale_id } });
+                { "reference_id", sale_id }, { "created_at", created_at } });
         // The stock is read and lowered by the one statement, inside this transaction; no stock check.
         const int changed = s.exec(
             QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) - ? WHERE id = ?"),
