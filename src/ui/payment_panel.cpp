@@ -41,10 +41,12 @@ public:
     }
 };
 
+// Captions may wrap, so that on a 1280 px screen the four columns fit beside the category and cart panels.
 QLabel* caption(const QString& text)
 {
     auto* label = new QLabel(text);
     label->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 8.5pt; font-weight: 600;"));
+    label->setWordWrap(true);
     return label;
 }
 
@@ -55,15 +57,17 @@ QPushButton* coloured_button(
     auto* b = new QPushButton(text);
     QString style = QStringLiteral("QPushButton:enabled { background-color: %1; color: white; }")
                         .arg(QLatin1String(colour));
-    if (large) style += QStringLiteral(" QPushButton { padding: 12px; }");
+    // 12px high as asked; 6px at the sides so that the two large buttons share a row on 1280 px screens.
+    if (large) style += QStringLiteral(" QPushButton { padding: 12px 6px; }");
     b->setStyleSheet(style);
     b->setToolTip(tooltip);
     return b;
 }
 
-QVBoxLayout* column_layout(QWidget* w)
+// Columns are layouts, not widgets: a plain widget would paint the window colour over the panel.
+QVBoxLayout* column_layout()
 {
-    auto* v = new QVBoxLayout(w);
+    auto* v = new QVBoxLayout;
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);
     return v;
@@ -79,17 +83,16 @@ PaymentPanel::PaymentPanel(bool can_discount, bool can_void, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(18, 16, 18, 16);
     row->setSpacing(20);
-    row->addWidget(build_paid_column(), 2);
-    row->addWidget(build_quick_cash_column(), 1);
-    row->addWidget(build_keypad_column(), 2);
-    row->addWidget(build_totals_column(can_discount, can_void), 3);
+    row->addLayout(build_paid_column(), 2);
+    row->addLayout(build_quick_cash_column(), 1);
+    row->addLayout(build_keypad_column(), 2);
+    row->addLayout(build_totals_column(can_discount, can_void), 3);
     load_customers();
 }
 
-QWidget* PaymentPanel::build_paid_column()
+QVBoxLayout* PaymentPanel::build_paid_column()
 {
-    auto* w = new QWidget;
-    auto* v = column_layout(w);
+    auto* v = column_layout();
     v->addWidget(caption(QStringLiteral("Paid Amount (type or click keypad)")));
     paid_ = new QLineEdit(QStringLiteral("0"));
     paid_->setValidator(new PaidValidator(paid_));
@@ -103,6 +106,8 @@ QWidget* PaymentPanel::build_paid_column()
         box->setSpacing(2);
         box->addWidget(caption(title));
         auto* value = new QLabel(fmt_money(0.0));
+        // A large amount breaks after the currency symbol rather than widening the whole screen.
+        value->setWordWrap(true);
         value->setStyleSheet(
             QStringLiteral("font-size: 14px; font-weight: bold; color: %1;").arg(QLatin1String(colour)));
         box->addWidget(value);
@@ -115,6 +120,9 @@ QWidget* PaymentPanel::build_paid_column()
 
     v->addWidget(caption(QStringLiteral("Customer")));
     customer_ = new QComboBox;
+    // Long customer names must not widen the screen; the open list still shows them in full.
+    customer_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    customer_->setMinimumContentsLength(8);
     connect(customer_, &QComboBox::currentIndexChanged, this, &PaymentPanel::on_customer_chosen);
     v->addWidget(customer_);
     v->addWidget(caption(QStringLiteral("Pay By")));
@@ -125,13 +133,12 @@ QWidget* PaymentPanel::build_paid_column()
     comment_ = new QLineEdit;
     v->addWidget(comment_);
     v->addStretch(1);
-    return w;
+    return v;
 }
 
-QWidget* PaymentPanel::build_quick_cash_column()
+QVBoxLayout* PaymentPanel::build_quick_cash_column()
 {
-    auto* w = new QWidget;
-    auto* v = column_layout(w);
+    auto* v = column_layout();
     v->addWidget(caption(QStringLiteral("Quick Cash")));
     for (double amount : QUICK_CASH) {
         auto* b = new QPushButton(plain_amount(amount));
@@ -142,13 +149,12 @@ QWidget* PaymentPanel::build_quick_cash_column()
         quick_cash_.push_back(b);
     }
     v->addStretch(1);
-    return w;
+    return v;
 }
 
-QWidget* PaymentPanel::build_keypad_column()
+QVBoxLayout* PaymentPanel::build_keypad_column()
 {
-    auto* w = new QWidget;
-    auto* v = column_layout(w);
+    auto* v = column_layout();
     v->addWidget(caption(QStringLiteral("Keypad")));
     auto* grid = new QGridLayout;
     grid->setSpacing(6);
@@ -157,6 +163,8 @@ QWidget* PaymentPanel::build_keypad_column()
     auto make_key = [this](const QString& key) {
         auto* b = new QPushButton(key);
         b->setObjectName(QStringLiteral("keypadButton"));
+        // Narrower side padding than the look's 10px keeps three keys in a 1280 px wide screen.
+        b->setStyleSheet(QStringLiteral("QPushButton { padding-left: 6px; padding-right: 6px; }"));
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, key] { press_key(key); });
         keypad_.push_back(b);
@@ -171,13 +179,12 @@ QWidget* PaymentPanel::build_keypad_column()
     v->addLayout(grid);
     v->addWidget(make_key(BACK_KEY));
     v->addStretch(1);
-    return w;
+    return v;
 }
 
-QWidget* PaymentPanel::build_totals_column(bool can_discount, bool can_void)
+QVBoxLayout* PaymentPanel::build_totals_column(bool can_discount, bool can_void)
 {
-    auto* w = new QWidget;
-    auto* v = column_layout(w);
+    auto* v = column_layout();
     total_payable_ = new QLabel;
     total_payable_->setObjectName(QStringLiteral("totalPayableValue"));
     total_payable_->setWordWrap(true);
@@ -194,6 +201,7 @@ QWidget* PaymentPanel::build_totals_column(bool can_discount, bool can_void)
     v->addLayout(disc_row);
     discount_applied_ = new QLabel;
     discount_applied_->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 9pt;"));
+    discount_applied_->setWordWrap(true);
     v->addWidget(discount_applied_);
     v->addStretch(1);
 
@@ -227,7 +235,7 @@ QWidget* PaymentPanel::build_totals_column(bool can_discount, bool can_void)
     v->addLayout(row2);
     v->addWidget(split_);
     show_totals(Totals {});
-    return w;
+    return v;
 }
 
 double PaymentPanel::parse_amount(const QString& text)

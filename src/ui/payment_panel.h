@@ -13,6 +13,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace pos::ui {
 
@@ -79,10 +80,10 @@ Q_SIGNALS:
     void split_clicked();
 
 private:
-    QWidget* build_paid_column();
-    QWidget* build_quick_cash_column();
-    QWidget* build_keypad_column();
-    QWidget* build_totals_column(bool can_discount, bool can_void);
+    QVBoxLayout* build_paid_column();
+    QVBoxLayout* build_quick_cash_column();
+    QVBoxLayout* build_keypad_column();
+    QVBoxLayout* build_totals_column(bool can_discount, bool can_void);
     void fill_customers(std::optional<qint64> choose);
     void on_customer_chosen(int index);
     void add_new_customer();

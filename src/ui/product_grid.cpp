@@ -75,6 +75,10 @@ void ProductGrid::populate_grid()
     exhausted_ = true;
     verticalScrollBar()->setValue(0);
 
+    // Equal stretch gives the columns equal widths whatever the lengths of the names in them.
+    for (int c = 0; c < std::max(grid_->columnCount(), grid_columns_); ++c)
+        grid_->setColumnStretch(c, c < grid_columns_ ? 1 : 0);
+
     const int page = std::max(1, grid_columns_) * rows_per_page();
     std::vector<Product> products;
     QString error;
@@ -133,7 +137,7 @@ void ProductGrid::append(const std::vector<Product>& products)
             tiles_.push_back(t);
         }
         t->set_product(p);
-        grid_->addWidget(t, shown_ / columns, shown_ % columns);
+        grid_->addWidget(t, shown_ / columns, shown_ % columns, Qt::AlignTop);
         if (t->isHidden()) t->show();
         ++shown_;
         last_name_ = p.name;

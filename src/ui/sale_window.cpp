@@ -216,14 +216,21 @@ QWidget* SaleWindow::build_category_panel()
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("saleCategoryList"));
+    // The list and the viewport would otherwise paint the window colour over the panel.
+    scroll->setStyleSheet(
+        QStringLiteral("#qt_scrollarea_viewport, #saleCategoryList { background: transparent; }"));
     auto* buttons = new QVBoxLayout(list);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(6);
 
     auto add_button = [&](const QString& text, std::optional<qint64> id) {
-        auto* b = new QPushButton(text);
+        // "&" would mark a shortcut letter in a button's text; category names show it as typed.
+        auto* b = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
         b->setObjectName(QStringLiteral("categoryButton"));
         b->setToolTip(text);
+        // Long names are cut at the panel's edge instead of widening the panel past its 220 px.
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         set_active_property(b, !id);
         connect(b, &QPushButton::clicked, this, [this, id] { set_active_category(id); });
         buttons->addWidget(b);
@@ -258,8 +265,10 @@ QWidget* SaleWindow::build_category_panel()
 void SaleWindow::set_active_category(std::optional<qint64> category_id)
 {
     active_category_id_ = category_id;
+    // Re-polishing is costly under the style sheet, so only buttons whose highlight changes get it.
     for (auto& [button, id] : category_buttons_)
-        set_active_property(button, id == category_id);
+        if (button->property("active").toBool() != (id == category_id))
+            set_active_property(button, id == category_id);
     populate_grid();
 }
 

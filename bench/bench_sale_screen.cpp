@@ -1,0 +1,250 @@
+// The sale screen on a large catalogue: a search keystroke's grid rebuild, a category click, a barcode
+// scan up to the refreshed totals, a totals refresh with a 100-line cart, and the peak memory of the screen.
+// Sizes: 1,000 and 100,000 products (POS_BENCH_SMOKE=1: 1,000 and 2,000), a third with tiers, under the
+// dark application style sheet at 1280 x 760.
+#include "core/app_paths.h"
+#include "core/database.h"
+#include "core/loaders.h"
+#include "services/theme.h"
+#include "support/catalog_gen.h"
+#include "support/sales_gen.h"
+#include "ui/payment_panel.h"
+#include "ui/product_grid.h"
+#include "ui/prompts.h"
+#include "ui/sale_window.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace pos;
+
+namespace {
+
+// A benchmark must never wait on a dialog: any prompt means the measured path went wrong.
+class NoPrompts : public ui::Prompts {
+public:
+    [[noreturn]] static void fail(const QString& what, const QString& text)
+    {
+        std::fprintf(stderr, "unexpected %s: %s\n", qPrintable(what), qPrintable(text));
+        std::abort();
+    }
+    void information(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
+    void warning(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
+    void critical(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
+    bool question(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
+    std::optional<QString> get_text(QWidget*, const QString& t, const QString& x, const QString&) override
+    {
+        fail(t, x);
+    }
+    std::optional<double> get_double(
+        QWidget*, const QString& t, const QString& x, double, double, double, int) override
+    {
+        fail(t, x);
+    }
+    std::optional<int> get_int(QWidget*, const QString& t, const QString& x, int, int, int) override
+    {
+        fail(t, x);
+    }
+    std::optional<QString> get_item(
+        QWidget*, const QString& t, const QString& x, const QStringList&, int) override
+    {
+        fail(t, x);
+    }
+    QString open_file_name(QWidget*, const QString& c, const QString&, const QString&) override
+    {
+        fail(c, {});
+    }
+    QString save_file_name(QWidget*, const QString& c, const QString&, const QString&) override
+    {
+        fail(c, {});
+    }
+    QString existing_directory(QWidget*, const QString& c, const QString&) override { fail(c, {}); }
+    int exec_dialog(QDialog* d) override { fail(QStringLiteral("dialog"), d->windowTitle()); }
+};
+
+int large()
+{
+    return bench::smoke_run() ? 2000 : 100000;
+}
+
+QString use_catalog(int products)
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("ulvio-bench-catalog-%1").arg(products));
+    bench::make_catalog_database(dir, products);
+    close_all_connections();
+    set_app_dir_for_tests(dir);
+    return dir;
+}
+
+User admin()
+{
+    Session s = get_session();
+    return load_user(s, 1).value();
+}
+
+// Lets queued layout, polish and paint work run, as the event loop does between two keystrokes.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+std::unique_ptr<ui::SaleWindow> open_screen()
+{
+    auto w = std::make_unique<ui::SaleWindow>(admin());
+    w->resize(1280, 760);
+    w->show();
+    settle();
+    // Let the first reflow happen so that the measured rebuilds use the real column count.
+    QEventLoop loop;
+    QTimer::singleShot(ui::ProductGrid::REFLOW_DELAY_MS + 50, &loop, &QEventLoop::quit);
+    loop.exec();
+    settle();
+    return w;
+}
+
+long kb_status(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+void BM_SearchKeystroke(benchmark::State& state)
+{
+    const int products = int(state.range(0)) == 0 ? large() : int(state.range(0));
+    use_catalog(products);
+    auto w = open_screen();
+    // Each text matches a different tenth of the catalogue, so every keystroke shows other products.
+    const QString texts[2] = { QString::fromLatin1(bench::CATALOG_TENTH_SEARCH), QStringLiteral("lemon") };
+    int n = 0;
+    for (auto _ : state) {
+        w->search_field()->setText(texts[n++ % 2]);
+        settle();
+    }
+    state.counters["products"] = products;
+    state.counters["tiles"] = w->product_grid()->tile_count();
+    w.reset();
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_SearchKeystroke)
+    ->Arg(1000)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_CategoryClick(benchmark::State& state)
+{
+    const int products = large();
+    use_catalog(products);
+    auto w = open_screen();
+    int n = 0;
+    for (auto _ : state) {
+        w->category_buttons()[size_t(1 + n++ % 2)].first->click();
+        settle();
+    }
+    state.counters["products"] = products;
+    state.counters["tiles"] = w->product_grid()->tile_count();
+    w.reset();
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_CategoryClick)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Scans twenty codes in turn, so the cart holds up to twenty lines; measured up to the refreshed totals.
+void BM_BarcodeScan(benchmark::State& state)
+{
+    const int products = large();
+    use_catalog(products);
+    auto w = open_screen();
+    QStringList codes;
+    // Every seventh product is sold by amount and would ask for the quantity; those are skipped.
+    for (int i = 0; codes.size() < 20; ++i)
+        if (const int p = 1 + (i * 4999) % products; p % 7 != 0) codes << bench::catalog_barcode(p);
+    int n = 0;
+    for (auto _ : state) {
+        w->barcode_field()->setText(codes[n++ % codes.size()]);
+        w->on_barcode_entered();
+    }
+    state.counters["products"] = products;
+    state.counters["cart_lines"] = double(w->cart().size());
+    w.reset();
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_BarcodeScan)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_TotalsRefresh100Lines(benchmark::State& state)
+{
+    use_catalog(large());
+    auto w = open_screen();
+    {
+        Session s = get_session();
+        for (int i = 1; i <= 100; ++i)
+            w->cart().emplace_back(load_product(s, i * 7).value(), 1.0 + i % 4);
+    }
+    w->refresh_all();
+    settle();
+    int n = 0;
+    for (auto _ : state) {
+        // As a keystroke in the paid field does.
+        w->set_paid_text(QString::number(1000 + n++ % 10));
+    }
+    state.counters["cart_lines"] = double(w->cart().size());
+    w.reset();
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_TotalsRefresh100Lines)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Opening the screen on the large catalogue; the counters give the process's peak and current memory.
+void BM_OpenScreen(benchmark::State& state)
+{
+    const int products = large();
+    use_catalog(products);
+    for (auto _ : state) {
+        auto w = open_screen();
+        w->search_field()->setText(QStringLiteral("a"));
+        settle();
+        benchmark::DoNotOptimize(w.get());
+        state.counters["rss_open_mb"] = double(kb_status("VmRSS:")) / 1024.0;
+    }
+    state.counters["products"] = products;
+    state.counters["peak_rss_mb"] = double(kb_status("VmHWM:")) / 1024.0;
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_OpenScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The offscreen platform warns about every shown window; the figures are what this program prints.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type != QtDebugMsg && type != QtInfoMsg && !msg.contains(QLatin1String("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setStyleSheet(get_stylesheet(QStringLiteral("dark")));
+    NoPrompts no_prompts;
+    ui::set_prompts(&no_prompts);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
