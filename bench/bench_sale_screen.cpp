@@ -122,13 +122,11 @@ long kb_status(const char* field)
     return 0;
 }
 
-void BM_SearchKeystroke(benchmark::State& state)
+void search_keystrokes(benchmark::State& state, const QString (&texts)[2])
 {
     const int products = int(state.range(0)) == 0 ? large() : int(state.range(0));
     use_catalog(products);
     auto w = open_screen();
-    // Each text matches a different tenth of the catalogue, so every keystroke shows other products.
-    const QString texts[2] = { QString::fromLatin1(bench::CATALOG_TENTH_SEARCH), QStringLiteral("lemon") };
     int n = 0;
     for (auto _ : state) {
         w->search_field()->setText(texts[n++ % 2]);
@@ -139,7 +137,30 @@ void BM_SearchKeystroke(benchmark::State& state)
     w.reset();
     set_app_dir_for_tests(QString());
 }
+
+// Each text matches a different tenth of the catalogue, so every keystroke shows other products.
+void BM_SearchKeystroke(benchmark::State& state)
+{
+    const QString texts[2] = { QString::fromLatin1(bench::CATALOG_TENTH_SEARCH),
+        QString::fromLatin1(bench::CATALOG_OTHER_TENTH_SEARCH) };
+    search_keystrokes(state, texts);
+}
 BENCHMARK(BM_SearchKeystroke)
+    ->Arg(1000)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The worst case: every match sorts after eleven twelfths of the catalogue, so the scan reads nearly all
+// names before the first page is full.
+void BM_SearchKeystrokeClustered(benchmark::State& state)
+{
+    const QString texts[2] = { QString::fromLatin1(bench::CATALOG_CLUSTERED_SEARCH),
+        QString::fromLatin1(bench::CATALOG_OTHER_CLUSTERED_SEARCH) };
+    search_keystrokes(state, texts);
+}
+BENCHMARK(BM_SearchKeystrokeClustered)
     ->Arg(1000)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)

@@ -72,7 +72,7 @@ QString make_catalog_database(const QString& dir, int products)
 {
     QDir().mkpath(dir);
     const QString path = QDir(dir).filePath(QStringLiteral("pos.db"));
-    const QString marker = path + QStringLiteral(".catalog%1").arg(products);
+    const QString marker = path + QStringLiteral(".catalog-v2-%1").arg(products);
     if (QFile::exists(path) && QFile::exists(marker)) return path;
     QFile::remove(path);
     for (const QString& old : QDir(dir).entryList({ QStringLiteral("pos.db.*") }))
@@ -122,7 +122,9 @@ QString make_catalog_database(const QString& dir, int products)
     for (int i = 1; i <= products; ++i) {
         const QByteArray sku = catalog_sku(i).toUtf8();
         const QByteArray barcode = catalog_barcode(i).toUtf8();
-        const QByteArray name = QByteArray(fruits[rng() % 10]) + " " + kinds[rng() % 12] + " "
+        // The kind leads, so a fruit's tenth is spread evenly over the name order, as the products of
+        // one word usually are; a kind's twelfth stands together.
+        const QByteArray name = QByteArray(kinds[rng() % 12]) + " " + fruits[rng() % 10] + " "
             + QByteArray::number(i).rightJustified(6, '0');
         const double price = 1 + (rng() % 50000) / 100.0;
         sqlite3_bind_text(ins_product, 1, sku.constData(), -1, SQLITE_TRANSIENT);
