@@ -1,5 +1,7 @@
 #include "support/catalog_gen.h"
 
+#include "support/bench_util.h"
+
 #include "core/app_paths.h"
 #include "core/database.h"
 #include "core/startup.h"
@@ -21,24 +23,7 @@ namespace {
 
 void check(sqlite3* db, int rc)
 {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "catalog generator: %s\n", sqlite3_errmsg(db));
-        std::abort();
-    }
-}
-
-// Start-up prints its migration lines; a benchmark's output should hold only figures.
-void prepare_silently()
-{
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, STDOUT_FILENO);
-    close(devnull);
-    prepare_database();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
+    check_sqlite(db, rc, "catalog generator");
 }
 
 constexpr int PICTURES = 6;

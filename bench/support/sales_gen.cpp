@@ -1,5 +1,7 @@
 #include "support/sales_gen.h"
 
+#include "support/bench_util.h"
+
 #include "core/app_paths.h"
 #include "core/database.h"
 #include "core/startup.h"
@@ -16,33 +18,11 @@
 
 namespace pos::bench {
 
-bool smoke_run()
-{
-    const char* v = std::getenv("POS_BENCH_SMOKE");
-    return v && std::string(v) == "1";
-}
-
 namespace {
 
 void check(sqlite3* db, int rc)
 {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "generator: %s\n", sqlite3_errmsg(db));
-        std::abort();
-    }
-}
-
-void prepare_silently()
-{
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, STDOUT_FILENO);
-    close(devnull);
-    prepare_database();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
+    check_sqlite(db, rc, "generator");
 }
 
 } // namespace
@@ -54,7 +34,8 @@ QString make_store_database(const QString& dir, int products, int sales)
     const QString marker = path + QStringLiteral(".%1x%2").arg(products).arg(sales);
     if (QFile::exists(path) && QFile::exists(marker)) return path;
     QFile::remove(path);
-    for (const QString& old : QDir(dir).entryList({ QStringLiteral("pos.db.*") })) QDir(dir).remove(old);
+    for (const QString& old : QDir(dir).entryList({ QStringLiteral("pos.db.*") }))
+        QDir(dir).remove(old);
 
     close_all_connections();
     set_app_dir_for_tests(dir);
@@ -65,19 +46,25 @@ QString make_store_database(const QString& dir, int products, int sales)
     exec_direct(db, "PRAGMA synchronous = OFF; BEGIN");
     std::mt19937 rng(42);
     sqlite3_stmt* ins_product = nullptr;
-    check(db, sqlite3_prepare_v2(db,
-        "INSERT INTO products (sku, barcode, name, category_id, cost_price, sale_price, tax_rate, discount_percent, "
-        "stock_qty, reorder_level, is_active, sell_by_amount) VALUES (?, ?, ?, 1, ?, ?, 0, 0, 1000000, 5, 1, 0)",
-        -1, &ins_product, nullptr));
+    check(db,
+        sqlite3_prepare_v2(db,
+            "INSERT INTO products (sku, barcode, name, category_id, cost_price, sale_price, tax_rate, "
+            "discount_percent, "
+            "stock_qty, reorder_level, is_active, sell_by_amount) VALUES (?, ?, ?, 1, ?, ?, 0, 0, 1000000, "
+            "5, 1, 0)",
+            -1, &ins_product, nullptr));
     sqlite3_stmt* ins_tier = nullptr;
-    check(db, sqlite3_prepare_v2(db, "INSERT INTO volume_pricing_tiers (product_id, min_qty, unit_price) VALUES (?, ?, ?)",
-        -1, &ins_tier, nullptr));
-    static const char* const words[] = { "Tea", "Rice", "Soap", "Milk", "Sugar", "Flour", "Oil", "Salt", "Juice",
-        "Bread", "Butter", "Cheese", "Coffee", "Honey", "Lentils", "Beans" };
+    check(db,
+        sqlite3_prepare_v2(db,
+            "INSERT INTO volume_pricing_tiers (product_id, min_qty, unit_price) VALUES (?, ?, ?)", -1,
+            &ins_tier, nullptr));
+    static const char* const words[] = { "Tea", "Rice", "Soap", "Milk", "Sugar", "Flour", "Oil", "Salt",
+        "Juice", "Bread", "Butter", "Cheese", "Coffee", "Honey", "Lentils", "Beans" };
     for (int i = 1; i <= products; ++i) {
         const QByteArray sku = "SKU" + QByteArray::number(i);
         const QByteArray barcode = "89" + QByteArray::number(1000000000 + i);
-        const QByteArray name = QByteArray(words[rng() % 16]) + " " + words[rng() % 16] + " " + QByteArray::number(i);
+        const QByteArray name
+            = QByteArray(words[rng() % 16]) + " " + words[rng() % 16] + " " + QByteArray::number(i);
         const double price = 10 + (rng() % 100000) / 100.0;
         sqlite3_bind_text(ins_product, 1, sku.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(ins_product, 2, barcode.constData(), -1, SQLITE_TRANSIENT);
@@ -98,21 +85,28 @@ QString make_store_database(const QString& dir, int products, int sales)
     }
 
     sqlite3_stmt* ins_sale = nullptr;
-    check(db, sqlite3_prepare_v2(db,
-        "INSERT INTO sales (invoice_no, cashier_id, subtotal, tax_total, discount_total, grand_total, payment_status, "
-        "customer_name, created_at) VALUES (?, 1, ?, 0, 0, ?, 'paid', 'Walk-in Customer', ?)",
-        -1, &ins_sale, nullptr));
+    check(db,
+        sqlite3_prepare_v2(db,
+            "INSERT INTO sales (invoice_no, cashier_id, subtotal, tax_total, discount_total, grand_total, "
+            "payment_status, "
+            "customer_name, created_at) VALUES (?, 1, ?, 0, 0, ?, 'paid', 'Walk-in Customer', ?)",
+            -1, &ins_sale, nullptr));
     sqlite3_stmt* ins_item = nullptr;
-    check(db, sqlite3_prepare_v2(db,
-        "INSERT INTO sale_items (sale_id, product_id, qty, unit_price, tax_amount, line_total) VALUES (?, ?, ?, ?, 0, ?)",
-        -1, &ins_item, nullptr));
+    check(db,
+        sqlite3_prepare_v2(db,
+            "INSERT INTO sale_items (sale_id, product_id, qty, unit_price, tax_amount, line_total) VALUES "
+            "(?, ?, ?, ?, 0, ?)",
+            -1, &ins_item, nullptr));
     sqlite3_stmt* ins_ledger = nullptr;
-    check(db, sqlite3_prepare_v2(db,
-        "INSERT INTO inventory_ledger (product_id, change_qty, reason, reference_id, created_at) VALUES (?, ?, 'sale', ?, ?)",
-        -1, &ins_ledger, nullptr));
+    check(db,
+        sqlite3_prepare_v2(db,
+            "INSERT INTO inventory_ledger (product_id, change_qty, reason, reference_id, created_at) VALUES "
+            "(?, ?, 'sale', ?, ?)",
+            -1, &ins_ledger, nullptr));
     sqlite3_stmt* ins_pay = nullptr;
-    check(db, sqlite3_prepare_v2(db, "INSERT INTO payments (sale_id, method, amount) VALUES (?, 'cash', ?)", -1,
-        &ins_pay, nullptr));
+    check(db,
+        sqlite3_prepare_v2(db, "INSERT INTO payments (sale_id, method, amount) VALUES (?, 'cash', ?)", -1,
+            &ins_pay, nullptr));
     const QDateTime start(QDate(2024, 1, 1), QTime(8, 0), QTimeZone::utc());
     for (int i = 1; i <= sales; ++i) {
         const QDateTime at = start.addSecs(qint64(i) * 60);
@@ -154,7 +148,8 @@ QString make_store_database(const QString& dir, int products, int sales)
         check(db, sqlite3_step(ins_pay));
         sqlite3_reset(ins_pay);
     }
-    for (sqlite3_stmt* s : { ins_product, ins_tier, ins_sale, ins_item, ins_ledger, ins_pay }) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : { ins_product, ins_tier, ins_sale, ins_item, ins_ledger, ins_pay })
+        sqlite3_finalize(s);
     exec_direct(db, "COMMIT");
     sqlite3_close_v2(db);
     QFile m(marker);

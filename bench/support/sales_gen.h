@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/bench_util.h"
+
 #include <QString>
 
 namespace pos::bench {
@@ -8,8 +10,5 @@ namespace pos::bench {
 // one to three items each (with their ledger rows and payments) into `dir`, through the sqlite3 C API in
 // one transaction. Reuses a file made earlier for the same sizes.
 QString make_store_database(const QString& dir, int products, int sales);
-
-// True when POS_BENCH_SMOKE=1: benchmarks use small data and run briefly.
-bool smoke_run();
 
 } // namespace pos::bench
