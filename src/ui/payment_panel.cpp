@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <algorithm>
 #include <cmath>
 
 namespace pos::ui {
@@ -31,10 +32,19 @@ constexpr int ADD_ENTRY_ROLE = Qt::UserRole + 1;
 class PaidValidator : public QValidator {
 public:
     using QValidator::QValidator;
-    State validate(QString& input, int&) const override
+    State validate(QString& input, int& pos) const override
     {
         static const QRegularExpression form(QStringLiteral("^[0-9]*(\\.[0-9]{0,2})?$"));
         if (input.isEmpty()) return Intermediate;
+        // Typing into the starting "0" replaces it: "0" then "3" reads "3", not "03".
+        qsizetype zeros = 0;
+        while (
+            zeros + 1 < input.size() && input.at(zeros) == QLatin1Char('0') && input.at(zeros + 1).isDigit())
+            ++zeros;
+        if (zeros > 0) {
+            input.remove(0, zeros);
+            pos = std::max(0, pos - int(zeros));
+        }
         if (!form.match(input).hasMatch()) return Invalid;
         if (PaymentPanel::parse_amount(input) > PaymentPanel::MAX_PAID) return Invalid;
         return input == QLatin1String(".") ? Intermediate : Acceptable;

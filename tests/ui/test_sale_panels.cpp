@@ -193,6 +193,10 @@ private Q_SLOTS:
                                   << "5";
         QTest::newRow("up to 100,000,000") << "1000000009"
                                            << "100000000";
+        QTest::newRow("leading zeros dropped") << "0300"
+                                               << "300";
+        QTest::newRow("zero point kept") << "0.5"
+                                         << "0.5";
     }
     void typing_rules_of_the_paid_field()
     {
@@ -203,6 +207,17 @@ private Q_SLOTS:
         paid->clear();
         QTest::keyClicks(paid, typed);
         QCOMPARE(paid->text(), text);
+    }
+
+    void typing_after_the_starting_zero_replaces_it()
+    {
+        SaleWindow w(admin_);
+        QLineEdit* paid = w.payment_panel()->paid_field();
+        QCOMPARE(paid->text(), QStringLiteral("0"));
+        paid->end(false);
+        QTest::keyClicks(paid, QStringLiteral("300"));
+        QCOMPARE(paid->text(), QStringLiteral("300"));
+        QCOMPARE(w._paid_amount_value(), 300.0);
     }
 
     void cash_fills_the_exact_amount()
