@@ -52,6 +52,8 @@ const Palette DARK_PALETTE = {
     { "total_payable", "#f87171" },
     // The dark look leaves the menu button's text to the generic white button text.
     { "menu_button_text", "" },
+    // Arrow images drawn in this look's body text and disabled input text (theme_icons/).
+    { "look", "dark" },
 };
 
 const Palette LIGHT_PALETTE = {
@@ -96,10 +98,13 @@ const Palette LIGHT_PALETTE = {
     { "total_payable", "#dc2626" },
     // White text on the pale keypad colour would be unreadable.
     { "menu_button_text", " color: #1f2937;" },
+    { "look", "light" },
 };
 
 // Geometry is shared; only the %tokens% differ between the looks. Labels and check boxes are transparent so
 // they take the colour of the panel or tile they stand on instead of painting window-coloured boxes.
+// Once a sheet styles a complex control Qt stops drawing its native parts, so the drop-down arrows, the spin
+// buttons and the scroll-bar ends each need a rule of their own.
 const char SHEET_TEMPLATE[] = R"(* { font-family: "Segoe UI", "Inter", Arial, sans-serif; }
 QWidget { font-size: 10pt; background-color: %window%; color: %text%; }
 QMainWindow, QDialog { background-color: %window%; }
@@ -113,6 +118,16 @@ QLineEdit:focus, QComboBox:focus, QDoubleSpinBox:focus, QSpinBox:focus, QDateEdi
 QLineEdit:disabled, QDateEdit:disabled { background-color: %disabled_input%; color: %disabled_input_text%; }
 QComboBox::drop-down { border: none; width: 22px; }
 QComboBox QAbstractItemView { background-color: %field%; color: %text%; selection-background-color: %selection%; border: 1px solid %field_border%; }
+QComboBox::down-arrow, QDateEdit::down-arrow { image: url(:/theme/arrow_down_%look%.png); width: 10px; height: 6px; }
+QComboBox::down-arrow:disabled, QDateEdit::down-arrow:disabled { image: url(:/theme/arrow_down_disabled_%look%.png); }
+QDateEdit::drop-down { subcontrol-origin: padding; subcontrol-position: center right; border: none; width: 22px; }
+QDoubleSpinBox::up-button, QSpinBox::up-button, QDateEdit::up-button { subcontrol-origin: padding; subcontrol-position: top right; width: 24px; border: none; border-left: 1px solid %field_border%; border-top-right-radius: 5px; background: transparent; }
+QDoubleSpinBox::down-button, QSpinBox::down-button, QDateEdit::down-button { subcontrol-origin: padding; subcontrol-position: bottom right; width: 24px; border: none; border-left: 1px solid %field_border%; border-bottom-right-radius: 5px; background: transparent; }
+QDoubleSpinBox::up-button:hover, QSpinBox::up-button:hover, QDateEdit::up-button:hover, QDoubleSpinBox::down-button:hover, QSpinBox::down-button:hover, QDateEdit::down-button:hover { background-color: %keypad_hover%; }
+QDoubleSpinBox::up-arrow, QSpinBox::up-arrow, QDateEdit::up-arrow { image: url(:/theme/arrow_up_%look%.png); width: 10px; height: 6px; }
+QDoubleSpinBox::up-arrow:disabled, QDoubleSpinBox::up-arrow:off, QSpinBox::up-arrow:disabled, QSpinBox::up-arrow:off, QDateEdit::up-arrow:disabled, QDateEdit::up-arrow:off { image: url(:/theme/arrow_up_disabled_%look%.png); }
+QDoubleSpinBox::down-arrow, QSpinBox::down-arrow { image: url(:/theme/arrow_down_%look%.png); width: 10px; height: 6px; }
+QDoubleSpinBox::down-arrow:disabled, QDoubleSpinBox::down-arrow:off, QSpinBox::down-arrow:disabled, QSpinBox::down-arrow:off, QDateEdit::down-arrow:off { image: url(:/theme/arrow_down_disabled_%look%.png); }
 QTableWidget { background-color: %surface%; alternate-background-color: %alternate_row%; color: %text%; border: 1px solid %surface_border%; border-radius: 8px; gridline-color: %grid%; }
 QTableWidget::item { padding: 6px; }
 QTableWidget::item:selected { background-color: %selected_row%; color: %selected_row_text%; }
@@ -130,6 +145,8 @@ QScrollBar:horizontal { height: 10px; border-radius: 5px; background: %window%; 
 QScrollBar::handle:vertical { border-radius: 5px; min-height: 30px; background: %scroll_handle%; }
 QScrollBar::handle:vertical:hover { background: %scroll_handle_hover%; }
 QScrollBar::handle:horizontal { border-radius: 5px; min-width: 30px; background: %scroll_handle%; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: transparent; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QMessageBox { background-color: %surface%; }
 QFrame#sidebar { background-color: %sidebar%; border: none; }
 QPushButton#navButton { text-align: left; background-color: transparent; color: %nav_text%; padding: 12px 22px; border: none; border-left: 3px solid transparent; border-radius: 0px; font-weight: 500; font-size: 10.5pt; }

@@ -5,10 +5,14 @@
 #include "support/seed.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyle>
 #include <QtTest>
 #include <optional>
@@ -67,11 +71,12 @@ const Rule* find_rule(const std::vector<Rule>& rules, const QString& selector)
     return nullptr;
 }
 
-// Colours written in the sheets, so two values can be compared with their colours masked out.
+// Colours written in the sheets, so two values can be compared with their colours masked out. The arrow
+// images are drawn in each look's colours, so the look in their file name counts as a colour too.
 QString mask_colours(QString value)
 {
     static const QRegularExpression colour(
-        QStringLiteral("#[0-9a-fA-F]{3,8}\\b|\\bwhite\\b|\\btransparent\\b"));
+        QStringLiteral("#[0-9a-fA-F]{3,8}\\b|\\bwhite\\b|\\btransparent\\b|_(?:dark|light)(?=\\.png\\))"));
     return value.replace(colour, QStringLiteral("<colour>"));
 }
 
@@ -82,6 +87,35 @@ void record_messages(QtMsgType type, const QMessageLogContext& context, const QS
 {
     if (message.contains(QLatin1String("Could not parse"))) g_parse_warnings.append(message);
     if (g_previous_handler) g_previous_handler(type, context, message);
+}
+
+// Every image a sheet refers to, as the resource path inside url(...).
+QStringList image_urls(const QString& sheet)
+{
+    static const QRegularExpression url(QStringLiteral("url\\(([^)]*)\\)"));
+    QStringList urls;
+    for (auto it = url.globalMatch(sheet); it.hasNext();) {
+        const QString path = it.next().captured(1);
+        if (!urls.contains(path)) urls.append(path);
+    }
+    return urls;
+}
+
+// How many pixels of a widget's rendering, inside `area`, are close to `colour`: the arrows are the only
+// thing the controls below draw in the body text colour.
+int pixels_near(QWidget* w, const QRect& area, const QColor& colour)
+{
+    const QImage image = w->grab().toImage();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green())
+                    + qAbs(c.blue() - colour.blue())
+                < 30)
+                ++count;
+        }
+    return count;
 }
 
 // The colour a style-sheet background actually paints, read from the rendered widget.
@@ -431,6 +465,95 @@ private Q_SLOTS:
         nav->style()->polish(nav);
         QCOMPARE(nav->palette().color(QPalette::ButtonText), QColor("#ffffff"));
         QCOMPARE(painted_colour(nav, QPoint(1, 20)), marker);
+
+        QVERIFY2(g_parse_warnings.isEmpty(), qPrintable(g_parse_warnings.join(QLatin1Char('\n'))));
+    }
+
+    // The arrow images are compiled in with the library: each one the sheets name must load, and each
+    // look must use its own set.
+    void arrow_images_load()
+    {
+        const QStringList dark = image_urls(DARK_STYLESHEET());
+        const QStringList light = image_urls(LIGHT_STYLESHEET());
+        QVERIFY(dark.size() >= 4);
+        QCOMPARE(dark.size(), light.size());
+        for (const QStringList* urls : { &dark, &light })
+            for (const QString& url : *urls) {
+                QVERIFY2(url.startsWith(QLatin1String(":/theme/")), qPrintable(url));
+                QVERIFY2(QFile::exists(url), qPrintable(url));
+                const QImage image(url);
+                QVERIFY2(!image.isNull(), qPrintable(url));
+                QVERIFY(image.hasAlphaChannel());
+                QVERIFY(image.width() >= 6 && image.height() >= 4);
+            }
+        for (const QString& url : dark) {
+            QVERIFY2(url.endsWith(QLatin1String("_dark.png")), qPrintable(url));
+            QVERIFY2(!light.contains(url), qPrintable(url));
+        }
+    }
+
+    // The controls whose parts the sheets draw themselves: drop-downs and spin boxes show their arrows in
+    // the body text colour, and a scroll bar gives its whole length to the track, with no end buttons.
+    void controls_draw_their_parts_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("dark") << "dark" << QColor("#e5e7eb");
+        QTest::newRow("light") << "light" << QColor("#1f2937");
+    }
+    void controls_draw_their_parts()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QColor, text);
+        g_parse_warnings.clear();
+        qApp->setStyleSheet(get_stylesheet(mode));
+
+        QWidget window;
+        auto* combo = new QComboBox(&window);
+        combo->addItems({ QStringLiteral("Cash"), QStringLiteral("Card") });
+        combo->setGeometry(0, 0, 160, 36);
+        auto* spin = new QDoubleSpinBox(&window);
+        spin->setRange(0, 100);
+        spin->setValue(5);
+        spin->setGeometry(0, 40, 160, 36);
+        auto* date = new QDateEdit(&window);
+        date->setCalendarPopup(true);
+        date->setGeometry(0, 80, 160, 36);
+        auto* bar = new QScrollBar(Qt::Vertical, &window);
+        bar->setRange(0, 1000);
+        bar->setPageStep(100);
+        bar->setGeometry(170, 0, 10, 300);
+        window.resize(200, 300);
+        window.ensurePolished();
+        for (QWidget* w : window.findChildren<QWidget*>())
+            w->ensurePolished();
+
+        // Arrows sit in the right-hand part; the text (also body-coloured) is kept out of the counted area
+        // by giving each box only a short value on its left.
+        const QRect arrows(120, 2, 38, 32);
+        QVERIFY2(pixels_near(combo, arrows, text) >= 8, "drop-down arrow");
+        QVERIFY2(pixels_near(date, arrows, text) >= 8, "calendar drop-down arrow");
+        // Both spin buttons are live at 5 of 0..100, so both arrows are drawn: one in each half.
+        QVERIFY2(pixels_near(spin, QRect(120, 2, 38, 16), text) >= 6, "up arrow");
+        QVERIFY2(pixels_near(spin, QRect(120, 18, 38, 16), text) >= 6, "down arrow");
+
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.pageStep = bar->pageStep();
+        option.sliderPosition = option.sliderValue = 0;
+        const QStyle* style = bar->style();
+        QCOMPARE(
+            style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar).height(),
+            0);
+        QCOMPARE(
+            style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, bar).height(),
+            0);
+        // With the handle at the top the track runs to the very end: no button box is painted there.
+        const QColor window_colour = mode == QLatin1String("light") ? QColor("#f4f5f7") : QColor("#10151f");
+        QCOMPARE(painted_colour(bar, QPoint(5, 295)), window_colour);
 
         QVERIFY2(g_parse_warnings.isEmpty(), qPrintable(g_parse_warnings.join(QLatin1Char('\n'))));
     }
