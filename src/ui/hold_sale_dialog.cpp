@@ -45,7 +45,8 @@ ResumeSaleDialog::ResumeSaleDialog(QWidget* parent)
     connect(table_, &QTableWidget::cellDoubleClicked, this, [this] { resume_selected(); });
     layout->addWidget(table_, 1);
 
-    auto* buttons = new QHBoxLayout;
+    // "Delete Selected" has a row of its own at the left, apart from the buttons that close the dialog.
+    auto* delete_row = new QHBoxLayout;
     delete_button_ = new QPushButton(QStringLiteral("Delete Selected"), this);
     delete_button_->setStyleSheet(QStringLiteral("background: #ef4444; color: white;"));
     delete_button_->setAutoDefault(false);
@@ -57,7 +58,11 @@ ResumeSaleDialog::ResumeSaleDialog(QWidget* parent)
     cancel_button_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancel_button_->setAutoDefault(false);
     connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(delete_button_);
+    delete_row->addWidget(delete_button_);
+    delete_row->addStretch(1);
+    layout->addLayout(delete_row);
+
+    auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(resume_button_);
     buttons->addWidget(cancel_button_);

@@ -38,15 +38,17 @@ ReceiptPreviewDialog::ReceiptPreviewDialog(
     view_->setPlainText(receipt_text);
     layout->addWidget(view_, 1);
 
-    auto* buttons = new QHBoxLayout;
+    // "Print" spans the width under the receipt; "OK" sits below it on its own row.
     print_button_ = new QPushButton(QStringLiteral("Print"), this);
     print_button_->setStyleSheet(QStringLiteral("background: #16a34a; color: white;"));
     print_button_->setAutoDefault(false);
     connect(print_button_, &QPushButton::clicked, this, &ReceiptPreviewDialog::print);
+    layout->addWidget(print_button_);
+
+    auto* buttons = new QHBoxLayout;
     ok_button_ = new QPushButton(QStringLiteral("OK"), this);
     ok_button_->setDefault(true);
     connect(ok_button_, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(print_button_);
     buttons->addStretch(1);
     buttons->addWidget(ok_button_);
     layout->addLayout(buttons);

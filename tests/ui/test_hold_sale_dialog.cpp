@@ -5,6 +5,7 @@
 #include "ui/hold_sale_dialog.h"
 
 #include <QHeaderView>
+#include <QLayout>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -96,6 +97,14 @@ private Q_SLOTS:
         QCOMPARE(row_id(t, 1), middle_);
         QCOMPARE(row_id(t, 2), older_);
         QVERIFY(prompts_->calls.empty());
+        // Under the table: "Delete Selected" at the left, then a row with "Resume Selected" and "Cancel".
+        d.layout()->activate();
+        const QRect del = d.delete_button()->geometry();
+        QVERIFY(t->geometry().bottom() < del.top());
+        QCOMPARE(del.left(), t->geometry().left());
+        QVERIFY(del.bottom() < d.resume_button()->geometry().top());
+        QCOMPARE(d.resume_button()->geometry().top(), d.cancel_button()->geometry().top());
+        QVERIFY(d.resume_button()->geometry().right() < d.cancel_button()->geometry().left());
     }
 
     void resume_needs_a_current_row()

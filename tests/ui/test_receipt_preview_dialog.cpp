@@ -6,6 +6,7 @@
 #include "ui/receipt_preview_dialog.h"
 
 #include <QFontInfo>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -71,6 +72,10 @@ private Q_SLOTS:
         QVERIFY(QFontInfo(view->font()).fixedPitch());
         QCOMPARE(d.print_button()->text(), QStringLiteral("Print"));
         QVERIFY(d.print_button()->styleSheet().contains(QStringLiteral("#16a34a")));
+        // Top to bottom: the receipt, "Print", then "OK".
+        d.layout()->activate();
+        QVERIFY(view->geometry().bottom() < d.print_button()->geometry().top());
+        QVERIFY(d.print_button()->geometry().bottom() < d.ok_button()->geometry().top());
     }
 
     void failed_print_is_reported_and_the_preview_stays()
