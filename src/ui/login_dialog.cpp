@@ -17,12 +17,12 @@ namespace pos::ui {
 namespace {
 
 // The dialog's own look: it is the same in the dark and the light application look, and it wins over
-// the application sheet wherever both set a property.
+// the application sheet wherever both set a property. Every rule names its widget: a sheet set here also
+// reaches the message boxes opened over the dialog, which must keep the application's look.
 const char* const LOGIN_STYLE = R"(
-QDialog { background: #161f2b; }
-QLabel { background: transparent; }
-QLabel#loginTitle { color: white; font-size: 20px; font-weight: 700; }
-QLabel#loginSubtitle { color: #8b95a3; font-size: 10.5pt; }
+QDialog#loginDialog { background: #161f2b; }
+QLabel#loginTitle { background: transparent; color: white; font-size: 20px; font-weight: 700; }
+QLabel#loginSubtitle { background: transparent; color: #8b95a3; font-size: 10.5pt; }
 QComboBox#loginUser { font-size: 13px; color: white; background: #1f2a3a; border: 1px solid #2c3a4d;
     border-radius: 6px; padding: 6px 10px; }
 QComboBox#loginUser::drop-down { border: none; width: 26px; }
@@ -68,6 +68,7 @@ protected:
 LoginDialog::LoginDialog(QWidget* parent)
     : QDialog(parent)
 {
+    setObjectName(QStringLiteral("loginDialog"));
     setWindowTitle(QStringLiteral("Ulvio POS Login"));
     setFixedSize(340, 560);
     setStyleSheet(QString::fromLatin1(LOGIN_STYLE));

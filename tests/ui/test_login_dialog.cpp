@@ -1,13 +1,17 @@
 #include "core/auth.h"
 #include "core/database.h"
+#include "services/theme.h"
 #include "support/app_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "ui/login_dialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -73,6 +77,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        qApp->setStyleSheet(QString());
         prompts_.reset();
         app_.reset();
     }
@@ -107,6 +112,37 @@ private Q_SLOTS:
             QCOMPARE(b->text(), expected.at(i));
             QCOMPARE(b->height(), 52);
         }
+    }
+
+    void own_colours_stay_inside_the_dialog_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    // The dialog keeps its dark colours in either look, but its warnings are message boxes over it and
+    // must look like every other message box, or dark text lands on the dialog's dark background.
+    void own_colours_stay_inside_the_dialog()
+    {
+        QFETCH(QString, look);
+        qApp->setStyleSheet(get_stylesheet(look));
+        LoginDialog d;
+        d.show();
+        QCOMPARE(d.grab().toImage().pixelColor(3, 3), QColor(0x16, 0x1f, 0x2b));
+
+        QMessageBox over_dialog(QMessageBox::Warning, QStringLiteral("Login Failed"),
+            QStringLiteral("Incorrect PIN for this user. Try again."), QMessageBox::Ok, &d);
+        QMessageBox elsewhere(QMessageBox::Warning, QStringLiteral("Login Failed"),
+            QStringLiteral("Incorrect PIN for this user. Try again."), QMessageBox::Ok);
+        over_dialog.show();
+        elsewhere.show();
+        QCOMPARE(over_dialog.grab().toImage().pixelColor(3, 3), elsewhere.grab().toImage().pixelColor(3, 3));
+        QCOMPARE(over_dialog.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))
+                     ->palette()
+                     .color(QPalette::WindowText),
+            elsewhere.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))
+                ->palette()
+                .color(QPalette::WindowText));
     }
 
     void keypad_enters_at_most_eight_digits()
