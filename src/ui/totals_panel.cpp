@@ -109,6 +109,8 @@ TotalsPanel::TotalsPanel(QWidget* parent)
     const QString hint = QStringLiteral("color: #8b95a3; font-size: 9pt;");
     item_types_ = new QLabel;
     item_types_->setStyleSheet(hint);
+    // 8px more than the layout's spacing sets the counts apart from the total payable.
+    item_types_->setContentsMargins(0, 8, 0, 0);
     v->addWidget(item_types_);
     next_invoice_ = new QLabel;
     next_invoice_->setStyleSheet(hint);

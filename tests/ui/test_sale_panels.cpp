@@ -311,6 +311,21 @@ private Q_SLOTS:
         QCOMPARE(w.totals_panel()->maximumWidth(), 430);
     }
 
+    void item_types_stand_8px_apart()
+    {
+        SaleWindow w(admin_);
+        w.resize(1280, 760);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const ui::TotalsPanel* t = w.totals_panel();
+        const QLabel* payable = t->total_payable_value();
+        const QLabel* types = t->item_types_label();
+        const QLabel* next = t->next_invoice_label();
+        const int above = types->y() + types->contentsRect().top() - (payable->y() + payable->height());
+        const int below = next->y() - (types->y() + types->height());
+        QCOMPARE(above - below, 8);
+    }
+
     void cart_table_columns()
     {
         SaleWindow w(admin_);
