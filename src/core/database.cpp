@@ -154,15 +154,6 @@ void bind_value(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v)
     if (rc != SQLITE_OK) throw_db(db);
 }
 
-bool is_write_statement(const QString& sql)
-{
-    int i = 0;
-    while (i < sql.size() && sql.at(i).isSpace()) ++i;
-    const QStringView head = QStringView(sql).mid(i, 7);
-    return head.startsWith(u"INSERT", Qt::CaseInsensitive) || head.startsWith(u"UPDATE", Qt::CaseInsensitive)
-        || head.startsWith(u"DELETE", Qt::CaseInsensitive) || head.startsWith(u"REPLACE", Qt::CaseInsensitive);
-}
-
 } // namespace
 
 QString DB_PATH() { return app_path(QStringLiteral("pos.db")); }
@@ -280,10 +271,11 @@ Session& Session::operator=(Session&& other) noexcept
 
 Session::~Session() { close(); }
 
-void Session::begin_if_writing(const QString& sql)
+void Session::begin_if_writing(const QString& sql, sqlite3_stmt* stmt)
 {
-    if (!conn_) throw DbError("session is closed");
-    if (!is_write_statement(sql)) return;
+    // SQLite itself says whether a statement writes, so a write that does not start with INSERT, UPDATE
+    // or DELETE (a WITH clause, a leading comment, DDL) is held for the commit like any other.
+    if (sqlite3_stmt_readonly(stmt)) return;
     if (!conn_->in_tx) {
         conn_->run("BEGIN");
         conn_->in_tx = true;
@@ -293,9 +285,10 @@ void Session::begin_if_writing(const QString& sql)
 
 Query Session::query(const QString& sql, const QVariantList& binds)
 {
-    begin_if_writing(sql);
+    if (!conn_) throw DbError("session is closed");
     auto [stmt, cached] = conn_->prepare(sql);
     Query q(conn_, stmt, cached);
+    begin_if_writing(sql, stmt);
     for (int i = 0; i < binds.size(); ++i) bind_value(conn_->db, stmt, i + 1, binds.at(i));
     return q;
 }

@@ -83,7 +83,7 @@ public:
 private:
     friend Session get_session();
     explicit Session(std::shared_ptr<Connection> conn);
-    void begin_if_writing(const QString& sql);
+    void begin_if_writing(const QString& sql, sqlite3_stmt* stmt);
     std::shared_ptr<Connection> conn_;
 };
 

@@ -27,6 +27,34 @@ private Q_SLOTS:
         QCOMPARE(test::count_rows("categories"), 2);
     }
 
+    // Writes that do not begin with INSERT, UPDATE or DELETE are held for the commit too.
+    void every_kind_of_write_waits_for_commit_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("WITH ... DELETE") << "WITH gone AS (SELECT id FROM categories) DELETE FROM categories "
+                                            "WHERE id IN (SELECT id FROM gone)"
+                                         << "SELECT COUNT(*) = 1 FROM categories";
+        QTest::newRow("leading comment") << "-- tidy up\nDELETE FROM categories"
+                                         << "SELECT COUNT(*) = 1 FROM categories";
+        QTest::newRow("DDL") << "DROP TABLE categories"
+                             << "SELECT COUNT(*) = 1 FROM sqlite_master WHERE name = 'categories'";
+    }
+    void every_kind_of_write_waits_for_commit()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, check);
+        test::TempApp app;
+        {
+            Session s = get_session();
+            s.exec(sql);
+            QVERIFY(s.in_transaction());
+            // destroyed without commit
+        }
+        Session s = get_session();
+        QCOMPARE(s.scalar(check).toInt(), 1);
+    }
+
     void failed_statement_reports_database_text()
     {
         test::TempApp app;
