@@ -16,7 +16,7 @@ QString grid_sql(bool with_category, bool with_search, bool after, bool with_off
 {
     QString sql = QStringLiteral("SELECT * FROM products WHERE ") + QLatin1String(ACTIVE_CONDITION);
     if (with_category) sql += QStringLiteral(" AND category_id = ?");
-    if (with_search) sql += QStringLiteral(" AND name LIKE ? ESCAPE '\\'");
+    if (with_search) sql += QStringLiteral(" AND pos_contains(name, ?)");
     // A row value walks the (name, id) order of the name indexes from the last shown product onwards.
     if (after) sql += QStringLiteral(" AND (name, id) > (?, ?)");
     sql += QStringLiteral(" ORDER BY name, id LIMIT ?");
@@ -28,7 +28,7 @@ QVariantList filter_binds(std::optional<qint64> category_id, const QString& sear
 {
     QVariantList binds;
     if (category_id) binds << QVariant(*category_id);
-    if (!search.isEmpty()) binds << QString(QLatin1Char('%') + escape_like(search) + QLatin1Char('%'));
+    if (!search.isEmpty()) binds << search;
     return binds;
 }
 
@@ -45,17 +45,6 @@ std::vector<Product> read_page(Session& session, const QString& sql, const QVari
 }
 
 } // namespace
-
-QString escape_like(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == LIKE_ESCAPE) out += LIKE_ESCAPE;
-        out += c;
-    }
-    return out;
-}
 
 std::vector<Product> query_grid_products(
     Session& session, std::optional<qint64> category_id, const QString& search, int offset, int limit)

@@ -9,12 +9,6 @@
 
 namespace pos {
 
-// The escape character of the grid's LIKE pattern.
-inline constexpr QChar LIKE_ESCAPE = QLatin1Char('\\');
-
-// The typed text with %, _ and the escape character escaped, so it matches only itself in a LIKE pattern.
-QString escape_like(const QString& text);
-
 // One page of the sale screen's product grid: active products, only those of `category_id` when given,
 // only those whose name contains `search` (letters A-Z compared without case) when it is not empty;
 // ordered by name in byte order, then id. Skips `offset` matches and returns at most `limit`, each with

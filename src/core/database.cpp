@@ -5,8 +5,8 @@
 #include "core/schema.h"
 
 #include <QDateTime>
-#include <sqlite3.h>
 #include <atomic>
+#include <sqlite3.h>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +21,42 @@ constexpr int BUSY_TIMEOUT_MS = 5000;
     throw DbError(db ? sqlite3_errmsg(db) : "out of memory");
 }
 
+unsigned char ascii_lower(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
+// pos_contains(text, needle): 1 when needle occurs in text, ignoring the case of A to Z only (as
+// LIKE '%needle%' does, but with no wildcard characters to escape), NULL when either is NULL. The product
+// search runs it over every name it passes, so it is a plain byte scan; UTF-8 keeps it exact beyond ASCII.
+void pos_contains(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* hay = sqlite3_value_text(argv[0]);
+    const int hay_len = sqlite3_value_bytes(argv[0]);
+    const auto* needle = sqlite3_value_text(argv[1]);
+    const int needle_len = sqlite3_value_bytes(argv[1]);
+    if (needle_len == 0) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    const unsigned char first = ascii_lower(needle[0]);
+    for (int i = 0; i + needle_len <= hay_len; ++i) {
+        if (ascii_lower(hay[i]) != first) continue;
+        int j = 1;
+        while (j < needle_len && ascii_lower(hay[i + j]) == ascii_lower(needle[j]))
+            ++j;
+        if (j == needle_len) {
+            sqlite3_result_int(ctx, 1);
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
 } // namespace
 
 // One open SQLite handle and its prepared-statement cache.
@@ -30,10 +66,14 @@ public:
         : db(open_direct_connection(path))
         , path(path)
     {
+        sqlite3_create_function_v2(db, "pos_contains", 2,
+            SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, pos_contains, nullptr, nullptr,
+            nullptr);
     }
     ~Connection()
     {
-        for (auto& [sql, entry] : cache) sqlite3_finalize(entry.stmt);
+        for (auto& [sql, entry] : cache)
+            sqlite3_finalize(entry.stmt);
         sqlite3_close_v2(db);
     }
 
@@ -59,7 +99,8 @@ public:
             return { it->second.stmt, true };
         }
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+        if (sqlite3_prepare_v3(
+                db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
             != SQLITE_OK)
             throw_db(db);
         if (!stmt) throw DbError("empty statement");
@@ -136,8 +177,8 @@ void bind_value(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v)
             rc = sqlite3_bind_double(stmt, index, v.toDouble());
             break;
         case QMetaType::QDateTime:
-            rc = sqlite3_bind_text(stmt, index, to_db_datetime(v.toDateTime()).toUtf8().constData(), -1,
-                SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(
+                stmt, index, to_db_datetime(v.toDateTime()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
             break;
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
@@ -156,7 +197,10 @@ void bind_value(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v)
 
 } // namespace
 
-QString DB_PATH() { return app_path(QStringLiteral("pos.db")); }
+QString DB_PATH()
+{
+    return app_path(QStringLiteral("pos.db"));
+}
 
 sqlite3* open_direct_connection(const QString& path)
 {
@@ -184,7 +228,10 @@ void exec_direct(sqlite3* db, const char* sql)
     }
 }
 
-QVariant opt_text(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+QVariant opt_text(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
 
 // ---- Query ----
 
@@ -218,9 +265,15 @@ bool Query::next()
     throw_db(conn_->db);
 }
 
-int Query::column_count() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+int Query::column_count() const
+{
+    return stmt_ ? sqlite3_column_count(stmt_) : 0;
+}
 
-QString Query::column_name(int column) const { return QString::fromUtf8(sqlite3_column_name(stmt_, column)); }
+QString Query::column_name(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+}
 
 QVariant Query::value(int column) const
 {
@@ -269,7 +322,10 @@ Session& Session::operator=(Session&& other) noexcept
     return *this;
 }
 
-Session::~Session() { close(); }
+Session::~Session()
+{
+    close();
+}
 
 void Session::begin_if_writing(const QString& sql, sqlite3_stmt* stmt)
 {
@@ -289,7 +345,8 @@ Query Session::query(const QString& sql, const QVariantList& binds)
     auto [stmt, cached] = conn_->prepare(sql);
     Query q(conn_, stmt, cached);
     begin_if_writing(sql, stmt);
-    for (int i = 0; i < binds.size(); ++i) bind_value(conn_->db, stmt, i + 1, binds.at(i));
+    for (int i = 0; i < binds.size(); ++i)
+        bind_value(conn_->db, stmt, i + 1, binds.at(i));
     return q;
 }
 
@@ -324,7 +381,8 @@ const std::vector<ColumnDefault>* defaults_for(const char* table)
                 { "reorder_level", 0.0 }, { "is_active", 1 }, { "sell_by_amount", 0 } } },
         { "users", { { "role", QStringLiteral("cashier") }, { "is_active", 1 } } },
         { "suppliers", { { "is_active", 1 } } },
-        { "purchase_orders", { { "status", QStringLiteral("draft") }, { "order_date", now }, { "created_at", now } } },
+        { "purchase_orders",
+            { { "status", QStringLiteral("draft") }, { "order_date", now }, { "created_at", now } } },
         { "purchase_order_items", { { "qty_received", 0.0 } } },
         { "shifts", { { "opening_cash", 0.0 }, { "opened_at", now } } },
         { "customers", { { "is_active", 1 } } },
@@ -336,7 +394,9 @@ const std::vector<ColumnDefault>* defaults_for(const char* table)
         { "returns", { { "restocked", 1 }, { "created_at", now } } },
         { "held_sales", { { "discount_total", 0.0 }, { "created_at", now } } },
         { "purchase_returns", { { "created_at", now } } },
-        { "expenses", { { "payment_method", QStringLiteral("cash") }, { "expense_date", now }, { "created_at", now } } },
+        { "expenses",
+            { { "payment_method", QStringLiteral("cash") }, { "expense_date", now },
+                { "created_at", now } } },
         { "store_settings", { { "theme_mode", QStringLiteral("dark") } } },
     };
     auto it = defaults.find(table);
@@ -389,7 +449,10 @@ qint64 Session::insert(const char* table, std::initializer_list<std::pair<const 
     return last_insert_id();
 }
 
-qint64 Session::last_insert_id() const { return conn_ ? sqlite3_last_insert_rowid(conn_->db) : 0; }
+qint64 Session::last_insert_id() const
+{
+    return conn_ ? sqlite3_last_insert_rowid(conn_->db) : 0;
+}
 
 void Session::commit()
 {
@@ -411,9 +474,15 @@ void Session::rollback()
     sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-bool Session::in_transaction() const { return conn_ && conn_->in_tx; }
+bool Session::in_transaction() const
+{
+    return conn_ && conn_->in_tx;
+}
 
-sqlite3* Session::handle() const { return conn_ ? conn_->db : nullptr; }
+sqlite3* Session::handle() const
+{
+    return conn_ ? conn_->db : nullptr;
+}
 
 void Session::close()
 {
@@ -449,7 +518,10 @@ void close_all_connections()
     ++g_settings_generation;
 }
 
-quint64 store_settings_generation() { return g_settings_generation.load(); }
+quint64 store_settings_generation()
+{
+    return g_settings_generation.load();
+}
 
 void init_db()
 {
@@ -457,8 +529,10 @@ void init_db()
     sqlite3* db = s.handle();
     exec_direct(db, "BEGIN");
     try {
-        for (const TableDef& t : schema_tables()) exec_direct(db, t.create_sql.toUtf8().constData());
-        for (const char* index : schema_indexes()) exec_direct(db, index);
+        for (const TableDef& t : schema_tables())
+            exec_direct(db, t.create_sql.toUtf8().constData());
+        for (const char* index : schema_indexes())
+            exec_direct(db, index);
         exec_direct(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

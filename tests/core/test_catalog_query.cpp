@@ -149,12 +149,6 @@ private Q_SLOTS:
             (QStringList { "Flag null", "Flag text" }));
     }
 
-    void escape_like_escapes_its_three_characters()
-    {
-        QCOMPARE(escape_like(QStringLiteral("a%b_c\\d")), QStringLiteral("a\\%b\\_c\\\\d"));
-        QCOMPARE(escape_like(QStringLiteral("plain")), QStringLiteral("plain"));
-    }
-
 private:
     std::unique_ptr<test::TempApp> app_;
     qint64 fruit_ = 0;
