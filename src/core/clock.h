@@ -10,7 +10,7 @@ class Clock {
 public:
     static QDateTime now_utc();
     static QDateTime now_local();
-    // Tests: freeze the clock at a moment (any time spec); std::nullopt returns to the system clock.
+    // Tests: freeze the clock at a moment (in any time zone); std::nullopt returns to the system clock.
     static void set_fixed(std::optional<QDateTime> moment);
     // Tests: move a frozen clock forward.
     static void advance_ms(qint64 ms);

@@ -32,7 +32,7 @@ struct ProductSpec {
 qint64 add_category(const QString& name);
 qint64 add_unit(const QString& name, const std::optional<QString>& code = std::nullopt);
 qint64 unit_id(const QString& name);
-qint64 add_product(const ProductSpec& spec);
+qint64 add_product(const ProductSpec& product);
 Product get_product(qint64 id); // with tiers and unit
 
 // A user with the PIN's hash and the role's template permissions.
