@@ -1,6 +1,11 @@
 #include "support/bench_util.h"
 
+#include "core/app_paths.h"
+#include "core/database.h"
 #include "core/startup.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +33,45 @@ void prepare_silently()
     std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
     close(saved);
+}
+
+namespace {
+QString marker_path(const QString& dir, const QString& tag)
+{
+    return generated_database_path(dir) + QLatin1Char('.') + tag;
+}
+} // namespace
+
+QString generated_database_path(const QString& dir)
+{
+    return QDir(dir).filePath(QStringLiteral("pos.db"));
+}
+
+sqlite3* begin_generated_database(const QString& dir, const QString& tag)
+{
+    QDir().mkpath(dir);
+    const QString path = generated_database_path(dir);
+    if (QFile::exists(path) && QFile::exists(marker_path(dir, tag))) return nullptr;
+    QFile::remove(path);
+    for (const QString& old : QDir(dir).entryList({ QStringLiteral("pos.db.*") }))
+        QDir(dir).remove(old);
+
+    close_all_connections();
+    set_app_dir_for_tests(dir);
+    prepare_silently();
+    close_all_connections();
+
+    sqlite3* db = open_direct_connection(path);
+    exec_direct(db, "PRAGMA synchronous = OFF; BEGIN");
+    return db;
+}
+
+void finish_generated_database(sqlite3* db, const QString& dir, const QString& tag)
+{
+    exec_direct(db, "COMMIT");
+    sqlite3_close_v2(db);
+    QFile m(marker_path(dir, tag));
+    if (m.open(QIODevice::WriteOnly)) m.close();
 }
 
 void check_sqlite(sqlite3* db, int rc, const char* who)

@@ -55,22 +55,12 @@ QString catalog_sku(int i)
 
 QString make_catalog_database(const QString& dir, int products)
 {
-    QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(QStringLiteral("pos.db"));
-    const QString marker = path + QStringLiteral(".catalog-v2-%1").arg(products);
-    if (QFile::exists(path) && QFile::exists(marker)) return path;
-    QFile::remove(path);
-    for (const QString& old : QDir(dir).entryList({ QStringLiteral("pos.db.*") }))
-        QDir(dir).remove(old);
-
-    close_all_connections();
-    set_app_dir_for_tests(dir);
-    prepare_silently();
-    close_all_connections();
+    const QString path = generated_database_path(dir);
+    const QString tag = QStringLiteral("catalog-v2-%1").arg(products);
+    sqlite3* db = begin_generated_database(dir, tag);
+    if (!db) return path;
     const QStringList pictures = write_pictures(dir);
 
-    sqlite3* db = open_direct_connection(path);
-    exec_direct(db, "PRAGMA synchronous = OFF; BEGIN");
     // The first-run data already holds "General" as category 1.
     sqlite3_stmt* ins_category = nullptr;
     check(db,
@@ -142,10 +132,7 @@ QString make_catalog_database(const QString& dir, int products)
     }
     sqlite3_finalize(ins_product);
     sqlite3_finalize(ins_tier);
-    exec_direct(db, "COMMIT");
-    sqlite3_close_v2(db);
-    QFile m(marker);
-    if (m.open(QIODevice::WriteOnly)) m.close();
+    finish_generated_database(db, dir, tag);
     return path;
 }
 

@@ -29,21 +29,10 @@ void check(sqlite3* db, int rc)
 
 QString make_store_database(const QString& dir, int products, int sales)
 {
-    QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(QStringLiteral("pos.db"));
-    const QString marker = path + QStringLiteral(".%1x%2").arg(products).arg(sales);
-    if (QFile::exists(path) && QFile::exists(marker)) return path;
-    QFile::remove(path);
-    for (const QString& old : QDir(dir).entryList({ QStringLiteral("pos.db.*") }))
-        QDir(dir).remove(old);
-
-    close_all_connections();
-    set_app_dir_for_tests(dir);
-    prepare_silently();
-    close_all_connections();
-
-    sqlite3* db = open_direct_connection(path);
-    exec_direct(db, "PRAGMA synchronous = OFF; BEGIN");
+    const QString path = generated_database_path(dir);
+    const QString tag = QStringLiteral("%1x%2").arg(products).arg(sales);
+    sqlite3* db = begin_generated_database(dir, tag);
+    if (!db) return path;
     std::mt19937 rng(42);
     sqlite3_stmt* ins_product = nullptr;
     check(db,
@@ -150,10 +139,7 @@ QString make_store_database(const QString& dir, int products, int sales)
     }
     for (sqlite3_stmt* s : { ins_product, ins_tier, ins_sale, ins_item, ins_ledger, ins_pay })
         sqlite3_finalize(s);
-    exec_direct(db, "COMMIT");
-    sqlite3_close_v2(db);
-    QFile m(marker);
-    m.open(QIODevice::WriteOnly);
+    finish_generated_database(db, dir, tag);
     set_app_dir_for_tests(QString());
     return path;
 }
