@@ -88,15 +88,16 @@ public:
     bool wrote_settings = false;
     std::unordered_map<std::string, Cached> cache;
 
-    // A prepared statement for the SQL; reuses the cached one when it is free.
-    std::pair<sqlite3_stmt*, bool> prepare(const QString& sql)
+    // A prepared statement for the SQL, reusing the cached one when it is free, and the cache entry's
+    // in-use flag (nullptr for a statement that is not cached and is finalized after use).
+    std::pair<sqlite3_stmt*, bool*> prepare(const QString& sql)
     {
         const QByteArray utf8 = sql.toUtf8();
         std::string key(utf8.constData(), size_t(utf8.size()));
         auto it = cache.find(key);
         if (it != cache.end() && !it->second.in_use) {
             it->second.in_use = true;
-            return { it->second.stmt, true };
+            return { it->second.stmt, &it->second.in_use };
         }
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v3(
@@ -105,25 +106,22 @@ public:
             throw_db(db);
         if (!stmt) throw DbError("empty statement");
         if (it == cache.end() && cache.size() < 256) {
-            cache.emplace(std::move(key), Cached { stmt, true });
-            return { stmt, true };
+            // Map nodes stay put, so the flag's address stays valid while the entry lives.
+            auto inserted = cache.emplace(std::move(key), Cached { stmt, true }).first;
+            return { stmt, &inserted->second.in_use };
         }
-        return { stmt, false };
+        return { stmt, nullptr };
     }
 
-    void release(sqlite3_stmt* stmt, bool cached)
+    void release(sqlite3_stmt* stmt, bool* in_use)
     {
-        if (!cached) {
+        if (!in_use) {
             sqlite3_finalize(stmt);
             return;
         }
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        for (auto& [sql, entry] : cache)
-            if (entry.stmt == stmt) {
-                entry.in_use = false;
-                return;
-            }
+        *in_use = false;
     }
 
     void run(const char* sql)
@@ -235,24 +233,24 @@ QVariant opt_text(const QString& text)
 
 // ---- Query ----
 
-Query::Query(std::shared_ptr<Connection> conn, sqlite3_stmt* stmt, bool cached)
+Query::Query(std::shared_ptr<Connection> conn, sqlite3_stmt* stmt, bool* in_use)
     : conn_(std::move(conn))
     , stmt_(stmt)
-    , cached_(cached)
+    , in_use_(in_use)
 {
 }
 
 Query::Query(Query&& other) noexcept
     : conn_(std::move(other.conn_))
     , stmt_(std::exchange(other.stmt_, nullptr))
-    , cached_(other.cached_)
+    , in_use_(other.in_use_)
     , done_(other.done_)
 {
 }
 
 Query::~Query()
 {
-    if (stmt_ && conn_) conn_->release(stmt_, cached_);
+    if (stmt_ && conn_) conn_->release(stmt_, in_use_);
 }
 
 bool Query::next()
@@ -342,8 +340,8 @@ void Session::begin_if_writing(const QString& sql, sqlite3_stmt* stmt)
 Query Session::query(const QString& sql, const QVariantList& binds)
 {
     if (!conn_) throw DbError("session is closed");
-    auto [stmt, cached] = conn_->prepare(sql);
-    Query q(conn_, stmt, cached);
+    auto [stmt, in_use] = conn_->prepare(sql);
+    Query q(conn_, stmt, in_use);
     begin_if_writing(sql, stmt);
     for (int i = 0; i < binds.size(); ++i)
         bind_value(conn_->db, stmt, i + 1, binds.at(i));

@@ -44,10 +44,10 @@ public:
 
 private:
     friend class Session;
-    Query(std::shared_ptr<Connection> conn, sqlite3_stmt* stmt, bool cached);
+    Query(std::shared_ptr<Connection> conn, sqlite3_stmt* stmt, bool* in_use);
     std::shared_ptr<Connection> conn_;
     sqlite3_stmt* stmt_ = nullptr;
-    bool cached_ = false;
+    bool* in_use_ = nullptr; // the statement cache's flag, or nullptr when the statement is not cached
     bool done_ = false;
 };
 
@@ -102,7 +102,10 @@ void close_all_connections();
 quint64 store_settings_generation();
 
 // Helpers to bind optional values.
-template <typename T> QVariant opt(const std::optional<T>& v) { return v ? QVariant::fromValue(*v) : QVariant(); }
+template <typename T> QVariant opt(const std::optional<T>& v)
+{
+    return v ? QVariant::fromValue(*v) : QVariant();
+}
 QVariant opt_text(const QString& text); // empty text binds NULL
 
 // Opens a direct connection of its own (migration, backups); throws DbError when it cannot be opened.
