@@ -2,16 +2,16 @@
 // scan up to the refreshed totals, a totals refresh with a 100-line cart, and the peak memory of the screen.
 // Sizes: 1,000 and 100,000 products (POS_BENCH_SMOKE=1: 1,000 and 2,000), a third with tiers, under the
 // dark application style sheet at 1280 x 760.
-#include "core/app_paths.h"
-#include "core/database.h"
-#include "core/loaders.h"
+#include "core/app/app_paths.h"
+#include "core/db/database.h"
+#include "core/db/loaders.h"
 #include "services/theme.h"
 #include "support/catalog_gen.h"
 #include "support/sales_gen.h"
-#include "ui/payment_panel.h"
-#include "ui/product_grid.h"
-#include "ui/prompts.h"
-#include "ui/sale_window.h"
+#include "ui/sale/payment_panel.h"
+#include "ui/sale/product_grid.h"
+#include "ui/shell/prompts.h"
+#include "ui/sale/sale_window.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,9 +1,9 @@
 // Start-up steps 1 to 5 (tables, migration, permission catalogue, first-run check, admin permissions) on a
 // database of a shop in use, and fmt_money per call.
-#include "core/app_paths.h"
-#include "core/currency.h"
-#include "core/database.h"
-#include "core/startup.h"
+#include "core/app/app_paths.h"
+#include "core/app/currency.h"
+#include "core/db/database.h"
+#include "core/app/startup.h"
 #include "support/sales_gen.h"
 
 #include <QDir>

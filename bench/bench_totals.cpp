@@ -1,6 +1,6 @@
 // _compute_totals over a cart of 100 lines (10 in a smoke run), each product with three volume tiers and a
 // mix of discounts, taxes and quantities that reach different tiers.
-#include "core/cart.h"
+#include "core/sales/cart.h"
 #include "support/sales_gen.h"
 
 #include <benchmark/benchmark.h>

@@ -2,12 +2,12 @@
 // through the sqlite3 C API directly in one transaction on the same file, with the same journal mode and
 // synchronous setting (SQLite's defaults: rollback journal, synchronous FULL). Prints both medians and
 // their ratio, which shows what the session layer costs on top of SQLite itself.
-#include "core/app_paths.h"
-#include "core/clock.h"
-#include "core/database.h"
-#include "core/datetime.h"
-#include "core/loaders.h"
-#include "core/sale_recording.h"
+#include "core/app/app_paths.h"
+#include "core/app/clock.h"
+#include "core/db/database.h"
+#include "core/db/datetime.h"
+#include "core/db/loaders.h"
+#include "core/sales/sale_recording.h"
 #include "support/sales_gen.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 // Start-up: prepare the database before any window, then the look, the icon, the first-run notice and
 // the login/logout loop.
-#include "core/app_paths.h"
-#include "core/startup.h"
+#include "core/app/app_paths.h"
+#include "core/app/startup.h"
 #include "services/theme.h"
 #include "services/theme_prefs.h"
-#include "ui/prompts.h"
-#include "ui/session_loop.h"
+#include "ui/shell/prompts.h"
+#include "ui/shell/session_loop.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // decides the page; this module picks the font size, the text width and the horizontal position so a
 // 48-column receipt reads well on either.
 
-#include "core/receipt.h" // RECEIPT_COLUMN_CHARS, ASK_EVERY_TIME
+#include "core/sales/receipt.h" // RECEIPT_COLUMN_CHARS, ASK_EVERY_TIME
 
 #include <QFont>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "services/theme_prefs.h"
 
-#include "core/database.h"
+#include "core/db/database.h"
 
 namespace pos {
 

@@ -2,11 +2,11 @@
 // for the crash test, which kills it at random moments. Every sale has a shape that can be checked
 // afterwards from its invoice number alone: with s the invoice's seconds, it has 1 + s % 7 lines (line i
 // sells product i, quantity i + 1) and 1 + s % 3 payments.
-#include "core/app_paths.h"
-#include "core/clock.h"
-#include "core/database.h"
-#include "core/loaders.h"
-#include "core/sale_recording.h"
+#include "core/app/app_paths.h"
+#include "core/app/clock.h"
+#include "core/db/database.h"
+#include "core/db/loaders.h"
+#include "core/sales/sale_recording.h"
 
 #include <cstdio>
 

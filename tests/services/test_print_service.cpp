@@ -1,8 +1,8 @@
 // Receipt printing on real print queues (POS_NEEDS_CUPS): a private scheduler with an A4 office queue and
 // an 80 mm roll queue, each writing its jobs out as the PDF the program sent, read back with pdftotext.
 
-#include "core/cart.h"
-#include "core/receipt.h"
+#include "core/sales/cart.h"
+#include "core/sales/receipt.h"
 #include "services/print_service.h"
 #include "support/app_fixture.h"
 #include "support/cups_env.h"

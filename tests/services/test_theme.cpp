@@ -1,4 +1,4 @@
-#include "core/database.h"
+#include "core/db/database.h"
 #include "services/theme.h"
 #include "services/theme_prefs.h"
 #include "support/app_fixture.h"

@@ -1,9 +1,9 @@
 #include "support/app_fixture.h"
 
-#include "core/app_paths.h"
-#include "core/clock.h"
-#include "core/database.h"
-#include "core/startup.h"
+#include "core/app/app_paths.h"
+#include "core/app/clock.h"
+#include "core/db/database.h"
+#include "core/app/startup.h"
 
 #include <QDir>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/prompts.h"
+#include "ui/shell/prompts.h"
 
 #include <QVariant>
 #include <deque>

@@ -1,10 +1,10 @@
 #include "support/seed.h"
 
-#include "core/auth.h"
-#include "core/database.h"
-#include "core/datetime.h"
-#include "core/loaders.h"
-#include "core/permissions.h"
+#include "core/users/auth.h"
+#include "core/db/database.h"
+#include "core/db/datetime.h"
+#include "core/db/loaders.h"
+#include "core/users/permissions.h"
 
 #include <QVariant>
 

@@ -1,10 +1,10 @@
 #include "demo_data.h"
 
-#include "core/app_paths.h"
-#include "core/auth.h"
-#include "core/database.h"
-#include "core/datetime.h"
-#include "core/permissions.h"
+#include "core/app/app_paths.h"
+#include "core/users/auth.h"
+#include "core/db/database.h"
+#include "core/db/datetime.h"
+#include "core/users/permissions.h"
 
 #include <QColor>
 #include <QDir>

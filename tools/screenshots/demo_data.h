@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records.h"
+#include "core/db/records.h"
 
 #include <QString>
 #include <vector>

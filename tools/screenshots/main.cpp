@@ -3,12 +3,12 @@
 #include "demo_data.h"
 #include "registry.h"
 
-#include "core/app_paths.h"
-#include "core/database.h"
-#include "core/startup.h"
+#include "core/app/app_paths.h"
+#include "core/db/database.h"
+#include "core/app/startup.h"
 #include "services/theme.h"
 #include "services/theme_prefs.h"
-#include "ui/prompts.h"
+#include "ui/shell/prompts.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

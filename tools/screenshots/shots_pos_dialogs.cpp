@@ -1,13 +1,13 @@
 // The sale screen's dialogs: split payment, receipt preview and held sales.
 #include "registry.h"
 
-#include "core/database.h"
-#include "core/held_sales.h"
-#include "core/loaders.h"
-#include "core/receipt.h"
-#include "ui/hold_sale_dialog.h"
-#include "ui/receipt_preview_dialog.h"
-#include "ui/split_payment_dialog.h"
+#include "core/db/database.h"
+#include "core/sales/held_sales.h"
+#include "core/db/loaders.h"
+#include "core/sales/receipt.h"
+#include "ui/sale/hold_sale_dialog.h"
+#include "ui/sale/receipt_preview_dialog.h"
+#include "ui/sale/split_payment_dialog.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

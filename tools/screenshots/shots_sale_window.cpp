@@ -1,11 +1,11 @@
 // The sale screen with a filled cart at the two common screen sizes, and the sell-by-amount dialog.
 #include "registry.h"
 
-#include "core/database.h"
-#include "core/loaders.h"
-#include "ui/amount_sale_dialog.h"
-#include "ui/payment_panel.h"
-#include "ui/sale_window.h"
+#include "core/db/database.h"
+#include "core/db/loaders.h"
+#include "ui/sale/amount_sale_dialog.h"
+#include "ui/sale/payment_panel.h"
+#include "ui/sale/sale_window.h"
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>

@@ -2,9 +2,9 @@
 // About dialog.
 #include "registry.h"
 
-#include "ui/about_dialog.h"
-#include "ui/login_dialog.h"
-#include "ui/main_window.h"
+#include "ui/shell/about_dialog.h"
+#include "ui/shell/login_dialog.h"
+#include "ui/shell/main_window.h"
 
 #include <QComboBox>
 #include <QFrame>

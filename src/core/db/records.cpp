@@ -1,0 +1,286 @@
+#include "core/db/records.h"
+
+#include "core/db/database.h"
+#include "core/db/datetime.h"
+
+namespace pos {
+
+namespace {
+
+// Reads one column by name; a column the row lacks reads as NULL.
+class Row {
+public:
+    explicit Row(const Query& q)
+        : q_(q)
+    {
+    }
+    QVariant v(const char* name) const
+    {
+        const int n = q_.column_count();
+        for (int i = 0; i < n; ++i)
+            if (q_.column_name(i) == QLatin1String(name)) return q_.value(i);
+        return QVariant();
+    }
+    qint64 id(const char* name = "id") const { return v(name).toLongLong(); }
+    std::optional<qint64> opt_id(const char* name) const
+    {
+        const QVariant x = v(name);
+        if (x.isNull()) return std::nullopt;
+        return x.toLongLong();
+    }
+    QString text(const char* name) const { return v(name).toString(); }
+    std::optional<QString> opt_text(const char* name) const
+    {
+        const QVariant x = v(name);
+        if (x.isNull()) return std::nullopt;
+        return x.toString();
+    }
+    double num(const char* name, double fallback = 0.0) const
+    {
+        const QVariant x = v(name);
+        if (x.isNull()) return fallback;
+        bool ok = false;
+        const double d = x.toDouble(&ok);
+        return ok ? d : fallback;
+    }
+    std::optional<double> opt_num(const char* name) const
+    {
+        const QVariant x = v(name);
+        if (x.isNull()) return std::nullopt;
+        return x.toDouble();
+    }
+    bool flag(const char* name, bool fallback) const
+    {
+        const QVariant x = v(name);
+        if (x.isNull()) return fallback;
+        if (x.metaType().id() == QMetaType::QString) {
+            const QString s = x.toString().trimmed().toLower();
+            return s == QLatin1String("1") || s == QLatin1String("true");
+        }
+        return x.toLongLong() != 0;
+    }
+    std::optional<QDateTime> when(const char* name) const { return from_db_datetime(v(name)); }
+
+private:
+    const Query& q_;
+};
+
+} // namespace
+
+Category category_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.text("name") };
+}
+
+Unit unit_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.text("name"), r.opt_text("code") };
+}
+
+VolumePricingTier tier_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.id("product_id"), r.num("min_qty"), r.num("unit_price") };
+}
+
+Product product_from_row(const Query& q)
+{
+    Row r(q);
+    Product p;
+    p.id = r.id();
+    p.sku = r.text("sku");
+    p.barcode = r.opt_text("barcode");
+    p.name = r.text("name");
+    p.category_id = r.opt_id("category_id");
+    p.preferred_supplier_id = r.opt_id("preferred_supplier_id");
+    p.unit_id = r.opt_id("unit_id");
+    p.cost_price = r.num("cost_price");
+    p.sale_price = r.num("sale_price");
+    p.tax_rate = r.num("tax_rate");
+    p.discount_percent = r.num("discount_percent");
+    p.stock_qty = r.num("stock_qty");
+    p.reorder_level = r.num("reorder_level");
+    p.image_path = r.opt_text("image_path");
+    p.is_active = r.flag("is_active", true);
+    p.sell_by_amount = r.flag("sell_by_amount", false);
+    return p;
+}
+
+User user_from_row(const Query& q)
+{
+    Row r(q);
+    User u;
+    u.id = r.id();
+    u.name = r.text("name");
+    u.role = r.text("role");
+    u.pin_hash = r.text("pin_hash");
+    u.is_active = r.flag("is_active", true);
+    return u;
+}
+
+Permission permission_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.text("code"), r.text("name"), r.opt_text("description") };
+}
+
+Supplier supplier_from_row(const Query& q)
+{
+    Row r(q);
+    Supplier s;
+    s.id = r.id();
+    s.name = r.text("name");
+    s.contact_person = r.opt_text("contact_person");
+    s.phone = r.opt_text("phone");
+    s.email = r.opt_text("email");
+    s.address = r.opt_text("address");
+    s.is_active = r.flag("is_active", true);
+    return s;
+}
+
+PurchaseOrder purchase_order_from_row(const Query& q)
+{
+    Row r(q);
+    PurchaseOrder o;
+    o.id = r.id();
+    o.po_number = r.text("po_number");
+    o.supplier_id = r.id("supplier_id");
+    o.status = r.v("status").isNull() ? QStringLiteral("draft") : r.text("status");
+    o.order_date = r.when("order_date");
+    o.expected_date = r.when("expected_date");
+    o.notes = r.opt_text("notes");
+    o.created_by_id = r.opt_id("created_by_id");
+    o.created_at = r.when("created_at");
+    return o;
+}
+
+PurchaseOrderItem purchase_order_item_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.opt_id("po_id"), r.opt_id("product_id"), r.num("qty_ordered"), r.num("unit_cost"),
+        r.num("qty_received") };
+}
+
+Customer customer_from_row(const Query& q)
+{
+    Row r(q);
+    Customer c;
+    c.id = r.id();
+    c.name = r.text("name");
+    c.phone = r.opt_text("phone");
+    c.email = r.opt_text("email");
+    c.address = r.opt_text("address");
+    c.is_active = r.flag("is_active", true);
+    return c;
+}
+
+Sale sale_from_row(const Query& q)
+{
+    Row r(q);
+    Sale s;
+    s.id = r.id();
+    s.invoice_no = r.text("invoice_no");
+    s.cashier_id = r.opt_id("cashier_id");
+    s.shift_id = r.opt_id("shift_id");
+    s.subtotal = r.num("subtotal");
+    s.tax_total = r.num("tax_total");
+    s.discount_total = r.num("discount_total");
+    s.grand_total = r.num("grand_total");
+    s.payment_status = r.v("payment_status").isNull() ? QStringLiteral("paid") : r.text("payment_status");
+    s.customer_id = r.opt_id("customer_id");
+    s.customer_name = r.opt_text("customer_name");
+    s.notes = r.opt_text("notes");
+    s.created_at = r.when("created_at");
+    return s;
+}
+
+SaleItem sale_item_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.opt_id("sale_id"), r.opt_id("product_id"), r.num("qty"), r.num("unit_price"),
+        r.num("tax_amount"), r.num("line_total") };
+}
+
+Payment payment_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.opt_id("sale_id"), r.text("method"), r.num("amount") };
+}
+
+InventoryLedger ledger_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.opt_id("product_id"), r.num("change_qty"), r.text("reason"), r.opt_id("reference_id"),
+        r.opt_text("notes"), r.when("created_at") };
+}
+
+Return return_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.opt_id("sale_id"), r.opt_id("sale_item_id"), r.opt_id("product_id"), r.num("qty"),
+        r.opt_text("reason"), r.flag("restocked", true), r.opt_id("created_by_id"), r.when("created_at") };
+}
+
+HeldSale held_sale_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.opt_id("cashier_id"), r.opt_text("label"), r.num("discount_total"), r.when("created_at") };
+}
+
+HeldSaleItem held_sale_item_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.opt_id("held_sale_id"), r.opt_id("product_id"), r.num("qty") };
+}
+
+PurchaseReturn purchase_return_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.id("supplier_id"), r.id("product_id"), r.opt_id("po_id"), r.num("qty"), r.num("unit_cost"),
+        r.opt_text("reason"), r.opt_id("created_by_id"), r.when("created_at") };
+}
+
+ExpenseCategory expense_category_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.text("name") };
+}
+
+Expense expense_from_row(const Query& q)
+{
+    Row r(q);
+    Expense e;
+    e.id = r.id();
+    e.category_id = r.opt_id("category_id");
+    e.description = r.opt_text("description");
+    e.amount = r.num("amount");
+    e.payment_method = r.v("payment_method").isNull() ? QStringLiteral("cash") : r.text("payment_method");
+    e.expense_date = r.when("expense_date");
+    e.notes = r.opt_text("notes");
+    e.created_by_id = r.opt_id("created_by_id");
+    e.created_at = r.when("created_at");
+    return e;
+}
+
+StoreSettings store_settings_from_row(const Query& q)
+{
+    Row r(q);
+    StoreSettings s;
+    s.id = r.id();
+    s.address = r.opt_text("address");
+    s.city = r.opt_text("city");
+    s.country = r.opt_text("country");
+    s.phone = r.opt_text("phone");
+    s.email = r.opt_text("email");
+    s.website = r.opt_text("website");
+    s.receipt_printer_name = r.opt_text("receipt_printer_name");
+    s.theme_mode = r.v("theme_mode").isNull() ? QString() : r.text("theme_mode");
+    s.currency_country = r.opt_text("currency_country");
+    s.currency_code = r.opt_text("currency_code");
+    s.currency_symbol = r.opt_text("currency_symbol");
+    return s;
+}
+
+} // namespace pos

@@ -1,0 +1,214 @@
+#include "core/db/schema.h"
+
+namespace pos {
+
+namespace {
+
+TableDef table(const char* name, const char* body)
+{
+    return { name, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QLatin1String(name) + QStringLiteral(" (\n")
+            + QString::fromUtf8(body) + QStringLiteral("\n)") };
+}
+
+} // namespace
+
+const std::vector<TableDef>& schema_tables()
+{
+    static const std::vector<TableDef> tables = {
+        table("categories",
+            "id INTEGER PRIMARY KEY,\n"
+            "name VARCHAR(100) NOT NULL UNIQUE"),
+        table("units",
+            "id INTEGER PRIMARY KEY,\n"
+            "name VARCHAR(50) NOT NULL UNIQUE,\n"
+            "code VARCHAR(10)"),
+        table("suppliers",
+            "id INTEGER PRIMARY KEY,\n"
+            "name VARCHAR(150) NOT NULL,\n"
+            "contact_person VARCHAR(100),\n"
+            "phone VARCHAR(30),\n"
+            "email VARCHAR(100),\n"
+            "address VARCHAR(255),\n"
+            "is_active BOOLEAN"),
+        table("products",
+            "id INTEGER PRIMARY KEY,\n"
+            "sku VARCHAR(50) NOT NULL UNIQUE,\n"
+            "barcode VARCHAR(50),\n"
+            "name VARCHAR(150) NOT NULL,\n"
+            "category_id INTEGER REFERENCES categories (id),\n"
+            "preferred_supplier_id INTEGER REFERENCES suppliers (id),\n"
+            "unit_id INTEGER REFERENCES units (id),\n"
+            "cost_price FLOAT,\n"
+            "sale_price FLOAT NOT NULL,\n"
+            "tax_rate FLOAT,\n"
+            "discount_percent FLOAT,\n"
+            "stock_qty FLOAT,\n"
+            "reorder_level FLOAT,\n"
+            "image_path VARCHAR(255),\n"
+            "is_active BOOLEAN,\n"
+            "sell_by_amount BOOLEAN"),
+        table("volume_pricing_tiers",
+            "id INTEGER PRIMARY KEY,\n"
+            "product_id INTEGER NOT NULL REFERENCES products (id),\n"
+            "min_qty FLOAT NOT NULL,\n"
+            "unit_price FLOAT NOT NULL"),
+        table("users",
+            "id INTEGER PRIMARY KEY,\n"
+            "name VARCHAR(100) NOT NULL,\n"
+            "role VARCHAR(20) NOT NULL,\n"
+            "pin_hash VARCHAR(200) NOT NULL,\n"
+            "is_active BOOLEAN"),
+        table("permissions",
+            "id INTEGER PRIMARY KEY,\n"
+            "code VARCHAR(50) NOT NULL UNIQUE,\n"
+            "name VARCHAR(100) NOT NULL,\n"
+            "description VARCHAR(255)"),
+        table("user_permissions",
+            "id INTEGER PRIMARY KEY,\n"
+            "user_id INTEGER NOT NULL REFERENCES users (id),\n"
+            "permission_id INTEGER NOT NULL REFERENCES permissions (id)"),
+        table("purchase_orders",
+            "id INTEGER PRIMARY KEY,\n"
+            "po_number VARCHAR(30) NOT NULL UNIQUE,\n"
+            "supplier_id INTEGER NOT NULL REFERENCES suppliers (id),\n"
+            "status VARCHAR(20),\n"
+            "order_date DATETIME,\n"
+            "expected_date DATETIME,\n"
+            "notes TEXT,\n"
+            "created_by_id INTEGER REFERENCES users (id),\n"
+            "created_at DATETIME"),
+        table("purchase_order_items",
+            "id INTEGER PRIMARY KEY,\n"
+            "po_id INTEGER REFERENCES purchase_orders (id),\n"
+            "product_id INTEGER REFERENCES products (id),\n"
+            "qty_ordered FLOAT NOT NULL,\n"
+            "unit_cost FLOAT NOT NULL,\n"
+            "qty_received FLOAT"),
+        table("shifts",
+            "id INTEGER PRIMARY KEY,\n"
+            "cashier_id INTEGER REFERENCES users (id),\n"
+            "opening_cash FLOAT,\n"
+            "closing_cash FLOAT,\n"
+            "opened_at DATETIME,\n"
+            "closed_at DATETIME"),
+        table("customers",
+            "id INTEGER PRIMARY KEY,\n"
+            "name VARCHAR(150) NOT NULL,\n"
+            "phone VARCHAR(30),\n"
+            "email VARCHAR(100),\n"
+            "address VARCHAR(255),\n"
+            "is_active BOOLEAN"),
+        table("sales",
+            "id INTEGER PRIMARY KEY,\n"
+            "invoice_no VARCHAR(30) NOT NULL UNIQUE,\n"
+            "cashier_id INTEGER REFERENCES users (id),\n"
+            "shift_id INTEGER REFERENCES shifts (id),\n"
+            "subtotal FLOAT,\n"
+            "tax_total FLOAT,\n"
+            "discount_total FLOAT,\n"
+            "grand_total FLOAT,\n"
+            "payment_status VARCHAR(20),\n"
+            "customer_id INTEGER REFERENCES customers (id),\n"
+            "customer_name VARCHAR(100),\n"
+            "notes TEXT,\n"
+            "created_at DATETIME"),
+        table("sale_items",
+            "id INTEGER PRIMARY KEY,\n"
+            "sale_id INTEGER REFERENCES sales (id),\n"
+            "product_id INTEGER REFERENCES products (id),\n"
+            "qty FLOAT NOT NULL,\n"
+            "unit_price FLOAT NOT NULL,\n"
+            "tax_amount FLOAT,\n"
+            "line_total FLOAT NOT NULL"),
+        table("payments",
+            "id INTEGER PRIMARY KEY,\n"
+            "sale_id INTEGER REFERENCES sales (id),\n"
+            "method VARCHAR(20) NOT NULL,\n"
+            "amount FLOAT NOT NULL"),
+        table("inventory_ledger",
+            "id INTEGER PRIMARY KEY,\n"
+            "product_id INTEGER REFERENCES products (id),\n"
+            "change_qty FLOAT NOT NULL,\n"
+            "reason VARCHAR(30) NOT NULL,\n"
+            "reference_id INTEGER,\n"
+            "notes TEXT,\n"
+            "created_at DATETIME"),
+        table("returns",
+            "id INTEGER PRIMARY KEY,\n"
+            "sale_id INTEGER REFERENCES sales (id),\n"
+            "sale_item_id INTEGER REFERENCES sale_items (id),\n"
+            "product_id INTEGER REFERENCES products (id),\n"
+            "qty FLOAT NOT NULL,\n"
+            "reason VARCHAR(200),\n"
+            "restocked BOOLEAN,\n"
+            "created_by_id INTEGER REFERENCES users (id),\n"
+            "created_at DATETIME"),
+        table("held_sales",
+            "id INTEGER PRIMARY KEY,\n"
+            "cashier_id INTEGER REFERENCES users (id),\n"
+            "label VARCHAR(100),\n"
+            "discount_total FLOAT,\n"
+            "created_at DATETIME"),
+        table("held_sale_items",
+            "id INTEGER PRIMARY KEY,\n"
+            "held_sale_id INTEGER REFERENCES held_sales (id),\n"
+            "product_id INTEGER REFERENCES products (id),\n"
+            "qty FLOAT NOT NULL"),
+        table("purchase_returns",
+            "id INTEGER PRIMARY KEY,\n"
+            "supplier_id INTEGER NOT NULL REFERENCES suppliers (id),\n"
+            "product_id INTEGER NOT NULL REFERENCES products (id),\n"
+            "po_id INTEGER REFERENCES purchase_orders (id),\n"
+            "qty FLOAT NOT NULL,\n"
+            "unit_cost FLOAT NOT NULL,\n"
+            "reason VARCHAR(255),\n"
+            "created_by_id INTEGER REFERENCES users (id),\n"
+            "created_at DATETIME"),
+        table("expense_categories",
+            "id INTEGER PRIMARY KEY,\n"
+            "name VARCHAR(100) NOT NULL UNIQUE"),
+        table("expenses",
+            "id INTEGER PRIMARY KEY,\n"
+            "category_id INTEGER REFERENCES expense_categories (id),\n"
+            "description VARCHAR(255),\n"
+            "amount FLOAT NOT NULL,\n"
+            "payment_method VARCHAR(20),\n"
+            "expense_date DATETIME,\n"
+            "notes TEXT,\n"
+            "created_by_id INTEGER REFERENCES users (id),\n"
+            "created_at DATETIME"),
+        table("store_settings",
+            "id INTEGER PRIMARY KEY,\n"
+            "address VARCHAR(255),\n"
+            "city VARCHAR(100),\n"
+            "country VARCHAR(100),\n"
+            "phone VARCHAR(30),\n"
+            "email VARCHAR(100),\n"
+            "website VARCHAR(150),\n"
+            "receipt_printer_name VARCHAR(255),\n"
+            "theme_mode VARCHAR(10),\n"
+            "currency_country VARCHAR(100),\n"
+            "currency_code VARCHAR(10),\n"
+            "currency_symbol VARCHAR(20)"),
+    };
+    return tables;
+}
+
+const std::vector<const char*>& schema_indexes()
+{
+    static const std::vector<const char*> indexes = {
+        "CREATE UNIQUE INDEX IF NOT EXISTS ix_products_barcode ON products (barcode)",
+        "CREATE INDEX IF NOT EXISTS ix_products_name ON products (name)",
+        "CREATE INDEX IF NOT EXISTS ix_products_category_name ON products (category_id, name)",
+        "CREATE INDEX IF NOT EXISTS ix_volume_pricing_tiers_product ON volume_pricing_tiers (product_id)",
+        "CREATE INDEX IF NOT EXISTS ix_user_permissions_user ON user_permissions (user_id)",
+        "CREATE INDEX IF NOT EXISTS ix_sale_items_sale ON sale_items (sale_id)",
+        "CREATE INDEX IF NOT EXISTS ix_payments_sale ON payments (sale_id)",
+        "CREATE INDEX IF NOT EXISTS ix_sales_created_at ON sales (created_at)",
+        "CREATE INDEX IF NOT EXISTS ix_inventory_ledger_product ON inventory_ledger (product_id)",
+        "CREATE INDEX IF NOT EXISTS ix_held_sale_items_held_sale ON held_sale_items (held_sale_id)",
+    };
+    return indexes;
+}
+
+} // namespace pos

@@ -1,0 +1,90 @@
+#include "core/sales/amount_pricing.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace pos {
+
+namespace {
+
+// Round to six decimals, ties to even, from the exact binary value: glibc's printf rounds the exact
+// value, whereas std::round(x * 1e6) / 1e6 rounds an already rounded product.
+double round6_half_even(double x)
+{
+    if (!std::isfinite(x)) return x;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.6f", x);
+    return std::strtod(buf, nullptr);
+}
+
+// A candidate price is consistent when the quantity it yields is charged that same price.
+constexpr double PRICE_MATCH_TOLERANCE = 1e-9;
+
+} // namespace
+
+double price_for_qty(const Product& product, double qty)
+{
+    const VolumePricingTier* best = nullptr;
+    for (const VolumePricingTier& tier : product.volume_tiers) {
+        if (tier.min_qty > qty) continue;
+        // Strictly greater, so the first of several tiers with the same minimum wins.
+        if (!best || tier.min_qty > best->min_qty) best = &tier;
+    }
+    return best ? best->unit_price : product.sale_price;
+}
+
+double net_factor(const Product& product)
+{
+    return (1.0 - product.discount_percent / 100.0) * (1.0 + product.tax_rate / 100.0);
+}
+
+double amount_for_qty(const Product& product, double qty)
+{
+    return price_for_qty(product, qty) * qty * net_factor(product);
+}
+
+double qty_for_amount(const Product& product, double amount)
+{
+    const double factor = net_factor(product);
+    // Written as "not positive" so that NaN also buys nothing.
+    if (!(amount > 0.0) || !(factor > 0.0)) return 0.0;
+
+    bool found = false;
+    double best = 0.0;
+    auto try_price = [&](double price) {
+        if (!(price > 0.0)) return;
+        const double qty = amount / (price * factor);
+        if (std::fabs(price_for_qty(product, qty) - price) >= PRICE_MATCH_TOLERANCE) return;
+        if (!found || qty > best) {
+            best = qty;
+            found = true;
+        }
+    };
+    try_price(product.sale_price);
+    for (const VolumePricingTier& tier : product.volume_tiers)
+        try_price(tier.unit_price);
+
+    if (!found) {
+        if (!(product.sale_price > 0.0)) return 0.0;
+        best = amount / (product.sale_price * factor);
+    }
+    return round6_half_even(best);
+}
+
+QString fmt_qty(double qty)
+{
+    char buf[512];
+    // Sign handled apart so that -0.0 shows as "0" while -0.0004 keeps its minus (as fmt_money does).
+    std::snprintf(buf, sizeof buf, "%.3f", std::fabs(qty));
+    QString text = QString::fromLatin1(buf);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    }
+    if (qty < 0) text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+} // namespace pos

@@ -1,0 +1,68 @@
+#include "core/sales/catalog_query.h"
+
+#include "core/db/loaders.h"
+
+namespace pos {
+
+namespace {
+
+// Active as the record reader sees it: NULL counts as active, numbers by non-zero, text by "1"/"true".
+constexpr const char* ACTIVE_CONDITION
+    = "(is_active IS NULL OR CASE typeof(is_active) WHEN 'text' THEN lower(trim(is_active)) IN ('1', 'true') "
+      "ELSE is_active <> 0 END)";
+
+// The statement is assembled only from the fixed fragments below; every value is bound.
+QString grid_sql(bool with_category, bool with_search, bool after, bool with_offset)
+{
+    QString sql = QStringLiteral("SELECT * FROM products WHERE ") + QLatin1String(ACTIVE_CONDITION);
+    if (with_category) sql += QStringLiteral(" AND category_id = ?");
+    if (with_search) sql += QStringLiteral(" AND pos_contains(name, ?)");
+    // A row value walks the (name, id) order of the name indexes from the last shown product onwards.
+    if (after) sql += QStringLiteral(" AND (name, id) > (?, ?)");
+    sql += QStringLiteral(" ORDER BY name, id LIMIT ?");
+    if (with_offset) sql += QStringLiteral(" OFFSET ?");
+    return sql;
+}
+
+QVariantList filter_binds(std::optional<qint64> category_id, const QString& search)
+{
+    QVariantList binds;
+    if (category_id) binds << QVariant(*category_id);
+    if (!search.isEmpty()) binds << search;
+    return binds;
+}
+
+std::vector<Product> read_page(Session& session, const QString& sql, const QVariantList& binds)
+{
+    std::vector<Product> products;
+    {
+        Query q = session.query(sql, binds);
+        while (q.next())
+            products.push_back(product_from_row(q));
+    }
+    attach_tiers(session, products);
+    return products;
+}
+
+} // namespace
+
+std::vector<Product> query_grid_products(
+    Session& session, std::optional<qint64> category_id, const QString& search, int offset, int limit)
+{
+    if (limit <= 0) return {};
+    QVariantList binds = filter_binds(category_id, search);
+    binds << QVariant(limit);
+    if (offset > 0) binds << QVariant(offset);
+    return read_page(session, grid_sql(bool(category_id), !search.isEmpty(), false, offset > 0), binds);
+}
+
+std::vector<Product> query_grid_products_after(Session& session, std::optional<qint64> category_id,
+    const QString& search, const QString& after_name, qint64 after_id, int limit)
+{
+    if (limit <= 0) return {};
+    QVariantList binds = filter_binds(category_id, search);
+    binds << QVariant(after_name) << QVariant(after_id) << QVariant(limit);
+    return read_page(session, grid_sql(bool(category_id), !search.isEmpty(), true, false), binds);
+}
+
+} // namespace pos

@@ -1,0 +1,398 @@
+#include "ui/sale/payment_panel.h"
+
+#include "core/app/currency.h"
+#include "core/db/database.h"
+#include "ui/shell/prompts.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <QValidator>
+#include <algorithm>
+#include <cmath>
+
+namespace pos::ui {
+
+const QString PaymentPanel::WALK_IN = QStringLiteral("Walk-in Customer");
+const QString PaymentPanel::ADD_CUSTOMER = QStringLiteral("+ Add New Customer…");
+
+namespace {
+
+const QString BACK_KEY = QStringLiteral("⌫ Back");
+constexpr int ADD_ENTRY_ROLE = Qt::UserRole + 1;
+
+// What may be typed into the paid field: 0 to MAX_PAID with at most two decimals. The keypad and the
+// buttons write the text directly and are not held to this.
+class PaidValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        static const QRegularExpression form(QStringLiteral("^[0-9]*(\\.[0-9]{0,2})?$"));
+        if (input.isEmpty()) return Intermediate;
+        // Typing into the starting "0" replaces it: "0" then "3" reads "3", not "03".
+        qsizetype zeros = 0;
+        while (
+            zeros + 1 < input.size() && input.at(zeros) == QLatin1Char('0') && input.at(zeros + 1).isDigit())
+            ++zeros;
+        if (zeros > 0) {
+            input.remove(0, zeros);
+            pos = std::max(0, pos - int(zeros));
+        }
+        if (!form.match(input).hasMatch()) return Invalid;
+        if (PaymentPanel::parse_amount(input) > PaymentPanel::MAX_PAID) return Invalid;
+        return input == QLatin1String(".") ? Intermediate : Acceptable;
+    }
+};
+
+// Captions may wrap, so that on a 1280 px screen the four columns fit beside the category and cart panels.
+QLabel* caption(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 8.5pt; font-weight: 600;"));
+    label->setWordWrap(true);
+    return label;
+}
+
+// Inline colours apply while enabled only, so a disabled button keeps the look's disabled colours.
+QPushButton* coloured_button(
+    const QString& text, const char* colour, const QString& tooltip, bool large = false)
+{
+    auto* b = new QPushButton(text);
+    QString style = QStringLiteral("QPushButton:enabled { background-color: %1; color: white; }")
+                        .arg(QLatin1String(colour));
+    // 12px high as asked; 6px at the sides so that the two large buttons share a row on 1280 px screens.
+    if (large) style += QStringLiteral(" QPushButton { padding: 12px 6px; }");
+    b->setStyleSheet(style);
+    b->setToolTip(tooltip);
+    return b;
+}
+
+// Columns are layouts, not widgets: a plain widget would paint the window colour over the panel.
+QVBoxLayout* column_layout()
+{
+    auto* v = new QVBoxLayout;
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    return v;
+}
+
+} // namespace
+
+PaymentPanel::PaymentPanel(bool can_discount, bool can_void, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("salePaymentPanel"));
+    setMinimumHeight(250);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(18, 16, 18, 16);
+    row->setSpacing(20);
+    row->addLayout(build_paid_column(), 2);
+    row->addLayout(build_quick_cash_column(), 1);
+    row->addLayout(build_keypad_column(), 2);
+    row->addLayout(build_totals_column(can_discount, can_void), 3);
+    load_customers();
+}
+
+QVBoxLayout* PaymentPanel::build_paid_column()
+{
+    auto* v = column_layout();
+    v->addWidget(caption(QStringLiteral("Paid Amount (type or click keypad)")));
+    paid_ = new QLineEdit(QStringLiteral("0"));
+    paid_->setValidator(new PaidValidator(paid_));
+    paid_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; padding: 10px;"));
+    connect(paid_, &QLineEdit::textChanged, this, &PaymentPanel::paid_changed);
+    v->addWidget(paid_);
+
+    auto* amounts = new QHBoxLayout;
+    auto add_amount = [&](const QString& title, const char* colour) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(2);
+        box->addWidget(caption(title));
+        auto* value = new QLabel(fmt_money(0.0));
+        // A large amount breaks after the currency symbol rather than widening the whole screen.
+        value->setWordWrap(true);
+        value->setStyleSheet(
+            QStringLiteral("font-size: 14px; font-weight: bold; color: %1;").arg(QLatin1String(colour)));
+        box->addWidget(value);
+        amounts->addLayout(box);
+        return value;
+    };
+    due_ = add_amount(QStringLiteral("Due Amount"), "#f87171");
+    change_ = add_amount(QStringLiteral("Change Amount"), "#4ade80");
+    v->addLayout(amounts);
+
+    v->addWidget(caption(QStringLiteral("Customer")));
+    customer_ = new QComboBox;
+    // Long customer names must not widen the screen; the open list still shows them in full.
+    customer_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    customer_->setMinimumContentsLength(8);
+    connect(customer_, &QComboBox::currentIndexChanged, this, &PaymentPanel::on_customer_chosen);
+    v->addWidget(customer_);
+    v->addWidget(caption(QStringLiteral("Pay By")));
+    pay_by_ = new QComboBox;
+    pay_by_->addItems({ QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("Other") });
+    v->addWidget(pay_by_);
+    v->addWidget(caption(QStringLiteral("Comment (optional)")));
+    comment_ = new QLineEdit;
+    v->addWidget(comment_);
+    v->addStretch(1);
+    return v;
+}
+
+QVBoxLayout* PaymentPanel::build_quick_cash_column()
+{
+    auto* v = column_layout();
+    v->addWidget(caption(QStringLiteral("Quick Cash")));
+    for (double amount : QUICK_CASH) {
+        auto* b = new QPushButton(plain_amount(amount));
+        b->setObjectName(QStringLiteral("denomButton"));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, amount] { add_quick_cash(amount); });
+        v->addWidget(b);
+        quick_cash_.push_back(b);
+    }
+    v->addStretch(1);
+    return v;
+}
+
+QVBoxLayout* PaymentPanel::build_keypad_column()
+{
+    auto* v = column_layout();
+    v->addWidget(caption(QStringLiteral("Keypad")));
+    auto* grid = new QGridLayout;
+    grid->setSpacing(6);
+    static const char* const keys[4][3]
+        = { { "1", "2", "3" }, { "4", "5", "6" }, { "7", "8", "9" }, { ".", "0", "C" } };
+    auto make_key = [this](const QString& key) {
+        auto* b = new QPushButton(key);
+        b->setObjectName(QStringLiteral("keypadButton"));
+        // Narrower side padding than the look's 10px keeps three keys in a 1280 px wide screen.
+        b->setStyleSheet(QStringLiteral("QPushButton { padding-left: 6px; padding-right: 6px; }"));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, key] { press_key(key); });
+        keypad_.push_back(b);
+        return b;
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            QPushButton* b = make_key(QString::fromUtf8(keys[r][c]));
+            if (b->text() == QLatin1String("C")) b->setToolTip(QStringLiteral("Clear"));
+            grid->addWidget(b, r, c);
+        }
+    v->addLayout(grid);
+    v->addWidget(make_key(BACK_KEY));
+    v->addStretch(1);
+    return v;
+}
+
+QVBoxLayout* PaymentPanel::build_totals_column(bool can_discount, bool can_void)
+{
+    auto* v = column_layout();
+    total_payable_ = new QLabel;
+    total_payable_->setObjectName(QStringLiteral("totalPayableValue"));
+    total_payable_->setWordWrap(true);
+    v->addWidget(total_payable_);
+
+    auto* disc_row = new QHBoxLayout;
+    disc_row->addWidget(caption(QStringLiteral("Overall Disc %")));
+    discount_ = new QDoubleSpinBox;
+    discount_->setRange(0.0, 100.0);
+    discount_->setDecimals(2);
+    discount_->setEnabled(can_discount);
+    connect(discount_, &QDoubleSpinBox::valueChanged, this, &PaymentPanel::discount_changed);
+    disc_row->addWidget(discount_, 1);
+    v->addLayout(disc_row);
+    discount_applied_ = new QLabel;
+    discount_applied_->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 9pt;"));
+    discount_applied_->setWordWrap(true);
+    v->addWidget(discount_applied_);
+    v->addStretch(1);
+
+    cash_ = coloured_button(
+        QStringLiteral("Cash"), "#16a34a", QStringLiteral("Set Pay By = Cash and fill exact amount due"));
+    save_ = coloured_button(
+        QStringLiteral("Save"), "#6b7280", QStringLiteral("Hold this sale for later (Only Save)"));
+    clear_ = coloured_button(QStringLiteral("Clear"), "#ef4444", QStringLiteral("Clear Cart"));
+    clear_->setEnabled(can_void);
+    complete_ = coloured_button(QStringLiteral("Complete (F9)"), "#dc2626",
+        QStringLiteral("Complete and Preview receipt — shortcut: F9"), true);
+    print_ = coloured_button(QStringLiteral("Print (Ctrl+↵)"), "#6b7280",
+        QStringLiteral("Print + Enter — finalize immediately"), true);
+    split_ = coloured_button(QStringLiteral("Split Payment"), "#2f6fed",
+        QStringLiteral("Pay with multiple tenders (e.g. part cash, part card)"));
+    connect(cash_, &QPushButton::clicked, this, &PaymentPanel::cash_clicked);
+    connect(save_, &QPushButton::clicked, this, &PaymentPanel::save_clicked);
+    connect(clear_, &QPushButton::clicked, this, &PaymentPanel::clear_clicked);
+    connect(complete_, &QPushButton::clicked, this, &PaymentPanel::complete_clicked);
+    connect(print_, &QPushButton::clicked, this, &PaymentPanel::print_clicked);
+    connect(split_, &QPushButton::clicked, this, &PaymentPanel::split_clicked);
+
+    auto* row1 = new QHBoxLayout;
+    row1->addWidget(cash_);
+    row1->addWidget(save_);
+    row1->addWidget(clear_);
+    auto* row2 = new QHBoxLayout;
+    row2->addWidget(complete_);
+    row2->addWidget(print_);
+    v->addLayout(row1);
+    v->addLayout(row2);
+    v->addWidget(split_);
+    show_totals(Totals {});
+    return v;
+}
+
+double PaymentPanel::parse_amount(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString PaymentPanel::plain_amount(double amount)
+{
+    // Six decimals keep any amount a cashier can reach exact while hiding binary noise (0.1 + 0.2).
+    QString text = QString::number(amount, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    if (text == QLatin1String("-0")) text = QStringLiteral("0");
+    return text;
+}
+
+double PaymentPanel::paid_amount_value() const
+{
+    return parse_amount(paid_->text());
+}
+
+void PaymentPanel::set_paid_text(const QString& text)
+{
+    paid_->setText(text);
+}
+
+QPushButton* PaymentPanel::key_button(const QString& key) const
+{
+    for (QPushButton* b : keypad_)
+        if (b->text() == key) return b;
+    return nullptr;
+}
+
+void PaymentPanel::press_key(const QString& key)
+{
+    QString text = paid_->text();
+    if (text.isEmpty()) text = QStringLiteral("0");
+    if (key == QLatin1String("C")) {
+        text = QStringLiteral("0");
+    } else if (key == BACK_KEY) {
+        text.chop(1);
+        if (text.isEmpty()) text = QStringLiteral("0");
+    } else if (key == QLatin1String(".")) {
+        if (!text.contains(QLatin1Char('.'))) text += key;
+    } else if (text == QLatin1String("0")) {
+        text = key;
+    } else {
+        text += key;
+    }
+    paid_->setText(text);
+    paid_->setFocus();
+}
+
+void PaymentPanel::add_quick_cash(double amount)
+{
+    paid_->setText(plain_amount(paid_amount_value() + amount));
+    paid_->setFocus();
+}
+
+void PaymentPanel::show_totals(const Totals& totals)
+{
+    total_payable_value_ = totals.total_payable;
+    total_payable_->setText(QStringLiteral("Total Payable: ") + fmt_money(totals.total_payable));
+    discount_applied_->setText(
+        QStringLiteral("Discount Applied: ") + fmt_money(totals.overall_discount_amount));
+    const double paid = paid_ ? paid_amount_value() : 0.0;
+    due_->setText(fmt_money(std::max(0.0, totals.total_payable - paid)));
+    change_->setText(fmt_money(std::max(0.0, paid - totals.total_payable)));
+}
+
+void PaymentPanel::load_customers()
+{
+    fill_customers(current_customer().first);
+}
+
+void PaymentPanel::load_customers_choosing(std::optional<qint64> customer_id)
+{
+    fill_customers(customer_id);
+}
+
+void PaymentPanel::fill_customers(std::optional<qint64> wanted)
+{
+    const QSignalBlocker blocker(customer_);
+    customer_->clear();
+    customer_->addItem(WALK_IN);
+    try {
+        Session s = get_session();
+        Query q = s.query(QStringLiteral("SELECT * FROM customers ORDER BY name, id"));
+        while (q.next()) {
+            const Customer c = customer_from_row(q);
+            if (c.is_active) customer_->addItem(c.name, QVariant::fromValue(c.id));
+        }
+    } catch (const DbError& e) {
+        prompts().critical(this, QStringLiteral("Customers"),
+            QStringLiteral("Could not read the customers: ") + e.message());
+    }
+    customer_->addItem(ADD_CUSTOMER);
+    customer_->setItemData(customer_->count() - 1, true, ADD_ENTRY_ROLE);
+    int index = 0;
+    if (wanted) {
+        const int found = customer_->findData(QVariant::fromValue(*wanted));
+        if (found >= 0) index = found;
+    }
+    customer_->setCurrentIndex(index);
+}
+
+std::pair<std::optional<qint64>, QString> PaymentPanel::current_customer() const
+{
+    const int i = customer_->currentIndex();
+    if (i < 0 || customer_->itemData(i, ADD_ENTRY_ROLE).toBool() || !customer_->itemData(i).isValid())
+        return { std::nullopt, WALK_IN };
+    return { customer_->itemData(i).toLongLong(), customer_->itemText(i) };
+}
+
+void PaymentPanel::on_customer_chosen(int index)
+{
+    if (index >= 0 && customer_->itemData(index, ADD_ENTRY_ROLE).toBool()) add_new_customer();
+}
+
+void PaymentPanel::add_new_customer()
+{
+    const std::optional<QString> name
+        = prompts().get_text(this, QStringLiteral("Add New Customer"), QStringLiteral("Customer name:"));
+    if (!name || name->trimmed().isEmpty()) {
+        load_customers_choosing(std::nullopt);
+        return;
+    }
+    const QString phone
+        = prompts()
+              .get_text(this, QStringLiteral("Add New Customer"), QStringLiteral("Phone (optional):"))
+              .value_or(QString())
+              .trimmed();
+    try {
+        Session s = get_session();
+        const qint64 id
+            = s.insert("customers", { { "name", name->trimmed() }, { "phone", opt_text(phone) } });
+        s.commit();
+        load_customers_choosing(id);
+    } catch (const DbError& e) {
+        prompts().critical(this, QStringLiteral("Add New Customer"),
+            QStringLiteral("Could not add the customer: ") + e.message());
+        load_customers_choosing(std::nullopt);
+    }
+}
+
+} // namespace pos::ui

@@ -1,0 +1,156 @@
+#include "ui/sale/product_tile.h"
+
+#include "core/sales/amount_pricing.h"
+#include "core/app/currency.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace pos::ui {
+
+namespace {
+
+const QString STOCK_LOW_STYLE = QStringLiteral("font-size: 9pt; font-weight: 600; color: #dc2626;");
+const QString STOCK_STYLE = QStringLiteral("font-size: 9pt; font-weight: 600; color: #667085;");
+
+QLabel* badge(const QString& text, const QString& colour, const QString& tooltip)
+{
+    auto* label = new QLabel(text);
+    label->setStyleSheet(
+        QStringLiteral("background-color: %1; color: white; font-size: 7.5pt; font-weight: bold; "
+                       "border-radius: 4px; padding: 2px 5px;")
+            .arg(colour));
+    label->setToolTip(tooltip);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return label;
+}
+
+// Re-styling a label costs a re-polish, so a reused tile only does it when the style really changes.
+void set_style_if_changed(QLabel* label, const QString& style)
+{
+    if (label->styleSheet() != style) label->setStyleSheet(style);
+}
+
+} // namespace
+
+ProductTile::ProductTile(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("productTile"));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(2);
+
+    picture_ = new QLabel;
+    picture_->setAlignment(Qt::AlignCenter);
+    picture_->hide();
+    layout->addWidget(picture_, 0, Qt::AlignHCenter);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    name_ = new QLabel;
+    name_->setWordWrap(true);
+    name_->setMaximumHeight(40);
+    name_->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 10.5pt;"));
+    row->addWidget(name_, 1, Qt::AlignTop);
+    bulk_badge_ = badge(QStringLiteral("Bulk"), QStringLiteral("#b45309"),
+        QStringLiteral("Volume pricing available for this item"));
+    amount_badge_ = badge(QStringLiteral("By amt"), QStringLiteral("#0f766e"),
+        QStringLiteral("Loose item: enter an amount or a quantity when adding"));
+    row->addWidget(bulk_badge_, 0, Qt::AlignTop);
+    row->addWidget(amount_badge_, 0, Qt::AlignTop);
+    layout->addLayout(row);
+
+    layout->addStretch(1);
+    stock_ = new QLabel;
+    stock_->setStyleSheet(STOCK_STYLE);
+    layout->addWidget(stock_);
+    price_ = new QLabel;
+    price_->setStyleSheet(QStringLiteral("font-size: 9.5pt; font-weight: 700;"));
+    layout->addWidget(price_);
+    discount_ = new QLabel;
+    discount_->setStyleSheet(QStringLiteral("color: #16a34a; font-size: 9pt; font-weight: 600;"));
+    layout->addWidget(discount_);
+}
+
+ProductTile::ProductTile(const Product& product, QWidget* parent)
+    : ProductTile(parent)
+{
+    set_product(product);
+}
+
+void ProductTile::set_product(const Product& product)
+{
+    product_id_ = product.id;
+    const bool has_path = product.image_path && !product.image_path->isEmpty();
+    setMinimumSize(MIN_WIDTH, has_path ? MIN_HEIGHT_WITH_PICTURE : MIN_HEIGHT);
+
+    const QPixmap pixmap = has_path ? load_picture(*product.image_path) : QPixmap();
+    if (pixmap.isNull()) {
+        picture_->clear();
+        picture_->hide();
+    } else {
+        picture_->setPixmap(pixmap);
+        picture_->show();
+    }
+
+    name_->setText(product.name);
+    name_->setToolTip(product.name);
+    bulk_badge_->setVisible(!product.volume_tiers.empty());
+    amount_badge_->setVisible(product.sell_by_amount);
+
+    stock_->setText(QStringLiteral("Stock: ") + fmt_qty(product.stock_qty));
+    set_style_if_changed(stock_, product.stock_qty <= product.reorder_level ? STOCK_LOW_STYLE : STOCK_STYLE);
+    price_->setText(QStringLiteral("Price: ") + fmt_money(product.sale_price));
+    if (product.discount_percent != 0.0) {
+        discount_->setText(
+            QStringLiteral("Disc: ") + QString::number(product.discount_percent, 'g', 6) + QLatin1Char('%'));
+        discount_->show();
+    } else {
+        discount_->hide();
+    }
+}
+
+bool ProductTile::has_picture() const
+{
+    return !picture_->isHidden();
+}
+
+QPixmap ProductTile::load_picture(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) return {};
+    // Keyed by the file's time and size as well, so a replaced picture is read again.
+    const QString key = QStringLiteral("tile:%1:%2:%3")
+                            .arg(info.absoluteFilePath())
+                            .arg(info.lastModified().toMSecsSinceEpoch())
+                            .arg(info.size());
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull()) return {};
+    pixmap = QPixmap::fromImage(
+        image.scaled(PICTURE_SIZE, PICTURE_SIZE, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+void ProductTile::mousePressEvent(QMouseEvent* event)
+{
+    // Adding may open a modal dialog; the tile must still exist to pass the press on.
+    QPointer<ProductTile> self(this);
+    Q_EMIT clicked(product_id_);
+    if (self) QFrame::mousePressEvent(event);
+}
+
+} // namespace pos::ui

@@ -1,0 +1,70 @@
+#include "ui/sale/receipt_preview_dialog.h"
+
+#include "core/db/database.h"
+#include "core/sales/receipt.h"
+#include "services/print_service.h"
+#include "ui/shell/prompts.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pos::ui {
+
+ReceiptPreviewDialog::ReceiptPreviewDialog(
+    QWidget* parent, const QString& receipt_text, const QString& receipt_html)
+    : QDialog(parent)
+    , html_(receipt_html)
+{
+    setWindowTitle(QStringLiteral("Receipt Preview"));
+    setModal(true);
+    resize(420, 520);
+
+    auto* layout = new QVBoxLayout(this);
+    view_ = new QPlainTextEdit(this);
+    view_->setReadOnly(true);
+    // Wrapping would break the fixed-width item table; a long line scrolls instead.
+    view_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont font;
+    // Consolas where installed, otherwise another fixed-width face.
+    font.setFamilies(
+        { QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace") });
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPointSize(11);
+    view_->setFont(font);
+    view_->setPlainText(receipt_text);
+    layout->addWidget(view_, 1);
+
+    // "Print" spans the width under the receipt; "OK" sits below it on its own row.
+    print_button_ = new QPushButton(QStringLiteral("Print"), this);
+    print_button_->setStyleSheet(QStringLiteral("background: #16a34a; color: white;"));
+    print_button_->setAutoDefault(false);
+    connect(print_button_, &QPushButton::clicked, this, &ReceiptPreviewDialog::print);
+    layout->addWidget(print_button_);
+
+    auto* buttons = new QHBoxLayout;
+    ok_button_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_button_->setDefault(true);
+    connect(ok_button_, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addStretch(1);
+    buttons->addWidget(ok_button_);
+    layout->addLayout(buttons);
+}
+
+void ReceiptPreviewDialog::print()
+{
+    // The printer is read again at every print, so a change in Store Setup applies to the next copy.
+    // A cancelled print dialog and a sent job both need no message.
+    try {
+        print_receipt_html(html_, _get_configured_printer_name(), this);
+    } catch (const PrintError& e) {
+        prompts().critical(this, QStringLiteral("Print Failed"), e.message());
+    } catch (const DbError& e) {
+        prompts().critical(this, QStringLiteral("Print Failed"), e.message());
+    }
+}
+
+} // namespace pos::ui

@@ -1,0 +1,161 @@
+#include "ui/sale/totals_panel.h"
+
+#include "core/sales/amount_pricing.h"
+#include "core/app/currency.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace pos::ui {
+
+namespace {
+
+QFrame* rule()
+{
+    auto* line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background-color: #2b3648; border: none;"));
+    return line;
+}
+
+QTableWidgetItem* cell(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+} // namespace
+
+TotalsPanel::TotalsPanel(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("saleTotalsPanel"));
+    setMinimumWidth(350);
+    setMaximumWidth(430);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(18, 16, 18, 16);
+    v->setSpacing(10);
+
+    auto* title = new QLabel(QStringLiteral("Cart"));
+    title->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 8.5pt; font-weight: 600;"));
+    v->addWidget(title);
+
+    table_ = new QTableWidget(0, 4);
+    table_->setHorizontalHeaderLabels(
+        { QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Unit"), QStringLiteral("Total") });
+    table_->verticalHeader()->setVisible(false);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setWordWrap(false);
+    table_->setTextElideMode(Qt::ElideRight);
+    QHeaderView* header = table_->horizontalHeader();
+    header->setMinimumSectionSize(45);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    header->resizeSection(1, 58);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    v->addWidget(table_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    edit_qty_ = new QPushButton(QStringLiteral("Edit Qty"));
+    remove_ = new QPushButton(QStringLiteral("Remove"));
+    remove_->setStyleSheet(
+        QStringLiteral("QPushButton:enabled { background-color: #ef4444; color: white; }"));
+    connect(edit_qty_, &QPushButton::clicked, this, &TotalsPanel::edit_qty_clicked);
+    connect(remove_, &QPushButton::clicked, this, &TotalsPanel::remove_clicked);
+    buttons->addWidget(edit_qty_);
+    buttons->addWidget(remove_);
+    v->addLayout(buttons);
+
+    v->addWidget(rule());
+    auto add_line = [v](const QString& text) {
+        auto* row = new QHBoxLayout;
+        auto* name = new QLabel(text);
+        name->setObjectName(QStringLiteral("totalsLine"));
+        auto* value = new QLabel;
+        value->setObjectName(QStringLiteral("totalsLineValue"));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(name);
+        row->addStretch(1);
+        row->addWidget(value);
+        v->addLayout(row);
+        return value;
+    };
+    total_ = add_line(QStringLiteral("Total"));
+    discount_ = add_line(QStringLiteral("Discount"));
+    sub_total_ = add_line(QStringLiteral("Sub Total"));
+    tax_ = add_line(QStringLiteral("Tax"));
+    v->addWidget(rule());
+
+    auto* payable_row = new QHBoxLayout;
+    auto* payable = new QLabel(QStringLiteral("Total Payable"));
+    payable->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: bold;"));
+    total_payable_ = new QLabel;
+    total_payable_->setObjectName(QStringLiteral("totalPayableValue"));
+    total_payable_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    payable_row->addWidget(payable);
+    payable_row->addStretch(1);
+    payable_row->addWidget(total_payable_);
+    v->addLayout(payable_row);
+
+    const QString hint = QStringLiteral("color: #8b95a3; font-size: 9pt;");
+    item_types_ = new QLabel;
+    item_types_->setStyleSheet(hint);
+    // 8px more than the layout's spacing sets the counts apart from the total payable.
+    item_types_->setContentsMargins(0, 8, 0, 0);
+    v->addWidget(item_types_);
+    next_invoice_ = new QLabel;
+    next_invoice_->setStyleSheet(hint);
+    v->addWidget(next_invoice_);
+
+    show_totals(Totals {}, 0);
+}
+
+void TotalsPanel::show_cart(const std::vector<CartLine>& cart)
+{
+    table_->setUpdatesEnabled(false);
+    table_->setRowCount(int(cart.size()));
+    for (int r = 0; r < int(cart.size()); ++r) {
+        const CartLine& line = cart[size_t(r)];
+        QTableWidgetItem* name = cell(line.product.name);
+        name->setToolTip(line.product.name);
+        table_->setItem(r, 0, name);
+        table_->setItem(r, 1, cell(fmt_qty(line.qty)));
+        table_->setItem(r, 2, cell(fmt_money(line.unit_price())));
+        table_->setItem(r, 3, cell(fmt_money(line.line_total())));
+    }
+    table_->setUpdatesEnabled(true);
+}
+
+void TotalsPanel::show_totals(const Totals& totals, int line_count)
+{
+    total_->setText(fmt_money(totals.raw_total));
+    discount_->setText(fmt_money(totals.combined_discount));
+    sub_total_->setText(fmt_money(totals.sub_total));
+    tax_->setText(fmt_money(totals.tax_total));
+    total_payable_->setText(fmt_money(totals.total_payable));
+    item_types_->setText(QStringLiteral("Total Item Types: %1").arg(line_count));
+}
+
+void TotalsPanel::show_next_invoice(std::optional<qint64> next, const QString& error)
+{
+    next_invoice_->setText(
+        QStringLiteral("Next Invoice #: ") + (next ? QString::number(*next) : QStringLiteral("—")));
+    next_invoice_->setToolTip(
+        error.isEmpty() ? QString() : QStringLiteral("Could not count the sales: ") + error);
+}
+
+int TotalsPanel::current_row() const
+{
+    return table_->currentRow();
+}
+
+} // namespace pos::ui

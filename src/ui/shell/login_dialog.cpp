@@ -1,0 +1,188 @@
+#include "ui/shell/login_dialog.h"
+
+#include "core/users/auth.h"
+#include "core/db/database.h"
+#include "ui/shell/prompts.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pos::ui {
+
+namespace {
+
+// The dialog's own look: it is the same in the dark and the light application look, and it wins over
+// the application sheet wherever both set a property. Every rule names its widget: a sheet set here also
+// reaches the message boxes opened over the dialog, which must keep the application's look.
+const char* const LOGIN_STYLE = R"(
+QDialog#loginDialog { background: #161f2b; }
+QLabel#loginTitle { background: transparent; color: white; font-size: 20px; font-weight: 700; }
+QLabel#loginSubtitle { background: transparent; color: #8b95a3; font-size: 10.5pt; }
+QComboBox#loginUser { font-size: 13px; color: white; background: #1f2a3a; border: 1px solid #2c3a4d;
+    border-radius: 6px; padding: 6px 10px; }
+QComboBox#loginUser::drop-down { border: none; width: 26px; }
+QComboBox#loginUser QAbstractItemView { color: white; background: #1f2a3a; border: 1px solid #2c3a4d;
+    selection-background-color: #2f6fed; selection-color: white; }
+QLineEdit#loginPin { font-size: 24px; color: white; background: #1f2a3a; border: 1px solid #2c3a4d;
+    border-radius: 8px; padding: 6px 10px; }
+QPushButton#loginDigit { font-size: 17px; font-weight: 600; color: white; background: #1f2a3a;
+    border: none; border-radius: 8px; padding: 0px; }
+QPushButton#loginDigit:hover { background: #283548; }
+QPushButton#loginDigit:pressed { background: #2c3a4d; }
+QPushButton#loginEnter { font-size: 15px; font-weight: bold; color: white; background: #16a34a;
+    border: none; border-radius: 8px; padding: 0px; }
+QPushButton#loginEnter:pressed { background: #15803d; }
+QPushButton#loginClear { font-size: 15px; font-weight: bold; color: white; background: #ef4444;
+    border: none; border-radius: 8px; padding: 0px; }
+QPushButton#loginClear:pressed { background: #dc2626; }
+)";
+
+constexpr int KEY_HEIGHT = 52;
+
+// The application sheet styles the drop-down button so that no arrow is drawn; a user list needs one.
+class UserList final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QComboBox::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x8b, 0x95, 0xa3));
+        const QPointF c(width() - 16.0, height() / 2.0);
+        const QPointF points[3] = { c + QPointF(-5, -3), c + QPointF(5, -3), c + QPointF(0, 3) };
+        p.drawPolygon(points, 3);
+    }
+};
+
+} // namespace
+
+LoginDialog::LoginDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("loginDialog"));
+    setWindowTitle(QStringLiteral("Ulvio POS Login"));
+    setFixedSize(340, 560);
+    setStyleSheet(QString::fromLatin1(LOGIN_STYLE));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(30, 30, 30, 30);
+    layout->setSpacing(14);
+
+    auto* title = new QLabel(QStringLiteral("Ulvio POS Login"));
+    title->setObjectName(QStringLiteral("loginTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+
+    auto* subtitle = new QLabel(QStringLiteral("Select your name and enter your PIN"));
+    subtitle->setObjectName(QStringLiteral("loginSubtitle"));
+    subtitle->setAlignment(Qt::AlignCenter);
+    layout->addWidget(subtitle);
+
+    users_ = new UserList;
+    users_->setObjectName(QStringLiteral("loginUser"));
+    layout->addWidget(users_);
+
+    pin_ = new QLineEdit;
+    pin_->setObjectName(QStringLiteral("loginPin"));
+    // Only the keypad enters digits, so a PIN is always digits only and at most eight long.
+    pin_->setReadOnly(true);
+    pin_->setAlignment(Qt::AlignCenter);
+    pin_->setEchoMode(QLineEdit::Password);
+    layout->addWidget(pin_);
+
+    auto* keypad = new QGridLayout;
+    keypad->setSpacing(10);
+    const QStringList digits = { "1", "2", "3", "4", "5", "6", "7", "8", "9" };
+    for (int i = 0; i < digits.size(); ++i) {
+        const QString d = digits.at(i);
+        QPushButton* key = make_key(d, "loginDigit");
+        connect(key, &QPushButton::clicked, this, [this, d] { press_digit(d); });
+        keypad->addWidget(key, i / 3, i % 3);
+    }
+    QPushButton* clear = make_key(QStringLiteral("Clear"), "loginClear");
+    connect(clear, &QPushButton::clicked, this, &LoginDialog::clear_pin);
+    keypad->addWidget(clear, 3, 0);
+    QPushButton* zero = make_key(QStringLiteral("0"), "loginDigit");
+    connect(zero, &QPushButton::clicked, this, [this] { press_digit(QStringLiteral("0")); });
+    keypad->addWidget(zero, 3, 1);
+    QPushButton* enter = make_key(QStringLiteral("Enter"), "loginEnter");
+    connect(enter, &QPushButton::clicked, this, &LoginDialog::try_login);
+    // The Return key of a physical keyboard logs in too, never types a digit.
+    enter->setDefault(true);
+    keypad->addWidget(enter, 3, 2);
+    layout->addLayout(keypad);
+
+    load_users();
+}
+
+QPushButton* LoginDialog::make_key(const QString& text, const char* object_name)
+{
+    auto* key = new QPushButton(text);
+    key->setObjectName(QLatin1String(object_name));
+    key->setFixedHeight(KEY_HEIGHT);
+    key->setAutoDefault(false);
+    key->setFocusPolicy(Qt::NoFocus);
+    return key;
+}
+
+void LoginDialog::load_users()
+{
+    Session s = get_session();
+    Query q = s.query(QStringLiteral("SELECT id, name FROM users WHERE is_active = 1 ORDER BY name"));
+    while (q.next())
+        users_->addItem(q.value(1).toString(), q.value(0));
+    if (users_->count() > 0) users_->setCurrentIndex(0);
+}
+
+void LoginDialog::press_digit(const QString& digit)
+{
+    if (pin_->text().size() >= MAX_PIN_LENGTH) return;
+    pin_->setText(pin_->text() + digit);
+}
+
+void LoginDialog::clear_pin()
+{
+    pin_->clear();
+}
+
+void LoginDialog::try_login()
+{
+    if (users_->currentIndex() < 0) {
+        prompts().warning(
+            this, QStringLiteral("No Users"), QStringLiteral("No active user accounts exist yet."));
+        return;
+    }
+    const QString pin = pin_->text();
+    if (pin.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Enter PIN"), QStringLiteral("Enter your PIN."));
+        return;
+    }
+
+    std::optional<User> found;
+    {
+        Session s = get_session();
+        Query q
+            = s.query(QStringLiteral("SELECT * FROM users WHERE id = ? AND pin_hash = ? AND is_active = 1"),
+                { users_->currentData(), hash_pin(pin) });
+        if (q.next()) found = user_from_row(q);
+    }
+    if (found) {
+        logged_in_user_ = found;
+        accept();
+        return;
+    }
+    prompts().warning(
+        this, QStringLiteral("Login Failed"), QStringLiteral("Incorrect PIN for this user. Try again."));
+    pin_->clear();
+}
+
+} // namespace pos::ui

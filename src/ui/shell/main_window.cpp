@@ -1,0 +1,246 @@
+#include "ui/shell/main_window.h"
+
+#include "core/app/currency.h"
+#include "core/users/permissions.h"
+#include "ui/shell/about_dialog.h"
+#include "ui/shell/prompts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <typeinfo>
+
+namespace pos::ui {
+
+namespace {
+
+const QString SALE_LABEL = QStringLiteral("Sale (POS)");
+// Admins land on the first of these they may open.
+const QStringList ADMIN_LANDING = { QStringLiteral("Users & Permissions"), QStringLiteral("Store Setup"),
+    QStringLiteral("Backup & Restore"), QStringLiteral("Reports") };
+
+const char* const NAV_SCROLL_STYLE = "QScrollArea#sidebarNavScroll { background: transparent; border: none; }"
+                                     "QWidget#sidebarNavViewport { background: transparent; }"
+                                     "QWidget#sidebarNav { background: transparent; }";
+
+// "&" would otherwise be taken for a keyboard mnemonic and vanish from "Backup & Restore".
+QPushButton* make_nav_button(const QString& text)
+{
+    auto* b = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    b->setProperty("label", text);
+    b->setObjectName(QStringLiteral("navButton"));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+} // namespace
+
+QString capitalised_role(const QString& role)
+{
+    if (role.isEmpty()) return role;
+    return role.left(1).toUpper() + role.mid(1).toLower();
+}
+
+QString current_exception_kind()
+{
+    std::type_info* type = abi::__cxa_current_exception_type();
+    if (!type) return QStringLiteral("unknown");
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled.get() : type->name());
+    // Template arguments may contain "::" too; only the outer class name counts.
+    const qsizetype template_start = name.indexOf(QLatin1Char('<'));
+    const qsizetype last_scope
+        = name.lastIndexOf(QStringLiteral("::"), template_start < 0 ? -1 : template_start);
+    if (last_scope >= 0) name = name.mid(last_scope + 2);
+    return name;
+}
+
+MainWindow::MainWindow(
+    const User& user, std::function<void()> on_logout, std::vector<NavEntry> nav_table, QWidget* parent)
+    : QMainWindow(parent)
+    , user_(user)
+    , on_logout_(std::move(on_logout))
+    , nav_table_(std::move(nav_table))
+{
+    setWindowTitle(get_store_name() + QStringLiteral(" — POS — ") + user_.name + QStringLiteral(" (")
+        + capitalised_role(user_.role) + QStringLiteral(")"));
+    resize(1280, 760);
+
+    auto* central = new QWidget;
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    build_sidebar();
+    row->addWidget(sidebar_);
+    content_ = new QStackedWidget;
+    row->addWidget(content_, 1);
+    setCentralWidget(central);
+
+    open_landing_screen();
+}
+
+void MainWindow::build_sidebar()
+{
+    sidebar_ = new QFrame;
+    sidebar_->setObjectName(QStringLiteral("sidebar"));
+    sidebar_->setFixedWidth(230);
+    // The application sheet gives every widget the window background; the name and role labels would
+    // show it as boxes on the sidebar's own colour.
+    sidebar_->setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
+    auto* column = new QVBoxLayout(sidebar_);
+    column->setContentsMargins(0, 24, 0, 20);
+    column->setSpacing(2);
+
+    auto* header = new QLabel(user_.name);
+    header->setObjectName(QStringLiteral("sidebarHeader"));
+    column->addWidget(header);
+    auto* sub = new QLabel(capitalised_role(user_.role));
+    sub->setObjectName(QStringLiteral("sidebarSub"));
+    column->addWidget(sub);
+    column->addSpacing(8);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("sidebarNavScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setObjectName(QStringLiteral("sidebarNavViewport"));
+    scroll->setStyleSheet(QString::fromLatin1(NAV_SCROLL_STYLE));
+    auto* nav = new QWidget;
+    nav->setObjectName(QStringLiteral("sidebarNav"));
+    auto* nav_column = new QVBoxLayout(nav);
+    nav_column->setContentsMargins(0, 0, 0, 0);
+    nav_column->setSpacing(2);
+
+    for (const NavEntry& entry : nav_table_) {
+        // A screen that is not built yet is not offered at all.
+        if (!entry.builder) continue;
+        if (!user_has_permission(user_, entry.permission)) continue;
+        QPushButton* b = make_nav_button(entry.label);
+        b->setProperty("active", false);
+        const ScreenBuilder builder = entry.builder;
+        const QString label = entry.label;
+        connect(b, &QPushButton::clicked, this, [this, builder, label] { navigate_to(builder, label); });
+        nav_column->addWidget(b);
+        nav_buttons_.push_back(b);
+        available_.push_back(entry);
+    }
+    nav_column->addStretch(1);
+    scroll->setWidget(nav);
+    column->addWidget(scroll, 1);
+
+    logout_button_ = make_nav_button(QStringLiteral("Logout"));
+    connect(logout_button_, &QPushButton::clicked, this, &MainWindow::logout);
+    column->addWidget(logout_button_);
+    about_button_ = make_nav_button(QStringLiteral("About Us"));
+    connect(about_button_, &QPushButton::clicked, this, &MainWindow::show_about);
+    column->addWidget(about_button_);
+}
+
+void MainWindow::open_landing_screen()
+{
+    const NavEntry* landing = nullptr;
+    if (user_.role == QLatin1String("admin")) {
+        for (const QString& label : ADMIN_LANDING) {
+            for (const NavEntry& e : available_)
+                if (e.label == label) landing = &e;
+            if (landing) break;
+        }
+    }
+    if (!landing && !available_.empty()) landing = &available_.front();
+    if (landing) navigate_to(landing->builder, landing->label);
+}
+
+QWidget* MainWindow::current_screen() const
+{
+    return content_->count() ? content_->currentWidget() : nullptr;
+}
+
+QPushButton* MainWindow::nav_button(const QString& label) const
+{
+    for (QPushButton* b : nav_buttons_)
+        if (b->property("label").toString() == label) return b;
+    return nullptr;
+}
+
+void MainWindow::navigate_to(const ScreenBuilder& builder, const QString& label)
+{
+    QWidget* screen = nullptr;
+    try {
+        if (!builder) throw std::logic_error("the entry has no screen");
+        screen = builder(user_, [this] { toggle_sidebar(); });
+        if (!screen) throw std::logic_error("the screen builder returned no screen");
+    } catch (...) {
+        const QString kind = current_exception_kind();
+        QString description;
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            description = QString::fromUtf8(e.what());
+        } catch (...) {
+            description = QStringLiteral("unknown error");
+        }
+        const QString error = kind + QStringLiteral(": ") + description;
+        std::fprintf(stderr, "Screen '%s' failed to load: %s\n", qPrintable(label), qPrintable(error));
+        std::fflush(stderr);
+        prompts().critical(this, QStringLiteral("Screen Failed to Load"),
+            QStringLiteral("Couldn't open '%1':\n\n%2\n\nDetails were also printed to the console/terminal.")
+                .arg(label, error));
+        return;
+    }
+
+    // One screen at a time: whatever the previous one held only in memory goes with it.
+    while (content_->count() > 0) {
+        QWidget* old = content_->widget(0);
+        content_->removeWidget(old);
+        delete old;
+    }
+    content_->addWidget(screen);
+    content_->setCurrentWidget(screen);
+    current_label_ = label;
+    highlight(label);
+    sidebar_->setVisible(label != SALE_LABEL);
+}
+
+void MainWindow::highlight(const QString& label)
+{
+    for (QPushButton* b : nav_buttons_) {
+        b->setProperty("active", b->property("label").toString() == label);
+        // The sheet's [active="true"] rule only applies after a re-polish.
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+        b->update();
+    }
+}
+
+// isHidden, not isVisible: the window itself may not be shown yet.
+void MainWindow::toggle_sidebar()
+{
+    sidebar_->setVisible(sidebar_->isHidden());
+}
+
+void MainWindow::logout()
+{
+    if (close() && on_logout_) on_logout_();
+}
+
+void MainWindow::show_about()
+{
+    AboutDialog about(this);
+    prompts().exec_dialog(&about);
+}
+
+} // namespace pos::ui

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/db/records.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace pos::ui {
+
+// Builds a screen for the logged-in user; the sale screen also receives the window's sidebar toggle.
+using ScreenBuilder = std::function<QWidget*(const User& user, std::function<void()> toggle_sidebar)>;
+
+struct NavEntry {
+    QString label;
+    QString permission;
+    ScreenBuilder builder; // empty while the screen does not exist yet: the entry is then not offered
+};
+
+// The navigation table, in sidebar order. Entries are listed even when their screen is not built yet.
+std::vector<NavEntry> navigation_table();
+
+} // namespace pos::ui

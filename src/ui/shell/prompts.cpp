@@ -1,0 +1,110 @@
+#include "ui/shell/prompts.h"
+
+#include "services/print_service.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace pos::ui {
+
+namespace {
+
+class QtPrompts final : public Prompts {
+public:
+    void information(QWidget* parent, const QString& title, const QString& text) override
+    {
+        QMessageBox::information(parent, title, text);
+    }
+    void warning(QWidget* parent, const QString& title, const QString& text) override
+    {
+        QMessageBox::warning(parent, title, text);
+    }
+    void critical(QWidget* parent, const QString& title, const QString& text) override
+    {
+        QMessageBox::critical(parent, title, text);
+    }
+    bool question(QWidget* parent, const QString& title, const QString& text) override
+    {
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+    std::optional<QString> get_text(
+        QWidget* parent, const QString& title, const QString& label, const QString& initial) override
+    {
+        bool ok = false;
+        const QString t = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+        if (!ok) return std::nullopt;
+        return t;
+    }
+    std::optional<double> get_double(QWidget* parent, const QString& title, const QString& label, double value,
+        double min, double max, int decimals) override
+    {
+        bool ok = false;
+        const double d = QInputDialog::getDouble(parent, title, label, value, min, max, decimals, &ok);
+        if (!ok) return std::nullopt;
+        return d;
+    }
+    std::optional<int> get_int(
+        QWidget* parent, const QString& title, const QString& label, int value, int min, int max) override
+    {
+        bool ok = false;
+        const int i = QInputDialog::getInt(parent, title, label, value, min, max, 1, &ok);
+        if (!ok) return std::nullopt;
+        return i;
+    }
+    std::optional<QString> get_item(QWidget* parent, const QString& title, const QString& label,
+        const QStringList& items, int current) override
+    {
+        bool ok = false;
+        const QString t = QInputDialog::getItem(parent, title, label, items, current, false, &ok);
+        if (!ok) return std::nullopt;
+        return t;
+    }
+    QString open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    }
+    QString save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    }
+    QString existing_directory(QWidget* parent, const QString& caption, const QString& dir) override
+    {
+        return QFileDialog::getExistingDirectory(parent, caption, dir);
+    }
+    int exec_dialog(QDialog* dialog) override { return dialog->exec(); }
+};
+
+Prompts*& installed()
+{
+    static Prompts* p = nullptr;
+    return p;
+}
+
+// The print service sits below this layer; its print dialog is run through the prompts in use.
+void hook_print_dialog()
+{
+    static const bool hooked = [] {
+        set_print_dialog_runner([](QDialog* dialog) { return prompts().exec_dialog(dialog); });
+        return true;
+    }();
+    (void)hooked;
+}
+
+} // namespace
+
+Prompts& prompts()
+{
+    hook_print_dialog();
+    static QtPrompts real;
+    return installed() ? *installed() : real;
+}
+
+void set_prompts(Prompts* p)
+{
+    hook_print_dialog();
+    installed() = p;
+}
+
+} // namespace pos::ui

@@ -1,0 +1,216 @@
+#include "core/db/database.h"
+#include "support/app_fixture.h"
+#include "support/scripted_prompts.h"
+#include "support/seed.h"
+#include "ui/sale/hold_sale_dialog.h"
+
+#include <QHeaderView>
+#include <QLayout>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+#include <ctime>
+
+using namespace pos;
+using pos::ui::ResumeSaleDialog;
+
+namespace {
+
+// A held sale written directly, so its time stamp (UTC, stored form) is under the test's control.
+qint64 add_held(const QVariant& label, const QVariant& cashier_id, const QString& created_at, int items)
+{
+    const qint64 product = test::add_product({ .name = QStringLiteral("P%1").arg(created_at) });
+    Session s = get_session();
+    const qint64 id = s.insert("held_sales",
+        { { "cashier_id", cashier_id }, { "label", label }, { "discount_total", 0.0 },
+            { "created_at", created_at } });
+    for (int i = 0; i < items; ++i)
+        s.insert("held_sale_items", { { "held_sale_id", id }, { "product_id", product }, { "qty", 1.0 } });
+    s.commit();
+    return id;
+}
+
+qint64 row_id(const QTableWidget* t, int row)
+{
+    return t->item(row, 0)->data(Qt::UserRole).toLongLong();
+}
+
+QStringList row_texts(const QTableWidget* t, int row)
+{
+    QStringList out;
+    for (int c = 0; c < t->columnCount(); ++c)
+        out << t->item(row, c)->text();
+    return out;
+}
+
+} // namespace
+
+class TestHoldSaleDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The expected local times below are Berlin's, also when the binary is run outside CTest.
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+    void init()
+    {
+        app_ = std::make_unique<test::TempApp>();
+        prompts_ = std::make_unique<test::ScriptedPrompts>();
+        admin_ = test::get_user_by_name(QStringLiteral("Admin")).id;
+        const qint64 gone
+            = test::add_user(QStringLiteral("Temp"), QStringLiteral("cashier"), QStringLiteral("1111")).id;
+        // Times in UTC; the list shows them in Berlin time (winter +1, summer +2).
+        older_
+            = add_held(QStringLiteral("Mrs. Khan"), admin_, QStringLiteral("2024-01-31 14:45:02.000000"), 3);
+        newest_ = add_held(QVariant(), gone, QStringLiteral("2024-07-01 22:30:00.000000"), 1);
+        middle_
+            = add_held(QStringLiteral("Table 4"), admin_, QStringLiteral("2024-03-05 08:05:59.999999"), 2);
+        Session s = get_session();
+        s.exec(QStringLiteral("DELETE FROM users WHERE id = ?"), { gone });
+        s.commit();
+    }
+    void cleanup()
+    {
+        prompts_.reset();
+        app_.reset();
+    }
+
+    void lists_newest_first_with_ids()
+    {
+        ResumeSaleDialog d;
+        QCOMPARE(d.windowTitle(), QStringLiteral("Held Sales"));
+        QCOMPARE(d.size(), QSize(600, 400));
+        QTableWidget* t = d.table();
+        QCOMPARE(t->columnCount(), 4);
+        QCOMPARE(t->horizontalHeaderItem(0)->text(), QStringLiteral("Label"));
+        QCOMPARE(t->horizontalHeaderItem(3)->text(), QStringLiteral("Items"));
+        QCOMPARE(t->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+        QCOMPARE(t->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(t->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(t->rowCount(), 3);
+        QCOMPARE(row_texts(t, 0), (QStringList { "(no label)", "", "2024-07-02 00:30", "1" }));
+        QCOMPARE(row_texts(t, 1), (QStringList { "Table 4", "Admin", "2024-03-05 09:05", "2" }));
+        QCOMPARE(row_texts(t, 2), (QStringList { "Mrs. Khan", "Admin", "2024-01-31 15:45", "3" }));
+        QCOMPARE(row_id(t, 0), newest_);
+        QCOMPARE(row_id(t, 1), middle_);
+        QCOMPARE(row_id(t, 2), older_);
+        QVERIFY(prompts_->calls.empty());
+        // Under the table: "Delete Selected" at the left, then a row with "Resume Selected" and "Cancel".
+        d.layout()->activate();
+        const QRect del = d.delete_button()->geometry();
+        QVERIFY(t->geometry().bottom() < del.top());
+        QCOMPARE(del.left(), t->geometry().left());
+        QVERIFY(del.bottom() < d.resume_button()->geometry().top());
+        QCOMPARE(d.resume_button()->geometry().top(), d.cancel_button()->geometry().top());
+        QVERIFY(d.resume_button()->geometry().right() < d.cancel_button()->geometry().left());
+    }
+
+    void resume_needs_a_current_row()
+    {
+        ResumeSaleDialog d;
+        // Shown and focused as a cashier sees it: no row is chosen until one is clicked.
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.resume_button()->click();
+        QCOMPARE(prompts_->calls.size(), size_t(1));
+        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts_->last().title, QStringLiteral("Select a Sale"));
+        QCOMPARE(prompts_->last().text, QStringLiteral("Select a held sale first."));
+        QVERIFY(d.isVisible());
+        QVERIFY(!d.selected_held_sale_id());
+
+        d.table()->setCurrentCell(1, 0);
+        d.resume_button()->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.selected_held_sale_id(), std::optional<qint64>(middle_));
+        // Resuming is the caller's business: the dialog leaves the held sale in place.
+        QCOMPARE(test::count_rows("held_sales"), 3);
+    }
+
+    void double_click_resumes_that_row()
+    {
+        ResumeSaleDialog d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTableWidget* t = d.table();
+        const QRect cell = t->visualRect(t->model()->index(2, 1));
+        // A real double-click: the first click's press and release, then the second press as a double-click.
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.selected_held_sale_id(), std::optional<qint64>(older_));
+        QVERIFY(prompts_->calls.empty());
+    }
+
+    void delete_asks_and_reloads()
+    {
+        ResumeSaleDialog d;
+        d.delete_button()->click(); // no current row: nothing at all
+        QVERIFY(prompts_->calls.empty());
+
+        d.table()->setCurrentCell(2, 0);
+        prompts_->answer(false);
+        d.delete_button()->click();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("question"));
+        QCOMPARE(prompts_->last().title, QStringLiteral("Delete Held Sale"));
+        QCOMPARE(prompts_->last().text, QStringLiteral("Discard this held sale permanently?"));
+        QCOMPARE(test::count_rows("held_sales"), 3);
+        QCOMPARE(d.table()->rowCount(), 3);
+
+        prompts_->answer(true);
+        d.delete_button()->click();
+        QCOMPARE(prompts_->of_kind(QStringLiteral("question")).size(), size_t(2));
+        QCOMPARE(test::count_rows("held_sales"), 2);
+        Session s = get_session();
+        QCOMPARE(s.scalar(QStringLiteral("SELECT COUNT(*) FROM held_sale_items WHERE held_sale_id = ?"),
+                      { older_ })
+                     .toLongLong(),
+            0);
+        QCOMPARE(d.table()->rowCount(), 2);
+        QCOMPARE(row_id(d.table(), 0), newest_);
+        QCOMPARE(row_id(d.table(), 1), middle_);
+        QVERIFY(d.isHidden() || d.result() != QDialog::Accepted);
+    }
+
+    void delete_failure_is_reported_and_nothing_lost()
+    {
+        {
+            Session s = get_session();
+            s.exec(QStringLiteral("CREATE TRIGGER keep_held BEFORE DELETE ON held_sales"
+                                  " BEGIN SELECT RAISE(ABORT, 'held sales are locked'); END"));
+            s.commit();
+        }
+        ResumeSaleDialog d;
+        d.table()->setCurrentCell(0, 0);
+        prompts_->answer(true);
+        d.delete_button()->click();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
+        QCOMPARE(prompts_->last().text, QStringLiteral("Could not delete held sale: held sales are locked"));
+        QCOMPARE(test::count_rows("held_sales"), 3);
+        QCOMPARE(test::count_rows("held_sale_items"), 6);
+        QCOMPARE(d.table()->rowCount(), 3);
+    }
+
+    void cancel_returns_nothing()
+    {
+        ResumeSaleDialog d;
+        d.table()->setCurrentCell(0, 0);
+        d.cancel_button()->click();
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QVERIFY(!d.selected_held_sale_id());
+    }
+
+private:
+    std::unique_ptr<test::TempApp> app_;
+    std::unique_ptr<test::ScriptedPrompts> prompts_;
+    qint64 admin_ = 0;
+    qint64 older_ = 0;
+    qint64 middle_ = 0;
+    qint64 newest_ = 0;
+};
+
+QTEST_MAIN(TestHoldSaleDialog)
+#include "test_hold_sale_dialog.moc"

@@ -1,0 +1,463 @@
+#include "core/db/database.h"
+#include "services/theme.h"
+#include "support/app_fixture.h"
+#include "support/scripted_prompts.h"
+#include "support/seed.h"
+#include "ui/shell/about_dialog.h"
+#include "ui/shell/main_window.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTemporaryFile>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace pos;
+using pos::ui::MainWindow;
+using pos::ui::NavEntry;
+
+namespace shop::errors {
+struct PrinterOffline : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+} // namespace shop::errors
+
+namespace {
+
+// Records what the window asked its screens for; `fail` makes one entry's builder throw.
+struct Screens {
+    QMap<QString, int> builds;
+    qint64 last_user_id = 0;
+    std::function<void()> last_toggle;
+    QString fail_label;
+    std::function<void()> fail;
+};
+
+// The real table's labels and permissions, every entry with a builder that makes a simple labelled screen
+// holding a line edit ("state") to stand for what a screen keeps only in memory.
+std::vector<NavEntry> test_table(Screens& screens)
+{
+    std::vector<NavEntry> table = ui::navigation_table();
+    for (NavEntry& e : table) {
+        const QString label = e.label;
+        e.builder = [&screens, label](const User& user, std::function<void()> toggle) -> QWidget* {
+            if (screens.fail && label == screens.fail_label) screens.fail();
+            screens.builds[label] += 1;
+            screens.last_user_id = user.id;
+            screens.last_toggle = std::move(toggle);
+            auto* w = new QWidget;
+            w->setObjectName(label);
+            auto* layout = new QVBoxLayout(w);
+            layout->addWidget(new QLabel(label));
+            auto* state = new QLineEdit;
+            state->setObjectName(QStringLiteral("state"));
+            layout->addWidget(state);
+            return w;
+        };
+    }
+    return table;
+}
+
+QStringList labels(const MainWindow& w)
+{
+    QStringList out;
+    for (QPushButton* b : w.nav_buttons())
+        out << b->property("label").toString();
+    return out;
+}
+
+// The sidebar button whose visible text reads `text` ("&&" shows as "&").
+QPushButton* button(const MainWindow& w, const QString& text)
+{
+    for (QPushButton* b : w.sidebar()->findChildren<QPushButton*>())
+        if (QString(b->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) == text) return b;
+    return nullptr;
+}
+
+void click(const MainWindow& w, const QString& text)
+{
+    QPushButton* b = button(w, text);
+    QVERIFY2(b, qPrintable(text));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QStringList active_labels(const MainWindow& w)
+{
+    QStringList out;
+    for (QPushButton* b : w.nav_buttons())
+        if (b->property("active").toBool()) out << b->property("label").toString();
+    return out;
+}
+
+void revoke(const User& user, const QStringList& codes)
+{
+    Session s = get_session();
+    for (const QString& code : codes)
+        s.exec(QStringLiteral("DELETE FROM user_permissions WHERE user_id = ? AND permission_id = "
+                              "(SELECT id FROM permissions WHERE code = ?)"),
+            { user.id, code });
+    s.commit();
+}
+
+// Runs fn with the error output going to a file; returns what was written.
+QString capture_stderr(const std::function<void()>& fn)
+{
+    QTemporaryFile file;
+    if (!file.open()) return {};
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(file.handle(), STDERR_FILENO);
+    fn();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    QFile read(file.fileName());
+    read.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(read.readAll());
+}
+
+const QStringList ALL_LABELS = { "Sale (POS)", "Returns", "Inventory", "Barcode Stickers", "Suppliers",
+    "Customers", "Purchase Orders", "Purchase Returns", "Expenses", "Reports", "Store Setup",
+    "Backup & Restore", "Users & Permissions" };
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        app_ = std::make_unique<test::TempApp>();
+        prompts_ = std::make_unique<test::ScriptedPrompts>();
+        screens_ = Screens {};
+    }
+    void cleanup()
+    {
+        qApp->setStyleSheet(QString());
+        prompts_.reset();
+        app_.reset();
+    }
+
+    void sidebar_structure()
+    {
+        const User admin = test::get_user_by_name(QStringLiteral("Admin"));
+        MainWindow w(
+            admin, [] {}, test_table(screens_));
+        QCOMPARE(w.windowTitle(), QStringLiteral("My Store — POS — Admin (Admin)"));
+        QCOMPARE(w.size(), QSize(1280, 760));
+
+        QFrame* bar = w.sidebar();
+        QCOMPARE(bar->objectName(), QStringLiteral("sidebar"));
+        QCOMPARE(bar->minimumWidth(), 230);
+        QCOMPARE(bar->maximumWidth(), 230);
+        auto* column = qobject_cast<QVBoxLayout*>(bar->layout());
+        QVERIFY(column);
+        QCOMPARE(column->contentsMargins(), QMargins(0, 24, 0, 20));
+        QCOMPARE(column->spacing(), 2);
+        // Name, role, 8 px, the scroll area (taking the spare height), Logout, About Us.
+        QCOMPARE(column->count(), 6);
+        auto* header = qobject_cast<QLabel*>(column->itemAt(0)->widget());
+        auto* sub = qobject_cast<QLabel*>(column->itemAt(1)->widget());
+        QVERIFY(header && sub);
+        QCOMPARE(header->objectName(), QStringLiteral("sidebarHeader"));
+        QCOMPARE(header->text(), QStringLiteral("Admin"));
+        QCOMPARE(sub->objectName(), QStringLiteral("sidebarSub"));
+        QCOMPARE(sub->text(), QStringLiteral("Admin"));
+        QVERIFY(column->itemAt(2)->spacerItem());
+        QCOMPARE(column->itemAt(2)->sizeHint().height(), 8);
+        auto* scroll = qobject_cast<QScrollArea*>(column->itemAt(3)->widget());
+        QVERIFY(scroll);
+        QCOMPARE(column->stretch(3), 1);
+        QCOMPARE(scroll->objectName(), QStringLiteral("sidebarNavScroll"));
+        QCOMPARE(scroll->viewport()->objectName(), QStringLiteral("sidebarNavViewport"));
+        QCOMPARE(scroll->widget()->objectName(), QStringLiteral("sidebarNav"));
+        QCOMPARE(scroll->frameShape(), QFrame::NoFrame);
+        QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(scroll->widgetResizable());
+        QCOMPARE(scroll->styleSheet(),
+            QStringLiteral("QScrollArea#sidebarNavScroll { background: transparent; border: none; }"
+                           "QWidget#sidebarNavViewport { background: transparent; }"
+                           "QWidget#sidebarNav { background: transparent; }"));
+        QCOMPARE(qobject_cast<QPushButton*>(column->itemAt(4)->widget())->text(), QStringLiteral("Logout"));
+        QCOMPARE(qobject_cast<QPushButton*>(column->itemAt(5)->widget())->text(), QStringLiteral("About Us"));
+
+        // One button per entry in table order inside the scroll area, then the stretch.
+        auto* nav = qobject_cast<QVBoxLayout*>(scroll->widget()->layout());
+        QCOMPARE(nav->spacing(), 2);
+        QCOMPARE(nav->contentsMargins(), QMargins(0, 0, 0, 0));
+        QCOMPARE(nav->count(), ALL_LABELS.size() + 1);
+        QVERIFY(nav->itemAt(nav->count() - 1)->spacerItem());
+        QCOMPARE(labels(w), ALL_LABELS);
+        for (QPushButton* b : w.sidebar()->findChildren<QPushButton*>())
+            QCOMPARE(b->objectName(), QStringLiteral("navButton"));
+        // The ampersand is shown, not taken for a shortcut mark.
+        QCOMPARE(button(w, QStringLiteral("Backup & Restore"))->text(), QStringLiteral("Backup && Restore"));
+        QVERIFY(!w.logout_button()->property("active").isValid());
+        QCOMPARE(w.content()->parentWidget()->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
+        QCOMPARE(w.content()->parentWidget()->layout()->spacing(), 0);
+    }
+
+    void landing_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("landing");
+        QTest::addColumn<QString>("title_role");
+
+        const QStringList manager = ALL_LABELS.mid(0, 11);
+        QTest::newRow("cashier") << "cashier" << QStringList { "Sale (POS)", "Returns", "Inventory" }
+                                 << "Sale (POS)"
+                                 << "Cashier";
+        QTest::newRow("admin") << "admin" << ALL_LABELS << "Users & Permissions"
+                               << "Admin";
+        QStringList no_users = ALL_LABELS;
+        no_users.removeLast();
+        QTest::newRow("admin without users.manage") << "admin-no-users" << no_users << "Store Setup"
+                                                    << "Admin";
+        QStringList none_of_four = ALL_LABELS.mid(0, 9);
+        QTest::newRow("admin without the admin screens") << "admin-none" << none_of_four << "Sale (POS)"
+                                                         << "Admin";
+        QTest::newRow("manager") << "manager" << manager << "Sale (POS)"
+                                 << "Manager";
+        QTest::newRow("manager without sales") << "manager-no-sales" << manager.mid(1) << "Returns"
+                                               << "Manager";
+        QTest::newRow("no permission at all") << "nobody" << QStringList {} << ""
+                                              << "Clerk";
+    }
+    void landing()
+    {
+        QFETCH(QString, who);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, landing);
+        QFETCH(QString, title_role);
+
+        User user;
+        if (who == "cashier") user = test::get_user_by_name(QStringLiteral("Cashier"));
+        if (who.startsWith("admin")) user = test::get_user_by_name(QStringLiteral("Admin"));
+        if (who.startsWith("manager")) {
+            user = test::add_user(QStringLiteral("Mia"), QStringLiteral("manager"), QStringLiteral("1"));
+            // The role is shown capitalised however it is written.
+            user.role = QStringLiteral("MANAGER");
+        }
+        if (who == "manager-no-sales") revoke(user, { "sales.create" });
+        if (who == "nobody")
+            user = test::add_user(QStringLiteral("Nobody"), QStringLiteral("clerk"), QStringLiteral("1"));
+        if (who == "admin-no-users") revoke(user, { "users.manage" });
+        if (who == "admin-none")
+            revoke(user, { "users.manage", "store.manage", "backup.manage", "reports.view" });
+
+        MainWindow w(
+            user, [] {}, test_table(screens_));
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("My Store — POS — %1 (%2)").arg(user.name, title_role));
+        QCOMPARE(labels(w), buttons);
+        QCOMPARE(w.current_label(), landing);
+        QVERIFY(!w.logout_button()->isHidden());
+        QVERIFY(!w.about_button()->isHidden());
+        if (landing.isEmpty()) {
+            QCOMPARE(w.content()->count(), 0);
+            QVERIFY(!w.current_screen());
+            QVERIFY(w.sidebar()->isVisible());
+            QVERIFY(screens_.builds.isEmpty());
+            return;
+        }
+        QCOMPARE(w.content()->count(), 1);
+        QCOMPARE(w.current_screen()->objectName(), landing);
+        QCOMPARE(screens_.builds.value(landing), 1);
+        QCOMPARE(screens_.builds.size(), 1);
+        QCOMPARE(screens_.last_user_id, user.id);
+        QCOMPARE(active_labels(w), QStringList { landing });
+        QCOMPARE(w.sidebar()->isVisible(), landing != QStringLiteral("Sale (POS)"));
+    }
+
+    void entries_without_a_screen_are_left_out()
+    {
+        std::vector<NavEntry> table = ui::navigation_table();
+        const std::vector<NavEntry> full = test_table(screens_);
+        for (size_t i = 0; i < table.size(); ++i) {
+            const bool built = table[i].label == "Inventory" || table[i].label == "Reports";
+            table[i].builder = built ? full[i].builder : ui::ScreenBuilder {};
+        }
+
+        MainWindow w(
+            test::get_user_by_name(QStringLiteral("Admin")), [] {}, table);
+        QCOMPARE(labels(w), (QStringList { "Inventory", "Reports" }));
+        QCOMPARE(w.current_label(), QStringLiteral("Reports"));
+    }
+
+    void choosing_an_entry_builds_it_anew()
+    {
+        qApp->setStyleSheet(get_stylesheet(QStringLiteral("dark")));
+        MainWindow w(
+            test::get_user_by_name(QStringLiteral("Admin")), [] {}, test_table(screens_));
+        w.show();
+        QPointer<QWidget> landing = w.current_screen();
+
+        click(w, QStringLiteral("Inventory"));
+        QVERIFY(landing.isNull()); // the previous screen is disposed of at once
+        QPointer<QWidget> first = w.current_screen();
+        QCOMPARE(first->objectName(), QStringLiteral("Inventory"));
+        first->findChild<QLineEdit*>(QStringLiteral("state"))->setText(QStringLiteral("unsaved"));
+
+        click(w, QStringLiteral("Inventory"));
+        QVERIFY(first.isNull());
+        QCOMPARE(w.content()->count(), 1);
+        QCOMPARE(screens_.builds.value(QStringLiteral("Inventory")), 2);
+        QCOMPARE(w.current_screen()->findChild<QLineEdit*>(QStringLiteral("state"))->text(), QString());
+
+        // The highlight follows at once, and the sheet's active rule is applied without waiting for a
+        // later repolish (active buttons are weight 600, the rest 500).
+        QCOMPARE(active_labels(w), QStringList { "Inventory" });
+        QCOMPARE(button(w, QStringLiteral("Inventory"))->font().weight(), QFont::DemiBold);
+        QCOMPARE(button(w, QStringLiteral("Users & Permissions"))->font().weight(), QFont::Medium);
+        click(w, QStringLiteral("Backup & Restore"));
+        QCOMPARE(active_labels(w), QStringList { "Backup & Restore" });
+        QCOMPARE(button(w, QStringLiteral("Inventory"))->font().weight(), QFont::Medium);
+        QCOMPARE(button(w, QStringLiteral("Backup & Restore"))->font().weight(), QFont::DemiBold);
+    }
+
+    void failing_screen_keeps_the_previous_one_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("database failure") << 0 << "DbError: no such table: returns";
+        QTest::newRow("standard exception") << 1 << "runtime_error: printer queue missing";
+        QTest::newRow("namespaced class") << 2 << "PrinterOffline: the receipt printer is offline";
+        QTest::newRow("not an exception class") << 3 << "int: unknown error";
+    }
+    void failing_screen_keeps_the_previous_one()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, error);
+        screens_.fail_label = QStringLiteral("Returns");
+        screens_.fail = [kind] {
+            if (kind == 0) throw DbError("no such table: returns");
+            if (kind == 1) throw std::runtime_error("printer queue missing");
+            if (kind == 2) throw shop::errors::PrinterOffline("the receipt printer is offline");
+            throw 42;
+        };
+        MainWindow w(
+            test::get_user_by_name(QStringLiteral("Admin")), [] {}, test_table(screens_));
+        w.show();
+        QWidget* before = w.current_screen();
+        before->findChild<QLineEdit*>(QStringLiteral("state"))->setText(QStringLiteral("kept"));
+
+        const QString console = capture_stderr([&] { click(w, QStringLiteral("Returns")); });
+
+        QCOMPARE(prompts_->calls.size(), size_t(1));
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts_->last().title, QStringLiteral("Screen Failed to Load"));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("Couldn't open 'Returns':\n\n") + error
+                + QStringLiteral("\n\nDetails were also printed to the console/terminal."));
+        QVERIFY2(console.contains(error), qPrintable(console));
+        QVERIFY(console.contains(QStringLiteral("Returns")));
+        QCOMPARE(w.current_screen(), before);
+        QCOMPARE(w.content()->count(), 1);
+        QCOMPARE(before->findChild<QLineEdit*>(QStringLiteral("state"))->text(), QStringLiteral("kept"));
+        QCOMPARE(w.current_label(), QStringLiteral("Users & Permissions"));
+        QCOMPARE(active_labels(w), QStringList { "Users & Permissions" });
+
+        // The window stays usable.
+        click(w, QStringLiteral("Inventory"));
+        QCOMPARE(w.current_screen()->objectName(), QStringLiteral("Inventory"));
+    }
+
+    void sale_screen_hides_the_sidebar()
+    {
+        MainWindow w(
+            test::get_user_by_name(QStringLiteral("Cashier")), [] {}, test_table(screens_));
+        w.show();
+        QVERIFY(!w.sidebar()->isVisible());
+        QVERIFY(screens_.last_toggle);
+        screens_.last_toggle(); // the sale screen's menu button
+        QVERIFY(w.sidebar()->isVisible());
+        screens_.last_toggle();
+        QVERIFY(!w.sidebar()->isVisible());
+        w.toggle_sidebar();
+        click(w, QStringLiteral("Returns"));
+        QVERIFY(w.sidebar()->isVisible());
+        click(w, QStringLiteral("Sale (POS)"));
+        QVERIFY(!w.sidebar()->isVisible());
+    }
+
+    void logout_closes_then_reports()
+    {
+        int calls = 0;
+        bool visible_at_call = true;
+        MainWindow* window = nullptr;
+        MainWindow w(
+            test::get_user_by_name(QStringLiteral("Cashier")),
+            [&] {
+                ++calls;
+                visible_at_call = window->isVisible();
+            },
+            test_table(screens_));
+        window = &w;
+        w.show();
+        w.toggle_sidebar();
+        click(w, QStringLiteral("Logout"));
+        QCOMPARE(calls, 1);
+        QVERIFY(!visible_at_call);
+        QVERIFY(!w.isVisible());
+    }
+
+    void about_dialog()
+    {
+        MainWindow w(
+            test::get_user_by_name(QStringLiteral("Admin")), [] {}, test_table(screens_));
+        w.show();
+        bool checked = false;
+        prompts_->on_dialog([&](QDialog* d) {
+            auto* about = qobject_cast<ui::AboutDialog*>(d);
+            if (!about) return int(QDialog::Rejected);
+            about->show();
+            [&] {
+                QCOMPARE(about->windowTitle(), QStringLiteral("About Us"));
+                QCOMPARE(about->minimumSize(), QSize(360, 300));
+                QCOMPARE(about->maximumSize(), QSize(360, 300));
+                QCOMPARE(about->layout()->contentsMargins(), QMargins(28, 28, 28, 28));
+                QCOMPARE(about->layout()->spacing(), 10);
+                auto* heading = qobject_cast<QLabel*>(about->layout()->itemAt(0)->widget());
+                QVERIFY(heading);
+                QCOMPARE(heading->text(), QStringLiteral("Ulvio POS"));
+                QCOMPARE(heading->alignment(), Qt::AlignCenter);
+                QLabel* credit = about->credit_label();
+                QCOMPARE(credit->textFormat(), Qt::RichText);
+                QVERIFY(credit->openExternalLinks());
+                QVERIFY(credit->text().contains(QStringLiteral("Ulvio POS")));
+                QVERIFY(credit->text().contains(QStringLiteral("href=\"mailto:hello@ulvio-pos.example\"")));
+                QVERIFY(credit->text().contains(QStringLiteral("href=\"https://ulvio-pos.example\"")));
+                QVERIFY(credit->text().contains(QStringLiteral("#3b82f6")));
+                QVERIFY(credit->styleSheet().contains(QStringLiteral("10pt")));
+                checked = true;
+            }();
+            QPushButton* ok = nullptr;
+            for (QPushButton* b : about->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("OK")) ok = b;
+            if (ok) QTest::mouseClick(ok, Qt::LeftButton);
+            return about->result();
+        });
+        click(w, QStringLiteral("About Us"));
+        QVERIFY(checked);
+        QCOMPARE(prompts_->of_kind(QStringLiteral("dialog")).size(), size_t(1));
+        QCOMPARE(prompts_->last().title, QStringLiteral("About Us"));
+        QVERIFY(w.isVisible());
+    }
+
+private:
+    std::unique_ptr<test::TempApp> app_;
+    std::unique_ptr<test::ScriptedPrompts> prompts_;
+    Screens screens_;
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
