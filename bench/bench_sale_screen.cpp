@@ -40,7 +40,7 @@ public:
     void information(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
     void warning(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
     void critical(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
-    bool question(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
+    bool question(QWidget*, const QString& t, const QString& x, bool) override { fail(t, x); }
     std::optional<QString> get_text(QWidget*, const QString& t, const QString& x, const QString&) override
     {
         fail(t, x);

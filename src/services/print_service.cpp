@@ -44,11 +44,6 @@ void use_printer_default_page_size(QPrinter& printer)
 
 } // namespace
 
-PrintError::PrintError(const QString& message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
 void set_print_dialog_runner(std::function<int(QDialog*)> runner)
 {
     dialog_runner() = std::move(runner);

@@ -25,10 +25,9 @@ namespace pos {
 inline constexpr int THERMAL_WIDTH_THRESHOLD_MM = 100;
 
 // A printer could not be used. message() is a sentence for the user.
-class PrintError : public std::runtime_error {
+class PrintError : public Error {
 public:
-    explicit PrintError(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
+    using Error::Error;
 };
 
 // Names of the installed printers, in the order the system reports them.

@@ -50,6 +50,7 @@ const Palette DARK_PALETTE = {
     { "quick_cash_text", "white" },
     { "quick_cash_hover", "#92400e" },
     { "total_payable", "#f87171" },
+    { "hint", "#8b95a3" },
     // The dark look leaves the menu button's text to the generic white button text.
     { "menu_button_text", "" },
     // Arrow images drawn in this look's body text and disabled input text (theme_icons/).
@@ -96,6 +97,7 @@ const Palette LIGHT_PALETTE = {
     { "quick_cash_text", "#1f2937" },
     { "quick_cash_hover", "#f59e0b" },
     { "total_payable", "#dc2626" },
+    { "hint", "#667085" },
     // White text on the pale keypad colour would be unreadable.
     { "menu_button_text", " color: #1f2937;" },
     { "look", "light" },
@@ -170,6 +172,18 @@ QPushButton#posMenuButton:hover { background-color: %keypad_hover%; }
 QLabel#totalPayableValue { color: %total_payable%; font-size: 22px; font-weight: 800; }
 QLabel#totalsLine { color: %muted_caption%; font-size: 10.5pt; }
 QLabel#totalsLineValue { color: %strong_text%; font-size: 10.5pt; font-weight: 700; }
+QTableView { background-color: %surface%; alternate-background-color: %alternate_row%; color: %text%; border: 1px solid %surface_border%; border-radius: 8px; gridline-color: %grid%; }
+QTableView::item:selected { background-color: %selected_row%; color: %selected_row_text%; }
+QLabel[role="title"] { font-size: 20px; font-weight: bold; }
+QLabel[role="hint"] { color: %hint%; font-size: 9pt; }
+QPushButton[tone="confirm"]:enabled { background-color: #16a34a; color: white; }
+QPushButton[tone="confirm"]:enabled:hover { background-color: #15803d; }
+QPushButton[tone="danger"]:enabled { background-color: #dc2626; color: white; }
+QPushButton[tone="danger"]:enabled:hover { background-color: #b91c1c; }
+QPushButton[tone="secondary"]:enabled { background-color: #6366f1; color: white; }
+QPushButton[tone="secondary"]:enabled:hover { background-color: #4f46e5; }
+QPushButton[tone="neutral"]:enabled { background-color: #6b7280; color: white; }
+QPushButton[tone="neutral"]:enabled:hover { background-color: #4b5563; }
 )";
 
 QString build_sheet(const Palette& palette)

@@ -35,9 +35,9 @@ void ScriptedPrompts::critical(QWidget*, const QString& title, const QString& te
 {
     calls.push_back({ QStringLiteral("critical"), title, text });
 }
-bool ScriptedPrompts::question(QWidget*, const QString& title, const QString& text)
+bool ScriptedPrompts::question(QWidget*, const QString& title, const QString& text, bool default_no)
 {
-    calls.push_back({ QStringLiteral("question"), title, text });
+    calls.push_back({ QStringLiteral("question"), title, text, default_no });
     const QVariant v = next_answer();
     return v.isValid() && v.toBool();
 }

@@ -14,6 +14,7 @@ struct PromptCall {
                   // "get_item", "open_file", "save_file", "directory", "dialog"
     QString title;
     QString text; // message text, or the input dialog's label
+    bool default_no = false; // questions: No is the default button
 };
 
 // Installs itself as the program's prompts for its lifetime. Records every call and answers from queues:
@@ -40,7 +41,7 @@ public:
     void information(QWidget*, const QString& title, const QString& text) override;
     void warning(QWidget*, const QString& title, const QString& text) override;
     void critical(QWidget*, const QString& title, const QString& text) override;
-    bool question(QWidget*, const QString& title, const QString& text) override;
+    bool question(QWidget*, const QString& title, const QString& text, bool default_no = false) override;
     std::optional<QString> get_text(QWidget*, const QString& title, const QString& label, const QString& initial) override;
     std::optional<double> get_double(
         QWidget*, const QString& title, const QString& label, double value, double min, double max, int decimals) override;

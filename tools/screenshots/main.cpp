@@ -42,7 +42,7 @@ public:
     {
         log("critical", title, text);
     }
-    bool question(QWidget*, const QString& title, const QString& text) override
+    bool question(QWidget*, const QString& title, const QString& text, bool) override
     {
         log("question", title, text);
         return false;

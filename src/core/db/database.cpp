@@ -86,6 +86,7 @@ public:
     QString path;
     bool in_tx = false;
     bool wrote_settings = false;
+    int savepoint_counter = 0;
     std::unordered_map<std::string, Cached> cache;
 
     // A prepared statement for the SQL, reusing the cached one when it is free, and the cache entry's
@@ -445,6 +446,68 @@ qint64 Session::insert(const char* table, std::initializer_list<std::pair<const 
     sql += QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
     exec(sql, binds);
     return last_insert_id();
+}
+
+int Session::update(
+    const char* table, qint64 id, std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    QString sql = QStringLiteral("UPDATE ") + QLatin1String(table) + QStringLiteral(" SET ");
+    QVariantList binds;
+    binds.reserve(int(values.size()) + 1);
+    bool first = true;
+    for (const auto& [column, value] : values) {
+        if (!first) sql += QLatin1Char(',');
+        first = false;
+        sql += QLatin1String(column) + QStringLiteral(" = ?");
+        binds.append(value);
+    }
+    sql += QStringLiteral(" WHERE id = ?");
+    binds.append(id);
+    return exec(sql, binds);
+}
+
+Session::Savepoint Session::savepoint()
+{
+    if (!conn_) throw DbError("session is closed");
+    // A savepoint outside a transaction would open one of its own; start ours first so the commit rule
+    // (one BEGIN at the first write, one COMMIT) holds.
+    if (!conn_->in_tx) {
+        conn_->run("BEGIN");
+        conn_->in_tx = true;
+    }
+    const QString name = QStringLiteral("sp%1").arg(++conn_->savepoint_counter);
+    conn_->run(("SAVEPOINT " + name).toUtf8().constData());
+    return Savepoint(this, name);
+}
+
+Session::Savepoint::Savepoint(Session* session, QString name)
+    : session_(session)
+    , name_(std::move(name))
+{
+}
+
+Session::Savepoint::Savepoint(Savepoint&& other) noexcept
+    : session_(other.session_)
+    , name_(std::move(other.name_))
+    , done_(std::exchange(other.done_, true))
+{
+}
+
+Session::Savepoint::~Savepoint()
+{
+    if (done_ || !session_->conn_ || !session_->conn_->in_tx) return;
+    sqlite3* db = session_->conn_->db;
+    const QByteArray to = ("ROLLBACK TO " + name_).toUtf8();
+    const QByteArray rel = ("RELEASE " + name_).toUtf8();
+    sqlite3_exec(db, to.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, rel.constData(), nullptr, nullptr, nullptr);
+}
+
+void Session::Savepoint::release()
+{
+    if (done_) return;
+    done_ = true;
+    session_->conn_->run(("RELEASE " + name_).toUtf8().constData());
 }
 
 qint64 Session::last_insert_id() const

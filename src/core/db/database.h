@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/error.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -16,10 +18,9 @@ namespace pos {
 
 // A failed database operation. what() is the database's own description, for example
 // "UNIQUE constraint failed: products.sku"; screens show it where a message says "{error}".
-class DbError : public std::runtime_error {
+class DbError : public Error {
 public:
-    using std::runtime_error::runtime_error;
-    QString message() const { return QString::fromUtf8(what()); }
+    using Error::Error;
 };
 
 // Absolute path of pos.db in the application folder.
@@ -72,6 +73,29 @@ public:
     // the program's own constants, never input.
     qint64 insert(const char* table, std::initializer_list<std::pair<const char*, QVariant>> values);
     qint64 last_insert_id() const;
+    // UPDATE table SET column = value, ... WHERE id = ?; returns the number of rows changed (0 or 1).
+    // Table and column names are the program's own constants, never input.
+    int update(const char* table, qint64 id, std::initializer_list<std::pair<const char*, QVariant>> values);
+
+    // A savepoint inside the session's transaction: destroyed without release() it rolls back to where it
+    // was taken (the writes before it stay), so one failing row of a batch can be undone alone.
+    class Savepoint {
+    public:
+        Savepoint(Savepoint&& other) noexcept;
+        Savepoint(const Savepoint&) = delete;
+        Savepoint& operator=(const Savepoint&) = delete;
+        Savepoint& operator=(Savepoint&&) = delete;
+        ~Savepoint();
+        void release();
+
+    private:
+        friend class Session;
+        Savepoint(Session* session, QString name);
+        Session* session_;
+        QString name_;
+        bool done_ = false;
+    };
+    Savepoint savepoint();
 
     void commit();
     void rollback();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/error.h"
 #include "core/sales/cart.h"
 #include "core/db/records.h"
 
@@ -56,10 +57,9 @@ QString _build_receipt_html(const ReceiptContext& ctx, const QString& invoice_no
 QString html_escape(const QString& text);
 
 // A receipt file could not be saved. message() is a sentence for the user.
-class ReceiptFileError : public std::runtime_error {
+class ReceiptFileError : public Error {
 public:
-    using std::runtime_error::runtime_error;
-    QString message() const { return QString::fromUtf8(what()); }
+    using Error::Error;
 };
 
 // Saves the text as "receipts/{invoice_no}.txt" in the application folder (the folder is created with

@@ -25,9 +25,11 @@ public:
     {
         QMessageBox::critical(parent, title, text);
     }
-    bool question(QWidget* parent, const QString& title, const QString& text) override
+    bool question(QWidget* parent, const QString& title, const QString& text, bool default_no) override
     {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                   default_no ? QMessageBox::No : QMessageBox::Yes)
+            == QMessageBox::Yes;
     }
     std::optional<QString> get_text(
         QWidget* parent, const QString& title, const QString& label, const QString& initial) override

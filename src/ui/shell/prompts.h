@@ -18,8 +18,10 @@ public:
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void critical(QWidget* parent, const QString& title, const QString& text) = 0;
-    // A Yes/No question; true for Yes.
-    virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A Yes/No question; true for Yes. Questions that discard something pass default_no, so Return keeps
+    // what is there.
+    virtual bool question(QWidget* parent, const QString& title, const QString& text, bool default_no = false)
+        = 0;
 
     // Input dialogs; std::nullopt when cancelled.
     virtual std::optional<QString> get_text(

@@ -1,0 +1,117 @@
+#include "core/app/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace pos {
+
+namespace {
+
+[[noreturn]] void fail(const QString& path, const QString& reason)
+{
+    throw FileError(
+        QStringLiteral("%1 could not be written: %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+QString errno_text(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+QString temp_name_beside(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.dir().filePath(QStringLiteral(".%1.%2.tmp")
+                                 .arg(fi.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
+}
+
+void rename_over(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        const int err = errno;
+        ::unlink(QFile::encodeName(from).constData());
+        fail(to, errno_text(err));
+    }
+    sync_path(QFileInfo(to).absolutePath());
+}
+
+} // namespace
+
+bool sync_path(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void write_file_atomically(const QString& path, const QByteArray& bytes)
+{
+    // Plain POSIX calls: every write and the fsync report a full disk, which a buffered QSaveFile can
+    // swallow (its commit() has been seen returning true with "No space left on device" pending).
+    const QString temp = temp_name_beside(path);
+    const QByteArray temp_c = QFile::encodeName(temp);
+    const int fd = ::open(temp_c.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) fail(path, errno_text(errno));
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            ::unlink(temp_c.constData());
+            fail(path, errno_text(err));
+        }
+        data += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(temp_c.constData());
+        fail(path, errno_text(err));
+    }
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp_c.constData());
+        fail(path, errno_text(err));
+    }
+    rename_over(temp, path);
+}
+
+AtomicFileTarget::AtomicFileTarget(const QString& final_path)
+    : final_path_(final_path)
+    , temp_path_(temp_name_beside(final_path))
+{
+}
+
+AtomicFileTarget::~AtomicFileTarget()
+{
+    if (!committed_) QFile::remove(temp_path_);
+}
+
+void AtomicFileTarget::commit()
+{
+    const QByteArray temp_c = QFile::encodeName(temp_path_);
+    const int fd = ::open(temp_c.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) fail(final_path_, errno_text(errno));
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        fail(final_path_, errno_text(err));
+    }
+    ::close(fd);
+    committed_ = true;
+    rename_over(temp_path_, final_path_);
+}
+
+} // namespace pos

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/error.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace pos {
+
+// Writes the bytes to path through a temporary file in the same folder that is renamed over the path
+// only once every byte reached the disk, so the path holds the old file or the whole new one, never
+// part of it. Throws FileError "{path} could not be written: {reason}" (a full disk included) and
+// leaves no temporary file behind.
+void write_file_atomically(const QString& path, const QByteArray& bytes);
+
+// For files written by a library that wants a path of its own (workbooks, PDFs, archives): a temporary
+// name beside the final one; commit() flushes it to disk and renames it over the final path. A target
+// destroyed without commit removes its temporary file.
+class AtomicFileTarget {
+public:
+    explicit AtomicFileTarget(const QString& final_path);
+    ~AtomicFileTarget();
+    AtomicFileTarget(const AtomicFileTarget&) = delete;
+    AtomicFileTarget& operator=(const AtomicFileTarget&) = delete;
+
+    const QString& temp_path() const { return temp_path_; }
+    const QString& final_path() const { return final_path_; }
+    // Throws FileError when the file cannot be flushed or renamed; the temporary file is then removed.
+    void commit();
+
+private:
+    QString final_path_;
+    QString temp_path_;
+    bool committed_ = false;
+};
+
+// fsync of a file or folder by path; false when it could not be opened or synced.
+bool sync_path(const QString& path);
+
+} // namespace pos

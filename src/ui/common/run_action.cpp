@@ -1,0 +1,38 @@
+#include "ui/common/run_action.h"
+
+#include "core/error.h"
+#include "ui/shell/prompts.h"
+
+#include <exception>
+
+namespace pos::ui {
+
+QString current_error_text()
+{
+    try {
+        throw;
+    } catch (const Error& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+bool run_action(QWidget* parent, const QString& failure_prefix, const std::function<void()>& action,
+    const QString& title)
+{
+    QString error;
+    try {
+        action();
+        return true;
+    } catch (...) {
+        error = current_error_text();
+    }
+    // Shown after the handler has finished, so the action's session is already rolled back and closed.
+    prompts().critical(parent, title, failure_prefix + error);
+    return false;
+}
+
+} // namespace pos::ui

@@ -1,0 +1,52 @@
+#include "ui/common/tones.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace pos::ui {
+
+void set_tone(QPushButton* button, Tone tone)
+{
+    static const char* const names[] = { "confirm", "danger", "secondary", "neutral" };
+    button->setProperty("tone", QString::fromLatin1(names[int(tone)]));
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+QPushButton* make_button(const QString& text, Tone tone, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    set_tone(b, tone);
+    return b;
+}
+
+QLabel* make_plain_label(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    return l;
+}
+
+QLabel* make_title(const QString& text, QWidget* parent)
+{
+    QLabel* l = make_plain_label(text, parent);
+    l->setProperty("role", QStringLiteral("title"));
+    return l;
+}
+
+QLabel* make_hint(const QString& text, QWidget* parent)
+{
+    QLabel* l = make_plain_label(text, parent);
+    l->setProperty("role", QStringLiteral("hint"));
+    l->setWordWrap(true);
+    return l;
+}
+
+QString escape_mnemonic(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace pos::ui
