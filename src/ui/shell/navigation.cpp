@@ -1,5 +1,6 @@
 #include "ui/shell/navigation.h"
 
+#include "ui/inventory/inventory_window.h"
 #include "ui/sale/sale_window.h"
 
 namespace pos::ui {
@@ -12,7 +13,8 @@ std::vector<NavEntry> navigation_table()
                 return new SaleWindow(user, std::move(toggle_sidebar));
             } },
         { QStringLiteral("Returns"), QStringLiteral("returns.process"), {} },
-        { QStringLiteral("Inventory"), QStringLiteral("inventory.view"), {} },
+        { QStringLiteral("Inventory"), QStringLiteral("inventory.view"),
+            [](const User& user, std::function<void()>) -> QWidget* { return new InventoryWindow(user); } },
         { QStringLiteral("Barcode Stickers"), QStringLiteral("inventory.manage"), {} },
         { QStringLiteral("Suppliers"), QStringLiteral("suppliers.manage"), {} },
         { QStringLiteral("Customers"), QStringLiteral("customers.manage"), {} },
