@@ -1,6 +1,9 @@
 #include "ui/shell/navigation.h"
 
 #include "ui/inventory/inventory_window.h"
+#include "ui/purchasing/purchase_orders_window.h"
+#include "ui/purchasing/purchase_returns_window.h"
+#include "ui/purchasing/suppliers_window.h"
 #include "ui/sale/sale_window.h"
 
 namespace pos::ui {
@@ -16,10 +19,13 @@ std::vector<NavEntry> navigation_table()
         { QStringLiteral("Inventory"), QStringLiteral("inventory.view"),
             [](const User& user, std::function<void()>) -> QWidget* { return new InventoryWindow(user); } },
         { QStringLiteral("Barcode Stickers"), QStringLiteral("inventory.manage"), {} },
-        { QStringLiteral("Suppliers"), QStringLiteral("suppliers.manage"), {} },
+        { QStringLiteral("Suppliers"), QStringLiteral("suppliers.manage"),
+            [](const User& user, std::function<void()>) -> QWidget* { return new SuppliersWindow(user); } },
         { QStringLiteral("Customers"), QStringLiteral("customers.manage"), {} },
-        { QStringLiteral("Purchase Orders"), QStringLiteral("purchase_orders.manage"), {} },
-        { QStringLiteral("Purchase Returns"), QStringLiteral("purchase_returns.manage"), {} },
+        { QStringLiteral("Purchase Orders"), QStringLiteral("purchase_orders.manage"),
+            [](const User& user, std::function<void()>) -> QWidget* { return new PurchaseOrdersWindow(user); } },
+        { QStringLiteral("Purchase Returns"), QStringLiteral("purchase_returns.manage"),
+            [](const User& user, std::function<void()>) -> QWidget* { return new PurchaseReturnsWindow(user); } },
         { QStringLiteral("Expenses"), QStringLiteral("expenses.manage"), {} },
         { QStringLiteral("Reports"), QStringLiteral("reports.view"), {} },
         { QStringLiteral("Store Setup"), QStringLiteral("store.manage"), {} },
