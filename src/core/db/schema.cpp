@@ -207,6 +207,9 @@ const std::vector<const char*>& schema_indexes()
         "CREATE INDEX IF NOT EXISTS ix_sales_created_at ON sales (created_at)",
         "CREATE INDEX IF NOT EXISTS ix_inventory_ledger_product ON inventory_ledger (product_id)",
         "CREATE INDEX IF NOT EXISTS ix_held_sale_items_held_sale ON held_sale_items (held_sale_id)",
+        "CREATE INDEX IF NOT EXISTS ix_returns_sale ON returns (sale_id)",
+        "CREATE INDEX IF NOT EXISTS ix_expenses_expense_date ON expenses (expense_date)",
+        "CREATE INDEX IF NOT EXISTS ix_expenses_category ON expenses (category_id)",
     };
     return indexes;
 }

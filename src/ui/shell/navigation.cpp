@@ -1,5 +1,8 @@
 #include "ui/shell/navigation.h"
 
+#include "ui/customers/customers_window.h"
+#include "ui/expenses/expenses_window.h"
+#include "ui/returns/returns_window.h"
 #include "ui/sale/sale_window.h"
 
 namespace pos::ui {
@@ -11,14 +14,17 @@ std::vector<NavEntry> navigation_table()
             [](const User& user, std::function<void()> toggle_sidebar) -> QWidget* {
                 return new SaleWindow(user, std::move(toggle_sidebar));
             } },
-        { QStringLiteral("Returns"), QStringLiteral("returns.process"), {} },
+        { QStringLiteral("Returns"), QStringLiteral("returns.process"),
+            [](const User& user, std::function<void()>) -> QWidget* { return new ReturnsWindow(user); } },
         { QStringLiteral("Inventory"), QStringLiteral("inventory.view"), {} },
         { QStringLiteral("Barcode Stickers"), QStringLiteral("inventory.manage"), {} },
         { QStringLiteral("Suppliers"), QStringLiteral("suppliers.manage"), {} },
-        { QStringLiteral("Customers"), QStringLiteral("customers.manage"), {} },
+        { QStringLiteral("Customers"), QStringLiteral("customers.manage"),
+            [](const User& user, std::function<void()>) -> QWidget* { return new CustomersWindow(user); } },
         { QStringLiteral("Purchase Orders"), QStringLiteral("purchase_orders.manage"), {} },
         { QStringLiteral("Purchase Returns"), QStringLiteral("purchase_returns.manage"), {} },
-        { QStringLiteral("Expenses"), QStringLiteral("expenses.manage"), {} },
+        { QStringLiteral("Expenses"), QStringLiteral("expenses.manage"),
+            [](const User& user, std::function<void()>) -> QWidget* { return new ExpensesWindow(user); } },
         { QStringLiteral("Reports"), QStringLiteral("reports.view"), {} },
         { QStringLiteral("Store Setup"), QStringLiteral("store.manage"), {} },
         { QStringLiteral("Backup & Restore"), QStringLiteral("backup.manage"), {} },
