@@ -1,5 +1,6 @@
 #include "ui/shell/navigation.h"
 
+#include "ui/reports/reports_window.h"
 #include "ui/sale/sale_window.h"
 
 namespace pos::ui {
@@ -19,7 +20,8 @@ std::vector<NavEntry> navigation_table()
         { QStringLiteral("Purchase Orders"), QStringLiteral("purchase_orders.manage"), {} },
         { QStringLiteral("Purchase Returns"), QStringLiteral("purchase_returns.manage"), {} },
         { QStringLiteral("Expenses"), QStringLiteral("expenses.manage"), {} },
-        { QStringLiteral("Reports"), QStringLiteral("reports.view"), {} },
+        { QStringLiteral("Reports"), QStringLiteral("reports.view"),
+            [](const User& user, std::function<void()>) -> QWidget* { return new ReportsWindow(user); } },
         { QStringLiteral("Store Setup"), QStringLiteral("store.manage"), {} },
         { QStringLiteral("Backup & Restore"), QStringLiteral("backup.manage"), {} },
         { QStringLiteral("Users & Permissions"), QStringLiteral("users.manage"), {} },
