@@ -45,7 +45,9 @@ QString report_html(const QString& title, const QString& summary, const TableDat
     QString html;
     html.reserve(int(data.rows.size()) * 40 * std::max<int>(1, int(data.headers.size())) + 512);
     html += QStringLiteral("<h2>") + title.toHtmlEscaped() + QStringLiteral("</h2>");
-    if (!summary.isEmpty()) html += QStringLiteral("<p>") + summary.toHtmlEscaped() + QStringLiteral("</p>");
+    // The summary keeps the spaces between its parts.
+    if (!summary.isEmpty())
+        html += QStringLiteral("<p style=\"white-space:pre-wrap;\">") + summary.toHtmlEscaped() + QStringLiteral("</p>");
     html += QStringLiteral(
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"5\" width=\"100%\" style=\"font-size:10pt;\">");
     // The header row repeats at the top of every page.
