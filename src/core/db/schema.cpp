@@ -213,6 +213,9 @@ const std::vector<const char*>& schema_indexes()
         "CREATE INDEX IF NOT EXISTS ix_returns_sale ON returns (sale_id)",
         "CREATE INDEX IF NOT EXISTS ix_expenses_expense_date ON expenses (expense_date)",
         "CREATE INDEX IF NOT EXISTS ix_expenses_category ON expenses (category_id)",
+        // Reports: each filters its table on one date column.
+        "CREATE INDEX IF NOT EXISTS ix_returns_created_at ON returns (created_at)",
+        "CREATE INDEX IF NOT EXISTS ix_purchase_orders_order_date ON purchase_orders (order_date)",
     };
     return indexes;
 }

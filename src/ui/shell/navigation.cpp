@@ -6,6 +6,7 @@
 #include "ui/purchasing/purchase_orders_window.h"
 #include "ui/purchasing/purchase_returns_window.h"
 #include "ui/purchasing/suppliers_window.h"
+#include "ui/reports/reports_window.h"
 #include "ui/returns/returns_window.h"
 #include "ui/sale/sale_window.h"
 
@@ -36,7 +37,7 @@ std::vector<NavEntry> navigation_table()
         { QStringLiteral("Purchase Orders"), QStringLiteral("purchase_orders.manage"), screen<PurchaseOrdersWindow>() },
         { QStringLiteral("Purchase Returns"), QStringLiteral("purchase_returns.manage"), screen<PurchaseReturnsWindow>() },
         { QStringLiteral("Expenses"), QStringLiteral("expenses.manage"), screen<ExpensesWindow>() },
-        { QStringLiteral("Reports"), QStringLiteral("reports.view"), {} },
+        { QStringLiteral("Reports"), QStringLiteral("reports.view"), screen<ReportsWindow>() },
         { QStringLiteral("Store Setup"), QStringLiteral("store.manage"), {} },
         { QStringLiteral("Backup & Restore"), QStringLiteral("backup.manage"), {} },
         { QStringLiteral("Users & Permissions"), QStringLiteral("users.manage"), {} },
