@@ -1,5 +1,7 @@
 #include "ui/shell/navigation.h"
 
+#include "ui/admin/store_settings_window.h"
+#include "ui/admin/users_window.h"
 #include "ui/sale/sale_window.h"
 
 namespace pos::ui {
@@ -20,9 +22,11 @@ std::vector<NavEntry> navigation_table()
         { QStringLiteral("Purchase Returns"), QStringLiteral("purchase_returns.manage"), {} },
         { QStringLiteral("Expenses"), QStringLiteral("expenses.manage"), {} },
         { QStringLiteral("Reports"), QStringLiteral("reports.view"), {} },
-        { QStringLiteral("Store Setup"), QStringLiteral("store.manage"), {} },
+        { QStringLiteral("Store Setup"), QStringLiteral("store.manage"),
+            [](const User& user, std::function<void()>) -> QWidget* { return new StoreSettingsWindow(user); } },
         { QStringLiteral("Backup & Restore"), QStringLiteral("backup.manage"), {} },
-        { QStringLiteral("Users & Permissions"), QStringLiteral("users.manage"), {} },
+        { QStringLiteral("Users & Permissions"), QStringLiteral("users.manage"),
+            [](const User& user, std::function<void()>) -> QWidget* { return new UsersWindow(user); } },
     };
 }
 
