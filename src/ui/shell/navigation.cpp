@@ -1,5 +1,7 @@
 #include "ui/shell/navigation.h"
 
+#include "ui/admin/store_settings_window.h"
+#include "ui/admin/users_window.h"
 #include "ui/customers/customers_window.h"
 #include "ui/expenses/expenses_window.h"
 #include "ui/inventory/inventory_window.h"
@@ -38,9 +40,9 @@ std::vector<NavEntry> navigation_table()
         { QStringLiteral("Purchase Returns"), QStringLiteral("purchase_returns.manage"), screen<PurchaseReturnsWindow>() },
         { QStringLiteral("Expenses"), QStringLiteral("expenses.manage"), screen<ExpensesWindow>() },
         { QStringLiteral("Reports"), QStringLiteral("reports.view"), screen<ReportsWindow>() },
-        { QStringLiteral("Store Setup"), QStringLiteral("store.manage"), {} },
+        { QStringLiteral("Store Setup"), QStringLiteral("store.manage"), screen<StoreSettingsWindow>() },
         { QStringLiteral("Backup & Restore"), QStringLiteral("backup.manage"), {} },
-        { QStringLiteral("Users & Permissions"), QStringLiteral("users.manage"), {} },
+        { QStringLiteral("Users & Permissions"), QStringLiteral("users.manage"), screen<UsersWindow>() },
     };
 }
 
