@@ -1,5 +1,6 @@
 #include "ui/shell/navigation.h"
 
+#include "ui/admin/backup_window.h"
 #include "ui/sale/sale_window.h"
 
 namespace pos::ui {
@@ -21,7 +22,8 @@ std::vector<NavEntry> navigation_table()
         { QStringLiteral("Expenses"), QStringLiteral("expenses.manage"), {} },
         { QStringLiteral("Reports"), QStringLiteral("reports.view"), {} },
         { QStringLiteral("Store Setup"), QStringLiteral("store.manage"), {} },
-        { QStringLiteral("Backup & Restore"), QStringLiteral("backup.manage"), {} },
+        { QStringLiteral("Backup & Restore"), QStringLiteral("backup.manage"),
+            [](const User& user, std::function<void()>) -> QWidget* { return new BackupWindow(user); } },
         { QStringLiteral("Users & Permissions"), QStringLiteral("users.manage"), {} },
     };
 }
