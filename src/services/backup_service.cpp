@@ -607,6 +607,8 @@ QString validate_backup(const QString& archive, const ProgressFn& progress)
 
 QString restore_backup(const QString& archive, const ProgressFn& progress)
 {
+    // Refused at once, before any work, while a session would still be using pos.db.
+    close_connections_for_swap();
     const QString folder = validate_backup(archive, progress);
     const QString app = app_path(QString());
     Marker m;
