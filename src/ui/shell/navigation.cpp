@@ -1,5 +1,6 @@
 #include "ui/shell/navigation.h"
 
+#include "ui/admin/backup_window.h"
 #include "ui/admin/store_settings_window.h"
 #include "ui/admin/users_window.h"
 #include "ui/customers/customers_window.h"
@@ -41,7 +42,7 @@ std::vector<NavEntry> navigation_table()
         { QStringLiteral("Expenses"), QStringLiteral("expenses.manage"), screen<ExpensesWindow>() },
         { QStringLiteral("Reports"), QStringLiteral("reports.view"), screen<ReportsWindow>() },
         { QStringLiteral("Store Setup"), QStringLiteral("store.manage"), screen<StoreSettingsWindow>() },
-        { QStringLiteral("Backup & Restore"), QStringLiteral("backup.manage"), {} },
+        { QStringLiteral("Backup & Restore"), QStringLiteral("backup.manage"), screen<BackupWindow>() },
         { QStringLiteral("Users & Permissions"), QStringLiteral("users.manage"), screen<UsersWindow>() },
     };
 }
