@@ -8,6 +8,8 @@
 #include "ui/inventory/product_dialog.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -28,6 +30,12 @@ shots::Shot tab_shot(const char* name, int tab, bool admin)
         } };
 }
 
+QWidget* edit_dialog(const shots::DemoData& demo)
+{
+    Session s = get_session();
+    return new ui::ProductDialog(nullptr, load_product(s, demo.tiered_product_id).value());
+}
+
 } // namespace
 
 const shots::Registration inventory_shots {
@@ -41,9 +49,12 @@ const shots::Registration inventory_shots {
     tab_shot("inventory_low_stock_cashier", 3, false),
     { QStringLiteral("product_dialog_add"), { 520, 760 },
         [](const shots::DemoData&) -> QWidget* { return new ui::ProductDialog(nullptr); } },
-    { QStringLiteral("product_dialog_edit"), { 520, 760 },
-        [](const shots::DemoData& demo) -> QWidget* {
-            Session s = get_session();
-            return new ui::ProductDialog(nullptr, load_product(s, demo.tiered_product_id).value());
+    { QStringLiteral("product_dialog_edit"), { 520, 760 }, edit_dialog },
+    // The same editor scrolled down to its picture and tiers.
+    { QStringLiteral("product_dialog_edit_tiers"), { 520, 760 }, edit_dialog,
+        [](QWidget* w, const shots::DemoData&) {
+            auto* d = static_cast<ui::ProductDialog*>(w);
+            d->tier_view()->selectRow(1);
+            if (auto* area = w->findChild<QScrollArea*>()) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         } },
 };
