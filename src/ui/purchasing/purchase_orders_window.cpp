@@ -1,6 +1,7 @@
 #include "ui/purchasing/purchase_orders_window.h"
 
 #include "core/db/database.h"
+#include "core/db/datetime.h"
 #include "core/purchasing/po_status.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
@@ -23,6 +24,12 @@ namespace {
 
 const QString NOT_RECEIVABLE = QStringLiteral("Not Receivable");
 const QString CANNOT_CANCEL = QStringLiteral("Cannot Cancel");
+
+// The order date as the local calendar day (the same conversion as every stored time stamp shown).
+QString fmt_local_date(const std::optional<QDateTime>& moment)
+{
+    return fmt_local_datetime(moment).left(10);
+}
 
 } // namespace
 
@@ -73,7 +80,7 @@ void PurchaseOrdersWindow::load_pos()
             case 2:
                 return r.status;
             case 3:
-                return r.order_date ? r.order_date->toLocalTime().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+                return fmt_local_date(from_db_datetime(r.order_date));
             case 4:
                 return QString::number(r.items);
             default:
