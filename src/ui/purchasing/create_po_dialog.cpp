@@ -68,7 +68,11 @@ void CreatePODialog::add_line_item()
     }
     if (prompts().exec_dialog(dialog.get()) != QDialog::Accepted) return;
     const NewPoLine line = dialog->get_data();
-    if (line.product_id == 0) return;
+    if (line.product_id != 0) append_line(line);
+}
+
+void CreatePODialog::append_line(const NewPoLine& line)
+{
     lines_.push_back(line);
     show_lines();
 }

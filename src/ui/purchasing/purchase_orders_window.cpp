@@ -7,6 +7,7 @@
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
+#include "ui/purchasing/list_columns.h"
 #include "ui/purchasing/create_po_dialog.h"
 #include "ui/purchasing/receive_po_dialog.h"
 #include "ui/shell/prompts.h"
@@ -54,6 +55,7 @@ PurchaseOrdersWindow::PurchaseOrdersWindow(const User& user, QWidget* parent)
         this);
     model_->set_column_alignment(4, Qt::AlignRight | Qt::AlignVCenter);
     table_ = make_table_view(model_, this, 1);
+    set_list_columns(table_, { { 0, 190 }, { 2, 160 }, { 3, 120 }, { 4, 70 }, { 5, 260 } });
     layout->addWidget(table_, 1);
 
     connect(create_, &QPushButton::clicked, this, [this] { create_po(); });
