@@ -68,7 +68,10 @@ void BM_ExpensesWindowFilterYear(benchmark::State& state)
     }
     state.counters["rows"] = double(window.table_model()->rowCount());
 }
-BENCHMARK(BM_ExpensesWindowFilterYear)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExpensesWindowFilterYear)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -33,7 +33,8 @@ const bench::ReturnsDatabase& database()
 
 const QString& search_text(int which)
 {
-    static const QString texts[] = { bench::RARE_CUSTOMER.toLower(), bench::RARE_INVOICE_DIGITS, bench::NO_MATCH_TEXT };
+    static const QString texts[]
+        = { bench::RARE_CUSTOMER.toLower(), bench::RARE_INVOICE_DIGITS, bench::NO_MATCH_TEXT };
     return texts[which];
 }
 

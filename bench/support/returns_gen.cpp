@@ -56,7 +56,8 @@ ReturnsDatabase make_returns_database(const QString& dir, int sales)
     sqlite3* db = begin_generated_database(dir, tag);
     if (!db) {
         sqlite3* ro = open_direct_connection(out.path);
-        out.big_sale_id = scalar(ro, "SELECT sale_id FROM sale_items GROUP BY sale_id ORDER BY COUNT(*) DESC LIMIT 1");
+        out.big_sale_id
+            = scalar(ro, "SELECT sale_id FROM sale_items GROUP BY sale_id ORDER BY COUNT(*) DESC LIMIT 1");
         sqlite3_close_v2(ro);
         set_app_dir_for_tests(QString());
         return out;
@@ -77,8 +78,8 @@ ReturnsDatabase make_returns_database(const QString& dir, int sales)
     static const char* const cashier_names[]
         = { "Priya Raman", "Tom Becker", "Lena Novak", "Samir Haddad", "Joy Mensah" };
     std::vector<qint64> cashiers { 1, 2 }; // the first-run accounts
-    sqlite3_stmt* ins_user = prepare(db,
-        "INSERT INTO users (name, role, pin_hash, is_active) VALUES (?, 'cashier', 'x', 1)");
+    sqlite3_stmt* ins_user
+        = prepare(db, "INSERT INTO users (name, role, pin_hash, is_active) VALUES (?, 'cashier', 'x', 1)");
     for (const char* name : cashier_names) {
         bind_text(ins_user, 1, name);
         run(db, ins_user);
@@ -88,15 +89,16 @@ ReturnsDatabase make_returns_database(const QString& dir, int sales)
 
     static const char* const first[] = { "Amal", "Bianca", "Chen", "Dmitri", "Eva", "Farid", "Greta", "Hugo",
         "Ines", "Jonas", "Kemi", "Luis", "Maya", "Nils", "Olga", "Pavel", "Quinn", "Rosa", "Sven", "Tara" };
-    static const char* const last[] = { "Adler", "Brandt", "Costa", "Dahl", "Engel", "Fischer", "Gomez", "Horn",
-        "Ivanova", "Jensen", "Kaur", "Lund", "Moreau", "Nagy", "Ortiz", "Petrov", "Quist", "Rossi", "Silva",
-        "Tanaka", "Ueda", "Vogel", "Weber", "Xu", "Yilmaz", "Zimmer", "Aziz", "Brun", "Cruz", "Duarte", "Eriksen",
-        "Fontaine", "Gill", "Haas", "Iqbal", "Jovanovic", "Koch", "Lopez", "Maier", "Novak", "Olsen", "Park",
-        "Quintero", "Reyes", "Sato", "Torres", "Ulrich", "Varga", "Wolf", "Young", "Zamora", "Abbott", "Berg",
-        "Chopra", "Dietrich", "Ellis", "Frank", "Grimm", "Hale", "Ito", "Jung", "Klein", "Lang", "Meyer", "Nolan",
-        "Otto", "Pohl", "Ruiz", "Stein", "Thiel", "Unger", "Vidal", "Wagner", "Yusuf", "Zeller", "Arnaud", "Baker",
-        "Cole", "Dunn", "Evans", "Ford", "Grant", "Hill", "Ibsen", "James", "Knox", "Lamb", "Moss", "Nash",
-        "Owen", "Pike", "Rhodes", "Shaw", "Todd", "Vance", "Ward", "York", "Zane", "Ames", "Bell" };
+    static const char* const last[] = { "Adler", "Brandt", "Costa", "Dahl", "Engel", "Fischer", "Gomez",
+        "Horn", "Ivanova", "Jensen", "Kaur", "Lund", "Moreau", "Nagy", "Ortiz", "Petrov", "Quist", "Rossi",
+        "Silva", "Tanaka", "Ueda", "Vogel", "Weber", "Xu", "Yilmaz", "Zimmer", "Aziz", "Brun", "Cruz",
+        "Duarte", "Eriksen", "Fontaine", "Gill", "Haas", "Iqbal", "Jovanovic", "Koch", "Lopez", "Maier",
+        "Novak", "Olsen", "Park", "Quintero", "Reyes", "Sato", "Torres", "Ulrich", "Varga", "Wolf", "Young",
+        "Zamora", "Abbott", "Berg", "Chopra", "Dietrich", "Ellis", "Frank", "Grimm", "Hale", "Ito", "Jung",
+        "Klein", "Lang", "Meyer", "Nolan", "Otto", "Pohl", "Ruiz", "Stein", "Thiel", "Unger", "Vidal",
+        "Wagner", "Yusuf", "Zeller", "Arnaud", "Baker", "Cole", "Dunn", "Evans", "Ford", "Grant", "Hill",
+        "Ibsen", "James", "Knox", "Lamb", "Moss", "Nash", "Owen", "Pike", "Rhodes", "Shaw", "Todd", "Vance",
+        "Ward", "York", "Zane", "Ames", "Bell" };
     std::vector<QByteArray> customers;
     for (const char* f : first)
         for (const char* l : last)
@@ -108,7 +110,8 @@ ReturnsDatabase make_returns_database(const QString& dir, int sales)
     sqlite3_stmt* ins_item = prepare(db,
         "INSERT INTO sale_items (sale_id, product_id, qty, unit_price, tax_amount, line_total) "
         "VALUES (?, ?, ?, ?, 0, ?)");
-    sqlite3_stmt* ins_pay = prepare(db, "INSERT INTO payments (sale_id, method, amount) VALUES (?, 'cash', ?)");
+    sqlite3_stmt* ins_pay
+        = prepare(db, "INSERT INTO payments (sale_id, method, amount) VALUES (?, 'cash', ?)");
     QDateTime at(QDate(2019, 1, 2), QTime(8, 0), QTimeZone::utc());
     const int big_sale_at = sales / 2;
     for (int i = 1; i <= sales; ++i) {
@@ -167,7 +170,8 @@ ReturnsDatabase make_returns_database(const QString& dir, int sales)
 
     // Returns against the big sale: one on every fourth line, and older ones naming only a product.
     sqlite3_stmt* ins_return = prepare(db,
-        "INSERT INTO returns (sale_id, sale_item_id, product_id, qty, reason, restocked, created_by_id, created_at) "
+        "INSERT INTO returns (sale_id, sale_item_id, product_id, qty, reason, restocked, created_by_id, "
+        "created_at) "
         "VALUES (?, ?, ?, 0.5, 'bench', 1, 1, '2024-01-01 10:00:00.000000')");
     sqlite3_stmt* items = prepare(db, "SELECT id, product_id FROM sale_items WHERE sale_id = ? ORDER BY id");
     sqlite3_bind_int64(items, 1, out.big_sale_id);
@@ -199,7 +203,8 @@ QString make_expenses_database(const QString& dir, int count)
     const QString tag = QStringLiteral("expenses-v1-%1").arg(count);
     sqlite3* db = begin_generated_database(dir, tag);
     if (!db) return path;
-    static const char* const categories[] = { "Rent", "Utilities", "Wages", "Transport", "Repairs", "Cleaning" };
+    static const char* const categories[]
+        = { "Rent", "Utilities", "Wages", "Transport", "Repairs", "Cleaning" };
     sqlite3_stmt* ins_cat = prepare(db, "INSERT INTO expense_categories (name) VALUES (?)");
     for (const char* c : categories) {
         bind_text(ins_cat, 1, c);

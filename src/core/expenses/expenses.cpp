@@ -14,8 +14,9 @@ void require_amount(const ExpenseData& data)
 
 bool category_name_taken(Session& s, const QString& name, qint64 except_id)
 {
-    return s.scalar(QStringLiteral("SELECT 1 FROM expense_categories WHERE name = ? AND id <> ? LIMIT 1"),
-                { name, except_id })
+    return s
+        .scalar(QStringLiteral("SELECT 1 FROM expense_categories WHERE name = ? AND id <> ? LIMIT 1"),
+            { name, except_id })
         .isValid();
 }
 

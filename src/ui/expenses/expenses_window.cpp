@@ -12,7 +12,6 @@
 
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -40,7 +39,8 @@ QString capitalised(const QString& text)
 
 void warn_amount(QWidget* parent)
 {
-    prompts().warning(parent, QStringLiteral("Missing Data"), QStringLiteral("Amount must be greater than zero."));
+    prompts().warning(
+        parent, QStringLiteral("Missing Data"), QStringLiteral("Amount must be greater than zero."));
 }
 
 } // namespace
@@ -75,12 +75,14 @@ ExpensesWindow::ExpensesWindow(const User& user, QWidget* parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    model_ = new TextTableModel({ QStringLiteral("Date"), QStringLiteral("Category"), QStringLiteral("Description"),
-                                    QStringLiteral("Payment"), QStringLiteral("Amount"), QStringLiteral("Notes") },
+    model_ = new TextTableModel(
+        { QStringLiteral("Date"), QStringLiteral("Category"), QStringLiteral("Description"),
+            QStringLiteral("Payment"), QStringLiteral("Amount"), QStringLiteral("Notes") },
         this);
     model_->set_column_alignment(4, Qt::AlignRight | Qt::AlignVCenter);
     view_ = make_table_view(model_, this, 2);
     // Fixed starting widths: measuring the contents would read every row of a long range.
+    view_->setWordWrap(false);
     const int widths[] = { 110, 160, 0, 100, 130, 220 };
     for (int c : { 0, 1, 3, 4, 5 })
         view_->setColumnWidth(c, widths[c]);

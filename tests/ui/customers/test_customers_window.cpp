@@ -34,8 +34,8 @@ std::function<int(QDialog*)> fill(const Typed& t, bool save = true, std::vector<
         auto* dialog = qobject_cast<CustomerDialog*>(d);
         if (!dialog) return int(QDialog::Rejected);
         if (seen)
-            seen->push_back({ dialog->windowTitle(), dialog->name_field()->text(), dialog->phone_field()->text(),
-                dialog->email_field()->text(), dialog->address_field()->text(),
+            seen->push_back({ dialog->windowTitle(), dialog->name_field()->text(),
+                dialog->phone_field()->text(), dialog->email_field()->text(), dialog->address_field()->text(),
                 dialog->active_box()->isChecked() ? "on" : "off" });
         dialog->name_field()->setText(t.name);
         dialog->phone_field()->setText(t.phone);
@@ -104,9 +104,12 @@ private Q_SLOTS:
         QCOMPARE(w.table_model()->all_texts(),
             (std::vector<QStringList> { { "Mrs. Khan", "", "k@example.com", "", "Yes" },
                 { "Mrs. Khan", "0300 1234567", "", "12 Mall Road", "Yes" },
-                { "Walk-in Customer", "", "", "", "Yes" }, { "Zed", "", "", "", "No" }, { "bob", "", "", "", "Yes" } }));
-        QVERIFY(test::sql_value(QStringLiteral("SELECT phone FROM customers WHERE email = 'k@example.com'")).isNull());
-        QVERIFY(test::sql_value(QStringLiteral("SELECT address FROM customers WHERE email = 'k@example.com'")).isNull());
+                { "Walk-in Customer", "", "", "", "Yes" }, { "Zed", "", "", "", "No" },
+                { "bob", "", "", "", "Yes" } }));
+        QVERIFY(test::sql_value(QStringLiteral("SELECT phone FROM customers WHERE email = 'k@example.com'"))
+                    .isNull());
+        QVERIFY(test::sql_value(QStringLiteral("SELECT address FROM customers WHERE email = 'k@example.com'"))
+                    .isNull());
         // Built afterwards, the sale screen offers the new ones and not the inactive one.
         QCOMPARE(sale_screen_customers(),
             (QStringList { "Walk-in Customer", "Mrs. Khan", "Mrs. Khan", "Walk-in Customer", "bob",
@@ -134,10 +137,13 @@ private Q_SLOTS:
     void edit_overwrites_fields_and_leaves_past_sales_alone()
     {
         const qint64 id = test::add_customer(QStringLiteral("Grace"));
-        test::run_sql(QStringLiteral("UPDATE customers SET phone = '111', email = 'g@x.org' WHERE id = ?"), { id });
+        test::run_sql(
+            QStringLiteral("UPDATE customers SET phone = '111', email = 'g@x.org' WHERE id = ?"), { id });
         const qint64 product = test::add_product({ .name = QStringLiteral("Tea") });
         const qint64 sale = test::add_sale(QStringLiteral("INV-1"), { { product, 1 } });
-        test::run_sql(QStringLiteral("UPDATE sales SET customer_id = ?, customer_name = 'Grace' WHERE id = ?"), { id, sale });
+        test::run_sql(
+            QStringLiteral("UPDATE sales SET customer_id = ?, customer_name = 'Grace' WHERE id = ?"),
+            { id, sale });
 
         CustomersWindow w(admin_);
         w.table_view()->selectRow(row_of(w, QStringLiteral("Grace")));
@@ -153,7 +159,8 @@ private Q_SLOTS:
         w.edit_button()->click();
         QCOMPARE(w.table_model()->all_texts().at(row_of(w, QStringLiteral("Grace Hopper"))),
             (QStringList { "Grace Hopper", "", "", "Navy Yard", "No" }));
-        QCOMPARE(test::sql_value(QStringLiteral("SELECT customer_name FROM sales WHERE id = ?"), { sale }).toString(),
+        QCOMPARE(test::sql_value(QStringLiteral("SELECT customer_name FROM sales WHERE id = ?"), { sale })
+                     .toString(),
             QStringLiteral("Grace"));
         QVERIFY(!sale_screen_customers().contains(QStringLiteral("Grace Hopper")));
 

@@ -48,14 +48,16 @@ struct SeenDialog {
     QString title, category, method, date;
     double amount = -1;
 };
-std::function<int(QDialog*)> answer_dialog(std::function<void(ExpenseDialog*)> edit, SeenDialog* seen = nullptr)
+std::function<int(QDialog*)> answer_dialog(
+    std::function<void(ExpenseDialog*)> edit, SeenDialog* seen = nullptr)
 {
     return [edit, seen](QDialog* d) {
         auto* dialog = qobject_cast<ExpenseDialog*>(d);
         if (!dialog) return int(QDialog::Rejected);
         if (seen)
-            *seen = { dialog->windowTitle(), dialog->category_box()->currentText(), dialog->method_box()->currentText(),
-                dialog->date_edit()->date().toString(Qt::ISODate), dialog->amount_box()->value() };
+            *seen = { dialog->windowTitle(), dialog->category_box()->currentText(),
+                dialog->method_box()->currentText(), dialog->date_edit()->date().toString(Qt::ISODate),
+                dialog->amount_box()->value() };
         if (edit) edit(dialog);
         dialog->save_button()->click();
         return dialog->result();
@@ -167,7 +169,9 @@ private Q_SLOTS:
     void edit_offers_cash_for_unknown_method_and_rounds_stored_amount()
     {
         const qint64 id = expense_on(TODAY.addDays(-3), 1.0);
-        test::run_sql(QStringLiteral("UPDATE expenses SET payment_method = 'cheque', amount = 10.126 WHERE id = ?"), { id });
+        test::run_sql(
+            QStringLiteral("UPDATE expenses SET payment_method = 'cheque', amount = 10.126 WHERE id = ?"),
+            { id });
         ExpensesWindow w(manager_);
         QCOMPARE(column(w.table_model(), 3), QStringList { "Cheque" });
         w.table_view()->selectRow(0);
@@ -185,7 +189,8 @@ private Q_SLOTS:
         w.table_view()->selectRow(0);
         prompts_->on_dialog(answer_dialog({}));
         w.edit_button()->click();
-        QCOMPARE(test::sql_value(QStringLiteral("SELECT payment_method FROM expenses")).toString(), QStringLiteral("cash"));
+        QCOMPARE(test::sql_value(QStringLiteral("SELECT payment_method FROM expenses")).toString(),
+            QStringLiteral("cash"));
         QCOMPARE(test::sql_value(QStringLiteral("SELECT amount FROM expenses")).toDouble(), 10.13);
         QCOMPARE(test::sql_value(QStringLiteral("SELECT created_by_id FROM expenses")).toLongLong(), 1);
         QCOMPARE(column(w.table_model(), 3), QStringList { "Cash" });
@@ -206,7 +211,8 @@ private Q_SLOTS:
         QVERIFY(prompts_->last().default_no);
         QCOMPARE(test::count_rows("expenses"), 1);
 
-        test::run_sql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON expenses BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+        test::run_sql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON expenses BEGIN SELECT "
+                                     "RAISE(ABORT, 'disk I/O error'); END"));
         w.table_view()->selectRow(0);
         prompts_->answer(true);
         w.delete_button()->click();
@@ -223,7 +229,8 @@ private Q_SLOTS:
 
     void failed_save_is_reported()
     {
-        test::run_sql(QStringLiteral("CREATE TRIGGER no_expenses BEFORE INSERT ON expenses BEGIN SELECT RAISE(ABORT, 'database is locked'); END"));
+        test::run_sql(QStringLiteral("CREATE TRIGGER no_expenses BEFORE INSERT ON expenses BEGIN SELECT "
+                                     "RAISE(ABORT, 'database is locked'); END"));
         ExpensesWindow w(manager_);
         prompts_->on_dialog(answer_dialog([](ExpenseDialog* d) { d->amount_box()->setValue(5); }));
         w.add_button()->click();
@@ -262,7 +269,8 @@ private Q_SLOTS:
         d.table_view()->selectRow(row_of(d.table_model(), QStringLiteral("Rent")));
         d.delete_button()->click();
         QCOMPARE(prompts_->last().title, QStringLiteral("Category In Use"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("This category has expenses recorded against it and can't be deleted."));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("This category has expenses recorded against it and can't be deleted."));
         d.table_view()->selectRow(row_of(d.table_model(), QStringLiteral("rent")));
         d.delete_button()->click();
         QCOMPARE(column(d.table_model(), 0), QStringList { "Rent" });
@@ -290,7 +298,8 @@ private Q_SLOTS:
 
     void failed_category_writes_are_reported()
     {
-        test::run_sql(QStringLiteral("CREATE TRIGGER no_cat BEFORE INSERT ON expense_categories BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+        test::run_sql(QStringLiteral("CREATE TRIGGER no_cat BEFORE INSERT ON expense_categories BEGIN SELECT "
+                                     "RAISE(ABORT, 'disk I/O error'); END"));
         ExpenseCategoryDialog d(nullptr);
         prompts_->answer(QStringLiteral("Fuel"));
         d.add_button()->click();
