@@ -61,21 +61,14 @@ struct ReportCase {
     std::vector<BareQuery> bare;
 };
 
-std::string full(const char* a, const char* b)
-{
-    return std::string(a) + b;
-}
-
 const std::vector<ReportCase>& cases()
 {
-    static const std::string top = full(report_sql::PRODUCT_SALES, report_sql::TOP_PRODUCTS_ORDER);
-    static const std::string pl = full(report_sql::PRODUCT_SALES, report_sql::PROFIT_LOSS_ORDER);
     static const std::vector<ReportCase> list = {
         { "SalesReport", 0, [] { return new ui::SalesReportTab; }, { { report_sql::DAILY_SALES } } },
         { "ProfitLoss", 30, [] { return new ui::ProfitLossTab; },
-            { { pl.c_str() }, { report_sql::NET_SALES }, { report_sql::EXPENSE_TOTAL, true } } },
+            { { report_sql::PRODUCT_SALES }, { report_sql::NET_SALES }, { report_sql::EXPENSE_TOTAL, true } } },
         { "InventoryValuation", -1, [] { return new ui::InventoryValuationTab; }, { { report_sql::INVENTORY } } },
-        { "TopProducts", 30, [] { return new ui::TopProductsTab; }, { { top.c_str() } } },
+        { "TopProducts", 30, [] { return new ui::TopProductsTab; }, { { report_sql::PRODUCT_SALES } } },
         { "SalesByCashier", 30, [] { return new ui::SalesByCashierTab; }, { { report_sql::SALES_BY_CASHIER } } },
         { "SalesByCustomer", 30, [] { return new ui::SalesByCustomerTab; }, { { report_sql::SALES_BY_CUSTOMER } } },
         { "SalesReturns", 30, [] { return new ui::SalesReturnsTab; }, { { report_sql::SALES_RETURNS } } },

@@ -50,6 +50,11 @@ void TopProductsTab::run()
     show_table(top_products_table(std::make_shared<const std::vector<TopProductRow>>(run_top_products(bounds()))));
 }
 
+void TopProductsTab::show_product_sales(const std::vector<ProductSalesRow>& sales)
+{
+    show_table(top_products_table(std::make_shared<const std::vector<TopProductRow>>(top_products_from(sales))));
+}
+
 SalesByCashierTab::SalesByCashierTab(QWidget* parent)
     : ReportTab(QStringLiteral("Sales by Cashier"), sales_by_cashier_headers(), parent)
 {

@@ -44,6 +44,13 @@ void ProfitLossTab::run()
     set_summary(report->summary());
 }
 
+void ProfitLossTab::run_with(const std::vector<ProductSalesRow>& sales)
+{
+    auto report = std::make_shared<const ProfitLossReport>(run_profit_loss(bounds(), sales));
+    show_table(profit_loss_table(report));
+    set_summary(report->summary());
+}
+
 InventoryValuationTab::InventoryValuationTab(QWidget* parent)
     : ReportTab(QStringLiteral("Inventory Valuation"), inventory_headers(), parent)
 {
