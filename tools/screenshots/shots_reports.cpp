@@ -30,17 +30,17 @@ shots::Shot report_tab(const char* name, int index)
         } };
 }
 
-// The Sales Returns report exported as it would be from the screen, its first page rendered by pdftoppm.
+// The Profit and Loss report exported as it would be from the screen, its first page rendered by pdftoppm.
 QWidget* exported_pdf_page(const shots::DemoData& demo)
 {
     shots::seed_demo_reports(demo);
     ui::ReportsWindow w(demo.admin);
-    ui::ReportTab* tab = w.tab(1); // Profit & Loss: summary, hint and a long table
+    ui::ReportTab* tab = w.tab(1); // a summary and a long table
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     write_report_pdf(pdf, tab->export_title(), tab->summary_label()->text(), get_table_data(*tab->model()));
     QProcess::execute(QStringLiteral("pdftoppm"),
-        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"), QStringLiteral("1"),
+        { QStringLiteral("-png"), QStringLiteral("-scale-to-x"), QStringLiteral("620"), QStringLiteral("-scale-to-y"), QStringLiteral("-1"), QStringLiteral("-f"), QStringLiteral("1"),
             QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page")) });
     auto* label = new QLabel;
     label->setPixmap(QPixmap::fromImage(QImage(dir.filePath(QStringLiteral("page.png")))));
@@ -66,7 +66,7 @@ const shots::Registration registration {
         [](const shots::DemoData& demo) -> QWidget* {
             return new ui::PurchaseOrderDetailDialog(nullptr, shots::seed_demo_reports(demo).po_id);
         } },
-    { QStringLiteral("reports_pdf_page"), { 680, 480 }, exported_pdf_page },
+    { QStringLiteral("reports_pdf_page"), { 620, 877 }, exported_pdf_page },
 };
 
 } // namespace
