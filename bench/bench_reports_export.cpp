@@ -47,6 +47,14 @@ QTemporaryDir& out_dir()
     return dir;
 }
 
+// Only reading the model's texts, the first step of both exports.
+void BM_TableTexts(benchmark::State& state)
+{
+    const auto model = make_model(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(get_table_data(*model).rows.size());
+}
+
 void BM_ExportXlsx(benchmark::State& state)
 {
     const auto model = make_model(int(state.range(0)));
@@ -78,12 +86,15 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool smoke = bench::smoke_run();
+    auto* t = benchmark::RegisterBenchmark("BM_TableTexts", BM_TableTexts)->Unit(benchmark::kMillisecond);
     auto* x = benchmark::RegisterBenchmark("BM_ExportXlsx", BM_ExportXlsx)->Unit(benchmark::kMillisecond);
     auto* p = benchmark::RegisterBenchmark("BM_ExportPdf", BM_ExportPdf)->Unit(benchmark::kMillisecond);
     if (smoke) {
+        t->Arg(2000)->Iterations(1);
         x->Arg(2000)->Iterations(1);
         p->Arg(200)->Iterations(1);
     } else {
+        t->Arg(100000)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
         x->Arg(100000)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
         p->Arg(2000)->Arg(10000)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
     }
