@@ -59,6 +59,9 @@ void pos_contains(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 } // namespace
 
+// Connections open in this process, pooled or held by a session.
+static std::atomic<int> g_open_connections { 0 };
+
 // One open SQLite handle and its prepared-statement cache.
 class Connection {
 public:
@@ -69,9 +72,11 @@ public:
         sqlite3_create_function_v2(db, "pos_contains", 2,
             SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, pos_contains, nullptr, nullptr,
             nullptr);
+        ++g_open_connections;
     }
     ~Connection()
     {
+        --g_open_connections;
         for (auto& [sql, entry] : cache)
             sqlite3_finalize(entry.stmt);
         sqlite3_close_v2(db);
@@ -577,6 +582,15 @@ void close_all_connections()
     pool().free.clear();
     pool().path.clear();
     ++g_settings_generation;
+}
+
+void close_connections_for_swap()
+{
+    close_all_connections();
+    if (const int held = g_open_connections.load(); held > 0)
+        throw DbError(QStringLiteral("%1 database connection(s) still in use; close every session first")
+                          .arg(held)
+                          .toStdString());
 }
 
 quint64 store_settings_generation()

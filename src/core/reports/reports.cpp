@@ -338,7 +338,7 @@ PurchaseReturnsReport run_purchase_returns(const ReportBounds& bounds)
 
 // ---- Expenses
 
-std::vector<ExpenseCategoryChoice> list_expense_categories()
+std::vector<ExpenseCategoryChoice> report_expense_categories()
 {
     std::vector<ExpenseCategoryChoice> out;
     Session s = get_session();

@@ -166,7 +166,7 @@ struct ExpenseCategoryChoice {
     qint64 id = 0;
     QString name;
 };
-std::vector<ExpenseCategoryChoice> list_expense_categories(); // by name
+std::vector<ExpenseCategoryChoice> report_expense_categories(); // by name
 
 struct ExpenseRow {
     QString expense_date; // stored form (a calendar date at midnight)

@@ -116,7 +116,7 @@ ExpensesTab::ExpensesTab(QWidget* parent)
     category_->addItem(QStringLiteral("(All Categories)"), QVariant());
     // Read once: a category added later is offered when the screen is opened again.
     try {
-        for (const ExpenseCategoryChoice& c : list_expense_categories())
+        for (const ExpenseCategoryChoice& c : report_expense_categories())
             category_->addItem(c.name, c.id);
     } catch (...) {
         build_error_ = current_error_text();

@@ -300,7 +300,7 @@ private Q_SLOTS:
             QStringLiteral("Category: (All Categories)   Expenses: 2   Total: Rs. 580.50"));
         const ExpensesReport only_rent = run_expenses_report(last_30_days(), rent);
         QCOMPARE(only_rent.summary("Rent"), QStringLiteral("Category: Rent   Expenses: 1   Total: Rs. 500.00"));
-        const auto names = list_expense_categories();
+        const auto names = report_expense_categories();
         QCOMPARE(names.size(), size_t(2));
         QCOMPARE(names[0].name, QStringLiteral("Power"));
     }
