@@ -3,6 +3,7 @@
 #include "ui/admin/store_settings_window.h"
 #include "ui/admin/users_window.h"
 #include "ui/sale/sale_window.h"
+#include "ui/stickers/barcode_sticker_window.h"
 
 namespace pos::ui {
 
@@ -15,7 +16,8 @@ std::vector<NavEntry> navigation_table()
             } },
         { QStringLiteral("Returns"), QStringLiteral("returns.process"), {} },
         { QStringLiteral("Inventory"), QStringLiteral("inventory.view"), {} },
-        { QStringLiteral("Barcode Stickers"), QStringLiteral("inventory.manage"), {} },
+        { QStringLiteral("Barcode Stickers"), QStringLiteral("inventory.manage"),
+            [](const User& user, std::function<void()>) -> QWidget* { return new BarcodeStickerWindow(user); } },
         { QStringLiteral("Suppliers"), QStringLiteral("suppliers.manage"), {} },
         { QStringLiteral("Customers"), QStringLiteral("customers.manage"), {} },
         { QStringLiteral("Purchase Orders"), QStringLiteral("purchase_orders.manage"), {} },
