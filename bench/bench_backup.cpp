@@ -1,5 +1,5 @@
 // Backup and restore of a shop with a large history: a generated pos.db of about 500 MB (20,000 products,
-// 1.1 million sales with their items, ledger rows and payments) and 2,000 pictures of 20 KB, generated once
+// 1.27 million sales with their items, ledger rows and payments) and 2,000 pictures of 20 KB, generated once
 // and kept under the build folder. Side by side with the backup: raw zlib Deflate at the same level over
 // the same bytes (read from disk the same way), the rate the backup is measured against, and the other
 // Deflate levels on the database alone, which is how the level was chosen.
@@ -35,12 +35,12 @@ const Data& data()
         Data x;
         const bool smoke = bench::smoke_run();
         const int products = smoke ? 200 : 20000;
-        const int sales = smoke ? 2000 : 1100000;
+        const int sales = smoke ? 2000 : 1270000;
         x.pictures = smoke ? 20 : 2000;
         // Kept beside the benchmark programs in the build folder, not regenerated between runs.
         const QString root = QDir(get_app_dir()).filePath(QStringLiteral("bench_data"));
         x.dir = QDir(root).filePath(QStringLiteral("backup-%1x%2").arg(products).arg(sales));
-        x.out_dir = QDir(root).filePath(QStringLiteral("backup-out"));
+        x.out_dir = x.dir + QStringLiteral("-archives");
         QDir().mkpath(x.out_dir);
         bench::make_store_database(x.dir, products, sales);
         const QString images = QDir(x.dir).filePath(QStringLiteral("product_images"));
@@ -175,7 +175,7 @@ void BM_RestoreBackup(benchmark::State& state)
 
 void repeat(benchmark::internal::Benchmark* b)
 {
-    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::smoke_run() ? 1 : 3)->ReportAggregatesOnly(true);
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(bench::smoke_run() ? 1 : 3)->ReportAggregatesOnly(true);
 }
 
 } // namespace
