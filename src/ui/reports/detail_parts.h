@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QWidget;
+
+namespace pos::ui {
+
+// Pieces shared by the two detail dialogs.
+QLabel* detail_header(const QString& bold_line, const QStringList& lines, QWidget* parent);
+QLabel* bold_plain_label(const QString& text, QWidget* parent);
+QString or_dash(const QString& text); // "—" for an empty text
+
+} // namespace pos::ui
