@@ -1,7 +1,5 @@
 #include "core/sales/amount_pricing.h"
 
-#include "core/app/currency.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,20 +8,15 @@ namespace pos {
 
 namespace {
 
-// Round to `decimals` places, ties to even, from the exact binary value: glibc's printf rounds the exact
+// Round to six decimals, ties to even, from the exact binary value: glibc's printf rounds the exact
 // value, whereas std::round(x * 1e6) / 1e6 rounds an already rounded product.
-double round_half_even(double x, int decimals)
+double round6_half_even(double x)
 {
     if (!std::isfinite(x)) return x;
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+    std::snprintf(buf, sizeof buf, "%.6f", x);
     return std::strtod(buf, nullptr);
 }
-
-// Six decimals are enough for the line to come to the amount asked except at high unit prices, where
-// one millionth of a unit is worth more than half a coin. There up to three more are used.
-constexpr int QTY_DECIMALS = 6;
-constexpr int MAX_QTY_DECIMALS = 9;
 
 // A candidate price is consistent when the quantity it yields is charged that same price.
 constexpr double PRICE_MATCH_TOLERANCE = 1e-9;
@@ -76,14 +69,7 @@ double qty_for_amount(const Product& product, double amount)
         if (!(product.sale_price > 0.0)) return 0.0;
         best = amount / (product.sale_price * factor);
     }
-
-    // The fewest decimals whose quantity is charged the amount asked, as both show to the cent.
-    const QString asked = fmt_money_number(amount);
-    for (int decimals = QTY_DECIMALS; decimals <= MAX_QTY_DECIMALS; ++decimals) {
-        const double qty = round_half_even(best, decimals);
-        if (fmt_money_number(amount_for_qty(product, qty)) == asked) return qty;
-    }
-    return round_half_even(best, QTY_DECIMALS);
+    return round6_half_even(best);
 }
 
 QString fmt_qty(double qty)

@@ -114,20 +114,6 @@ private Q_SLOTS:
             << 1.0 << QList<QPointF> {} << 0.0 << 0.0 << 1.0000015 << 1.000001;
         QTest::newRow("binary value just below a tie (larger)")
             << 1.0 << QList<QPointF> {} << 0.0 << 0.0 << 10.5555565 << 10.555556;
-        // At high unit prices a millionth of a unit is worth more than a coin: the fewest further
-        // decimals that give the amount asked to the cent, none past nine.
-        QTest::newRow("high price, seven decimals")
-            << 12345.67 << QList<QPointF> {} << 0.0 << 0.0 << 8193.26 << 0.6636545;
-        QTest::newRow("high price, eight decimals")
-            << 250000.0 << QList<QPointF> {} << 0.0 << 0.0 << 67371.34 << 0.26948536;
-        QTest::newRow("high price, nine decimals")
-            << 1234567.89 << QList<QPointF> {} << 0.0 << 0.0 << 71574.66 << 0.057975475;
-        QTest::newRow("high price with discount and tax, eight decimals")
-            << 180000.0 << QList<QPointF> {} << 10.0 << 17.0 << 1000.0 << 0.00527593;
-        QTest::newRow("high price where six already give the cent")
-            << 180000.0 << QList<QPointF> {} << 10.0 << 17.0 << 7777.77 << 0.041035;
-        QTest::newRow("not even nine decimals reach the cent: six")
-            << 98765432.1 << QList<QPointF> {} << 0.0 << 0.0 << 47241.67 << 0.000478;
     }
     void qty_for_amount()
     {
@@ -138,7 +124,7 @@ private Q_SLOTS:
         QFETCH(double, amount);
         QFETCH(double, expected);
         const double got = pos::qty_for_amount(product(base, tiers, discount, tax), amount);
-        // Exact: the result is the double nearest the decimal text.
+        // Exact: the result is the double nearest the six-decimal text.
         QVERIFY2(got == expected, qPrintable(QString::number(got, 'g', 17)));
     }
 

@@ -162,24 +162,6 @@ private Q_SLOTS:
         QCOMPARE(fmt_money(CartLine(loose(270), d.get_data()).line_total()), QStringLiteral("Rs. 200.00"));
     }
 
-    // At 12,345.67 a unit six decimals would charge 8,193.27 for 8,193.26 asked; the line must come to
-    // what was asked, and reopening it must show that amount again.
-    void high_unit_price_charges_the_amount_asked()
-    {
-        const Product dear = loose(12345.67);
-        AmountSaleDialog d(nullptr, dear);
-        d.show();
-        type_into(d.amount_box(), QStringLiteral("8193.26"));
-        QTest::keyClick(d.amount_box(), Qt::Key_Return);
-        QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(d.get_data(), 0.6636545);
-        QCOMPARE(fmt_money(CartLine(dear, d.get_data()).line_total()), QStringLiteral("Rs. 8,193.26"));
-
-        AmountSaleDialog again(nullptr, dear, d.get_data());
-        QCOMPARE(again.amount_box()->value(), 8193.26);
-        QCOMPARE(again.qty_box()->value(), 0.664);
-    }
-
     void editing_a_line_starts_from_its_quantity()
     {
         AmountSaleDialog d(nullptr, loose(270), 0.740741);
