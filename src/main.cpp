@@ -3,7 +3,7 @@
 #include "core/app/app_paths.h"
 #include "core/app/startup.h"
 #include "services/theme.h"
-#include "services/theme_prefs.h"
+#include "core/app/theme_prefs.h"
 #include "ui/shell/prompts.h"
 #include "ui/shell/session_loop.h"
 

@@ -1,6 +1,6 @@
 #include "core/db/database.h"
 #include "services/theme.h"
-#include "services/theme_prefs.h"
+#include "core/app/theme_prefs.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
 

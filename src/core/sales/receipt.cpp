@@ -2,13 +2,14 @@
 
 #include "core/sales/amount_pricing.h"
 #include "core/app/app_paths.h"
+#include "core/app/files.h"
+#include "core/app/number_format.h"
 #include "core/app/clock.h"
 #include "core/app/currency.h"
 #include "core/db/database.h"
 #include "core/db/loaders.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -54,18 +55,10 @@ QString pad_left(const QString& s, qsizetype width)
     return n >= width ? s : QString(width - n, QLatin1Char(' ')) + s;
 }
 
-// Two decimals, no symbol, no grouping; printf rounds the exact binary value, ties to even.
+// Two decimals, no symbol, no grouping.
 QString two_decimals(double value)
 {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.2f", value);
-    return QString::fromLatin1(buf);
-}
-
-QString capitalized(const QString& s)
-{
-    if (s.isEmpty()) return s;
-    return s.left(1).toUpper() + s.mid(1).toLower();
+    return fixed_decimals(value, 2);
 }
 
 bool has_text(const std::optional<QString>& v)
@@ -261,17 +254,10 @@ QString _write_receipt_file(const QString& invoice_no, const QString& text)
 #endif
     const QByteArray bytes = body.toUtf8();
 
-    // QSaveFile writes a temporary file and renames it over the old one only when all of it was written.
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) ok = file.write(bytes) == bytes.size();
-    if (ok) ok = file.commit();
-    if (!ok) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw ReceiptFileError(QStringLiteral("%1 could not be written: %2")
-                                   .arg(QDir::toNativeSeparators(path), reason)
-                                   .toStdString());
+    try {
+        write_file_atomically(path, bytes);
+    } catch (const FileError& e) {
+        throw ReceiptFileError(e.message());
     }
     return path;
 }

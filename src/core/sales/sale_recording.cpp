@@ -62,4 +62,10 @@ QString _write_sale(const SaleToRecord& sale)
     return invoice_no;
 }
 
+qint64 count_sales()
+{
+    Session s = get_session();
+    return s.scalar(QStringLiteral("SELECT COUNT(*) FROM sales")).toLongLong();
+}
+
 } // namespace pos

@@ -2,6 +2,7 @@
 
 #include "core/sales/amount_pricing.h"
 #include "core/app/currency.h"
+#include "core/app/number_format.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -11,20 +12,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdio>
-#include <cstdlib>
 
 namespace pos::ui {
 
 namespace {
-
-// Two decimals, ties to even, from the exact binary value (as the money is shown).
-double round2_half_even(double x)
-{
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.2f", x);
-    return std::strtod(buf, nullptr);
-}
 
 QDoubleSpinBox* number_box(int decimals)
 {
@@ -99,7 +90,7 @@ AmountSaleDialog::AmountSaleDialog(QWidget* parent, const Product& product, doub
     if (current_qty > 0) {
         updating_ = true;
         qty_box_->setValue(current_qty);
-        amount_->setValue(round2_half_even(amount_for_qty(product_, current_qty)));
+        amount_->setValue(round_half_even(amount_for_qty(product_, current_qty), 2));
         qty_ = current_qty;
         updating_ = false;
     }
@@ -125,7 +116,7 @@ void AmountSaleDialog::on_qty_changed(double qty)
     if (updating_) return;
     updating_ = true;
     qty_ = qty;
-    amount_->setValue(round2_half_even(amount_for_qty(product_, qty)));
+    amount_->setValue(round_half_even(amount_for_qty(product_, qty), 2));
     updating_ = false;
     refresh_note();
 }

@@ -1,5 +1,6 @@
 #include "ui/sale/payment_panel.h"
 
+#include "core/sales/tender.h"
 #include "core/app/currency.h"
 #include "core/db/database.h"
 #include "ui/shell/prompts.h"
@@ -317,7 +318,7 @@ void PaymentPanel::show_totals(const Totals& totals)
         QStringLiteral("Discount Applied: ") + fmt_money(totals.overall_discount_amount));
     const double paid = paid_ ? paid_amount_value() : 0.0;
     due_->setText(fmt_money(std::max(0.0, totals.total_payable - paid)));
-    change_->setText(fmt_money(std::max(0.0, paid - totals.total_payable)));
+    change_->setText(fmt_money(change_due(paid, totals.total_payable)));
 }
 
 void PaymentPanel::load_customers()

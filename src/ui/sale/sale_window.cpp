@@ -4,14 +4,16 @@
 #include "core/app/currency.h"
 #include "core/db/database.h"
 #include "core/db/loaders.h"
+#include "core/sales/sale_recording.h"
 #include "core/users/permissions.h"
 #include "services/theme.h"
-#include "services/theme_prefs.h"
+#include "core/app/theme_prefs.h"
 #include "ui/sale/amount_sale_dialog.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
 #include "ui/shell/prompts.h"
 #include "ui/sale/totals_panel.h"
+#include "ui/common/tones.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -226,7 +228,7 @@ QWidget* SaleWindow::build_category_panel()
 
     auto add_button = [&](const QString& text, std::optional<qint64> id) {
         // "&" would mark a shortcut letter in a button's text; category names show it as typed.
-        auto* b = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        auto* b = new QPushButton(escape_mnemonic(text));
         b->setObjectName(QStringLiteral("categoryButton"));
         b->setToolTip(text);
         // Long names are cut at the panel's edge instead of widening the panel past its 220 px.
@@ -239,11 +241,8 @@ QWidget* SaleWindow::build_category_panel()
     add_button(QStringLiteral("All Items"), std::nullopt);
     try {
         Session s = get_session();
-        Query q = s.query(QStringLiteral("SELECT * FROM categories ORDER BY name, id"));
-        while (q.next()) {
-            const Category c = category_from_row(q);
+        for (const Category& c : list_categories(s))
             add_button(c.name, c.id);
-        }
     } catch (const DbError& e) {
         report_db_error(QStringLiteral("read the categories"), e.message());
     }
@@ -431,8 +430,7 @@ void SaleWindow::refresh_totals_only()
     totals_->show_totals(totals, int(cart_.size()));
     payment_->show_totals(totals);
     try {
-        Session s = get_session();
-        totals_->show_next_invoice(s.scalar(QStringLiteral("SELECT COUNT(*) FROM sales")).toLongLong() + 1);
+        totals_->show_next_invoice(count_sales() + 1);
     } catch (const DbError& e) {
         // Counted on every keystroke of the paid field, so a failure is shown in place, not in a box.
         totals_->show_next_invoice(std::nullopt, e.message());

@@ -99,7 +99,9 @@ protected:
         double change = 0.0;
     };
     bool _validate_before_checkout();
-    std::optional<QString> _write_sale(
+    // Records the cart through pos::_write_sale; a failure is shown ("Failed to save sale: ...") and
+    // leaves the cart as it is. The invoice number, or empty on failure.
+    std::optional<QString> _record_sale(
         const std::vector<PaymentPair>& payments, double total_payable, double combined_discount);
     std::optional<CheckoutResult> _single_tender_checkout();
     void _finish_and_reset();

@@ -1,5 +1,6 @@
 #include "ui/sale/split_payment_dialog.h"
 
+#include "core/sales/tender.h"
 #include "core/app/currency.h"
 #include "ui/shell/prompts.h"
 
@@ -127,16 +128,15 @@ double SplitPaymentDialog::tendered() const
 void SplitPaymentDialog::update_status()
 {
     const double paid = tendered();
-    const double remaining = total_due_ - paid;
     QString text;
     QString color;
-    if (remaining > TOLERANCE) {
-        text = QStringLiteral("Remaining due: %1").arg(fmt_money(remaining));
+    if (!settles(paid, total_due_)) {
+        text = QStringLiteral("Remaining due: %1").arg(fmt_money(total_due_ - paid));
         color = QStringLiteral("#b91c1c");
     } else {
-        const double change = paid - total_due_;
-        text = change > TOLERANCE ? QStringLiteral("Change due: %1").arg(fmt_money(change))
-                                  : QStringLiteral("Exact amount.");
+        text = gives_change(paid, total_due_)
+            ? QStringLiteral("Change due: %1").arg(fmt_money(change_due(paid, total_due_)))
+            : QStringLiteral("Exact amount.");
         color = QStringLiteral("#15803d");
     }
     status_->setText(text);
@@ -145,7 +145,7 @@ void SplitPaymentDialog::update_status()
 
 void SplitPaymentDialog::confirm()
 {
-    if (tendered() + TOLERANCE < total_due_) {
+    if (!settles(tendered(), total_due_)) {
         prompts().warning(this, QStringLiteral("Insufficient Payment"),
             QStringLiteral("Total tendered is less than the amount due."));
         return;
@@ -160,7 +160,7 @@ std::pair<std::vector<PaymentPair>, double> SplitPaymentDialog::get_payments() c
         const double amount = r.amount->value();
         if (amount > 0.0) pairs.push_back({ r.method->currentText(), amount });
     }
-    return { pairs, std::max(0.0, tendered() - total_due_) };
+    return { pairs, change_due(tendered(), total_due_) };
 }
 
 } // namespace pos::ui

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <cstdlib>
 
 using namespace pos;
 
@@ -334,6 +335,33 @@ private Q_SLOTS:
         QCOMPARE(QDir(receipts).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList { QStringLiteral("INV-2.txt") });
         QVERIFY(QFileInfo(receipts + QStringLiteral("/INV-2.txt")).isDir());
+    }
+
+    // A full disk is reported, and the receipt written earlier under that number stays whole.
+    void full_disk_is_reported()
+    {
+        test::TempApp app;
+        const QString receipts = app.path(QStringLiteral("receipts"));
+        QVERIFY(QDir().mkpath(receipts));
+        const QByteArray where = QFile::encodeName(receipts);
+        if (std::system(QByteArray("mount -t tmpfs -o size=4k tmpfs '" + where + "' 2>/dev/null").constData()) != 0)
+            QSKIP("a small tmpfs cannot be mounted here (needs root); the full-disk case is not checked");
+        struct Unmount {
+            QByteArray where;
+            ~Unmount() { (void)std::system(QByteArray("umount '" + where + "'").constData()); }
+        } unmount { where };
+
+        const QString earlier = _write_receipt_file(QStringLiteral("INV-9"), QStringLiteral("earlier receipt"));
+        const QByteArray large(16 * 1024, 'x');
+        try {
+            _write_receipt_file(QStringLiteral("INV-9"), QString::fromLatin1(large));
+            QFAIL("a receipt larger than the disk was reported as written");
+        } catch (const ReceiptFileError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("No space left on device")), qPrintable(e.message()));
+        }
+        QCOMPARE(read_bytes(earlier), QByteArray("earlier receipt"));
+        QCOMPARE(QDir(receipts).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("INV-9.txt") });
     }
 };
 
