@@ -3,6 +3,7 @@
 #include "core/sales/amount_pricing.h"
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
+#include "ui/common/tones.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -52,7 +53,8 @@ AmountSaleDialog::AmountSaleDialog(QWidget* parent, const Product& product, doub
     layout->addWidget(name);
     info_ = new QLabel(QStringLiteral("Price: %1 per %2    |    In stock: %3 %2")
                            .arg(fmt_money(product.sale_price), unit_, fmt_qty(product.stock_qty)));
-    info_->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 9.5pt;"));
+    info_->setProperty("role", QStringLiteral("hint"));
+    info_->setStyleSheet(QStringLiteral("font-size: 9.5pt;"));
     layout->addWidget(info_);
 
     auto* boxes = new QGridLayout;
@@ -80,6 +82,7 @@ AmountSaleDialog::AmountSaleDialog(QWidget* parent, const Product& product, doub
 
     note_ = new QLabel;
     note_->setWordWrap(true);
+    note_->setStyleSheet(QStringLiteral("font-size: 9.5pt;"));
     layout->addWidget(note_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -121,16 +124,16 @@ void AmountSaleDialog::on_qty_changed(double qty)
     refresh_note();
 }
 
-void AmountSaleDialog::set_note(const QString& text, const QString& colour)
+void AmountSaleDialog::set_note(const QString& text, const char* tone)
 {
     note_->setText(text);
-    note_->setStyleSheet(QStringLiteral("font-size: 9.5pt; color: %1;").arg(colour));
+    set_text_tone(note_, tone);
 }
 
 void AmountSaleDialog::refresh_note()
 {
     if (qty_ <= 0) {
-        set_note(QStringLiteral("Enter an amount or a quantity."), QStringLiteral("#8b95a3"));
+        set_note(QStringLiteral("Enter an amount or a quantity."), "hint");
         return;
     }
     QString text = QStringLiteral("%1 %2 at %3 per %2")
@@ -138,9 +141,9 @@ void AmountSaleDialog::refresh_note()
     if (qty_ > product_.stock_qty) {
         text += QStringLiteral("\nOnly %1 %2 in stock — check the quantity before continuing.")
                     .arg(fmt_qty(product_.stock_qty), unit_);
-        set_note(text, QStringLiteral("#f87171"));
+        set_note(text, "due");
     } else {
-        set_note(text, QStringLiteral("#4ade80"));
+        set_note(text, "change");
     }
 }
 
@@ -148,7 +151,7 @@ void AmountSaleDialog::accept()
 {
     if (qty_ <= 0) {
         set_note(
-            QStringLiteral("Enter an amount or a quantity greater than zero."), QStringLiteral("#f87171"));
+            QStringLiteral("Enter an amount or a quantity greater than zero."), "due");
         return;
     }
     QDialog::accept();

@@ -37,7 +37,7 @@ namespace {
 QLabel* caption(const QString& text)
 {
     auto* label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 8.5pt; font-weight: 600;"));
+    label->setProperty("role", QStringLiteral("caption"));
     return label;
 }
 
@@ -170,7 +170,8 @@ QWidget* SaleWindow::build_top_bar()
         report_db_error(QStringLiteral("read the store settings"), e.message());
     }
     store_address_ = new QLabel(address.join(QStringLiteral(", ")));
-    store_address_->setStyleSheet(QStringLiteral("font-size: 9px; color: #8b95a3;"));
+    store_address_->setProperty("role", QStringLiteral("hint"));
+    store_address_->setStyleSheet(QStringLiteral("font-size: 9px;"));
     store_address_->setVisible(!address.isEmpty());
     store->addWidget(store_address_);
     store->addStretch(1);
@@ -195,9 +196,7 @@ QWidget* SaleWindow::build_top_bar()
     connect(barcode_, &QLineEdit::returnPressed, this, &SaleWindow::on_barcode_entered);
     block(h, QStringLiteral("Barcode  ·  Scanner Support"), barcode_, 1);
 
-    held_sales_button_ = new QPushButton(QStringLiteral("Held Sales"));
-    held_sales_button_->setStyleSheet(
-        QStringLiteral("QPushButton:enabled { background-color: #6366f1; color: white; }"));
+    held_sales_button_ = make_button(QStringLiteral("Held Sales"), Tone::Secondary);
     connect(held_sales_button_, &QPushButton::clicked, this, &SaleWindow::resume_sale);
     h->addWidget(held_sales_button_, 0, Qt::AlignBottom);
     return bar;
@@ -250,12 +249,10 @@ QWidget* SaleWindow::build_category_panel()
     scroll->setWidget(list);
     v->addWidget(scroll, 1);
 
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: #2b3648; border: none;"));
-    v->addWidget(line);
+    v->addWidget(make_separator());
     logged_in_ = new QLabel(QStringLiteral("Logged in as\n") + user_.name);
-    logged_in_->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 9pt; font-weight: 600;"));
+    logged_in_->setProperty("role", QStringLiteral("hint"));
+    logged_in_->setStyleSheet(QStringLiteral("font-weight: 600;"));
     logged_in_->setWordWrap(true);
     v->addWidget(logged_in_);
     return panel;

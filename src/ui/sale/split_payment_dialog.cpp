@@ -2,6 +2,7 @@
 
 #include "core/sales/tender.h"
 #include "core/app/currency.h"
+#include "ui/common/tones.h"
 #include "ui/shell/prompts.h"
 
 #include <QComboBox>
@@ -44,12 +45,13 @@ SplitPaymentDialog::SplitPaymentDialog(QWidget* parent, double total_due)
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("splitStatus"));
+    status_->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600;"));
     layout->addWidget(status_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     confirm_button_ = new QPushButton(QStringLiteral("Confirm Payment"), this);
-    confirm_button_->setStyleSheet(QStringLiteral("background: #16a34a; color: white;"));
+    set_tone(confirm_button_, Tone::Confirm);
     confirm_button_->setDefault(true);
     connect(confirm_button_, &QPushButton::clicked, this, &SplitPaymentDialog::confirm);
     cancel_button_ = new QPushButton(QStringLiteral("Cancel"), this);
@@ -82,8 +84,8 @@ void SplitPaymentDialog::add_row(const QString& method, double amount)
     row.remove = new QPushButton(QStringLiteral("✕"), row.widget);
     row.remove->setFixedWidth(36);
     row.remove->setAutoDefault(false);
-    row.remove->setStyleSheet(
-        QStringLiteral("background: #ef4444; color: white; font-size: 16px; font-weight: bold; padding: 0;"));
+    set_tone(row.remove, Tone::Remove);
+    row.remove->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; padding: 0;"));
 
     h->addWidget(row.method, 1);
     h->addWidget(row.amount, 1);
@@ -129,18 +131,17 @@ void SplitPaymentDialog::update_status()
 {
     const double paid = tendered();
     QString text;
-    QString color;
+    const char* tone = "settled";
     if (!settles(paid, total_due_)) {
         text = QStringLiteral("Remaining due: %1").arg(fmt_money(total_due_ - paid));
-        color = QStringLiteral("#b91c1c");
+        tone = "short";
     } else {
         text = gives_change(paid, total_due_)
             ? QStringLiteral("Change due: %1").arg(fmt_money(change_due(paid, total_due_)))
             : QStringLiteral("Exact amount.");
-        color = QStringLiteral("#15803d");
     }
     status_->setText(text);
-    status_->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: %1;").arg(color));
+    set_text_tone(status_, tone);
 }
 
 void SplitPaymentDialog::confirm()

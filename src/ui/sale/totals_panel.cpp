@@ -2,6 +2,7 @@
 
 #include "core/sales/amount_pricing.h"
 #include "core/app/currency.h"
+#include "ui/common/tones.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,14 +14,6 @@
 namespace pos::ui {
 
 namespace {
-
-QFrame* rule()
-{
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: #2b3648; border: none;"));
-    return line;
-}
 
 QTableWidgetItem* cell(const QString& text)
 {
@@ -41,9 +34,7 @@ TotalsPanel::TotalsPanel(QWidget* parent)
     v->setContentsMargins(18, 16, 18, 16);
     v->setSpacing(10);
 
-    auto* title = new QLabel(QStringLiteral("Cart"));
-    title->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 8.5pt; font-weight: 600;"));
-    v->addWidget(title);
+    v->addWidget(make_caption(QStringLiteral("Cart")));
 
     table_ = new QTableWidget(0, 4);
     table_->setHorizontalHeaderLabels(
@@ -66,16 +57,14 @@ TotalsPanel::TotalsPanel(QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     edit_qty_ = new QPushButton(QStringLiteral("Edit Qty"));
-    remove_ = new QPushButton(QStringLiteral("Remove"));
-    remove_->setStyleSheet(
-        QStringLiteral("QPushButton:enabled { background-color: #ef4444; color: white; }"));
+    remove_ = make_button(QStringLiteral("Remove"), Tone::Remove);
     connect(edit_qty_, &QPushButton::clicked, this, &TotalsPanel::edit_qty_clicked);
     connect(remove_, &QPushButton::clicked, this, &TotalsPanel::remove_clicked);
     buttons->addWidget(edit_qty_);
     buttons->addWidget(remove_);
     v->addLayout(buttons);
 
-    v->addWidget(rule());
+    v->addWidget(make_separator());
     auto add_line = [v](const QString& text) {
         auto* row = new QHBoxLayout;
         auto* name = new QLabel(text);
@@ -93,7 +82,7 @@ TotalsPanel::TotalsPanel(QWidget* parent)
     discount_ = add_line(QStringLiteral("Discount"));
     sub_total_ = add_line(QStringLiteral("Sub Total"));
     tax_ = add_line(QStringLiteral("Tax"));
-    v->addWidget(rule());
+    v->addWidget(make_separator());
 
     auto* payable_row = new QHBoxLayout;
     auto* payable = new QLabel(QStringLiteral("Total Payable"));
@@ -106,14 +95,13 @@ TotalsPanel::TotalsPanel(QWidget* parent)
     payable_row->addWidget(total_payable_);
     v->addLayout(payable_row);
 
-    const QString hint = QStringLiteral("color: #8b95a3; font-size: 9pt;");
     item_types_ = new QLabel;
-    item_types_->setStyleSheet(hint);
+    item_types_->setProperty("role", QStringLiteral("hint"));
     // 8px more than the layout's spacing sets the counts apart from the total payable.
     item_types_->setContentsMargins(0, 8, 0, 0);
     v->addWidget(item_types_);
     next_invoice_ = new QLabel;
-    next_invoice_->setStyleSheet(hint);
+    next_invoice_->setProperty("role", QStringLiteral("hint"));
     v->addWidget(next_invoice_);
 
     show_totals(Totals {}, 0);

@@ -2,6 +2,7 @@
 #include "core/sales/cart.h"
 #include "core/app/currency.h"
 #include "support/app_fixture.h"
+#include "support/look.h"
 #include "ui/sale/amount_sale_dialog.h"
 
 #include <QDoubleSpinBox>
@@ -38,7 +39,7 @@ void type_into(QDoubleSpinBox* box, const QString& text)
 
 bool note_is(const AmountSaleDialog& d, const char* colour)
 {
-    return d.note_label()->styleSheet().contains(QLatin1String(colour));
+    return test::shown_text_colour(d.note_label()) == QLatin1String(colour);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/sales/catalog_query.h"
 #include "core/db/database.h"
 #include "support/app_fixture.h"
+#include "support/look.h"
 #include "support/seed.h"
 #include "ui/sale/product_grid.h"
 #include "ui/sale/product_tile.h"
@@ -182,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(!tile.amount_badge()->isHidden());
         QCOMPARE(tile.amount_badge()->text(), QStringLiteral("By amt"));
         QCOMPARE(tile.stock_label()->text(), QStringLiteral("Stock: 2.5"));
-        QVERIFY(tile.stock_label()->styleSheet().contains(QStringLiteral("#dc2626")));
+        QCOMPARE(test::shown_text_colour(tile.stock_label()), QStringLiteral("#dc2626"));
         QCOMPARE(tile.price_label()->text(), QStringLiteral("Price: Rs. 1,234.50"));
         QCOMPARE(tile.discount_label()->text(), QStringLiteral("Disc: 12.5%"));
         QVERIFY(!tile.has_picture());
@@ -199,10 +200,10 @@ private Q_SLOTS:
         QVERIFY(tile.bulk_badge()->isHidden());
         QVERIFY(tile.amount_badge()->isHidden());
         QVERIFY(tile.discount_label()->isHidden());
-        QVERIFY(tile.stock_label()->styleSheet().contains(QStringLiteral("#dc2626")));
+        QCOMPARE(test::shown_text_colour(tile.stock_label()), QStringLiteral("#dc2626"));
         plain.stock_qty = 6;
         tile.set_product(plain);
-        QVERIFY(tile.stock_label()->styleSheet().contains(QStringLiteral("#667085")));
+        QCOMPARE(test::shown_text_colour(tile.stock_label()), QStringLiteral("#667085"));
     }
 
     void tile_picture_data()

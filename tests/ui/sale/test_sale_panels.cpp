@@ -1,5 +1,6 @@
 #include "core/db/database.h"
 #include "support/app_fixture.h"
+#include "support/look.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "ui/sale/payment_panel.h"
@@ -282,7 +283,7 @@ private Q_SLOTS:
                  { w.totals_panel()->remove_button(), "Remove", "#ef4444", "" },
              }) {
             QCOMPARE(e.button->text(), QString::fromUtf8(e.text));
-            QVERIFY2(e.button->styleSheet().contains(QLatin1String(e.colour)), e.text);
+            QCOMPARE(test::shown_background(e.button), QLatin1String(e.colour));
             QCOMPARE(e.button->toolTip(), QString::fromUtf8(e.tooltip));
         }
         QCOMPARE(w.totals_panel()->edit_qty_button()->text(), QStringLiteral("Edit Qty"));
