@@ -15,10 +15,19 @@ namespace pos::ui {
 
 namespace {
 
-QTableWidgetItem* cell(const QString& text)
+// Sets one cell, reusing its item: a cell whose text stays the same costs nothing.
+QTableWidgetItem* set_cell(QTableWidget* table, int row, int column, const QString& text, bool amount = false)
 {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem(text);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        // Amounts are right-aligned, so a column of prices reads down.
+        if (amount) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(row, column, item);
+    } else if (item->text() != text) {
+        item->setText(text);
+    }
     return item;
 }
 
@@ -51,8 +60,9 @@ TotalsPanel::TotalsPanel(QWidget* parent)
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     header->setSectionResizeMode(1, QHeaderView::Fixed);
     header->resizeSection(1, 58);
-    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    // Sized to their contents once per refresh (show_cart), not again for every cell set.
+    header->setSectionResizeMode(2, QHeaderView::Fixed);
+    header->setSectionResizeMode(3, QHeaderView::Fixed);
     v->addWidget(table_, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -113,13 +123,14 @@ void TotalsPanel::show_cart(const std::vector<CartLine>& cart)
     table_->setRowCount(int(cart.size()));
     for (int r = 0; r < int(cart.size()); ++r) {
         const CartLine& line = cart[size_t(r)];
-        QTableWidgetItem* name = cell(line.product.name);
-        name->setToolTip(line.product.name);
-        table_->setItem(r, 0, name);
-        table_->setItem(r, 1, cell(fmt_qty(line.qty)));
-        table_->setItem(r, 2, cell(fmt_money(line.unit_price())));
-        table_->setItem(r, 3, cell(fmt_money(line.line_total())));
+        QTableWidgetItem* name = set_cell(table_, r, 0, line.product.name);
+        if (name->toolTip() != line.product.name) name->setToolTip(line.product.name);
+        set_cell(table_, r, 1, fmt_qty(line.qty));
+        set_cell(table_, r, 2, fmt_money(line.unit_price()), true);
+        set_cell(table_, r, 3, fmt_money(line.line_total()), true);
     }
+    table_->resizeColumnToContents(2);
+    table_->resizeColumnToContents(3);
     table_->setUpdatesEnabled(true);
 }
 

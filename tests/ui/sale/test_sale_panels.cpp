@@ -339,14 +339,36 @@ private Q_SLOTS:
         QCOMPARE(h->sectionResizeMode(0), QHeaderView::Stretch);
         QCOMPARE(h->sectionResizeMode(1), QHeaderView::Fixed);
         QCOMPARE(h->sectionSize(1), 58);
-        QCOMPARE(h->sectionResizeMode(2), QHeaderView::ResizeToContents);
-        QCOMPARE(h->sectionResizeMode(3), QHeaderView::ResizeToContents);
         QCOMPARE(h->minimumSectionSize(), 45);
         QVERIFY(!table->verticalHeader()->isVisible() || table->verticalHeader()->isHidden());
         QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QVERIFY(!table->wordWrap());
         QCOMPARE(table->textElideMode(), Qt::ElideRight);
+    }
+
+    // Unit and Total fit their widest amount and are right-aligned, so prices read down a column.
+    void cart_amounts_fit_and_align_right()
+    {
+        const qint64 cheap = test::add_product({ .name = QStringLiteral("Gum"), .sale_price = 5 });
+        const qint64 dear = test::add_product({ .name = QStringLiteral("Caviar"), .sale_price = 123456.78 });
+        SaleWindow w(admin_);
+        w.resize(1280, 760);
+        w.show();
+        w.add_product_id_to_cart(cheap);
+        for (int i = 0; i < 3; ++i)
+            w.add_product_id_to_cart(dear);
+        QTableWidget* table = w.totals_panel()->cart_table();
+        QCOMPARE(table->item(1, 3)->text(), QStringLiteral("Rs. 370,370.34"));
+        const QFontMetrics fm(table->font());
+        for (int c : { 2, 3 }) {
+            for (int r = 0; r < table->rowCount(); ++r) {
+                QCOMPARE(Qt::Alignment(table->item(r, c)->textAlignment()), Qt::AlignRight | Qt::AlignVCenter);
+                QVERIFY2(table->columnWidth(c) > fm.horizontalAdvance(table->item(r, c)->text()),
+                    qPrintable(table->item(r, c)->text()));
+            }
+        }
+        QCOMPARE(Qt::Alignment(table->item(0, 0)->textAlignment()) & Qt::AlignRight, Qt::Alignment());
     }
 
     void next_invoice_counts_the_sales()
