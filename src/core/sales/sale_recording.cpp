@@ -3,6 +3,7 @@
 #include "core/app/clock.h"
 #include "core/db/database.h"
 #include "core/db/datetime.h"
+#include "core/sales/sale_counter.h"
 
 namespace pos {
 
@@ -59,6 +60,7 @@ QString _write_sale(const SaleToRecord& sale)
             { { "sale_id", sale_id }, { "method", pay.method.toLower() }, { "amount", pay.amount } });
 
     s.commit();
+    note_sale_committed();
     return invoice_no;
 }
 

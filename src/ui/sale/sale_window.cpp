@@ -427,7 +427,7 @@ void SaleWindow::refresh_totals_only()
     totals_->show_totals(totals, int(cart_.size()));
     payment_->show_totals(totals);
     try {
-        totals_->show_next_invoice(count_sales() + 1);
+        totals_->show_next_invoice(sale_counter_->count() + 1);
     } catch (const DbError& e) {
         // Counted on every keystroke of the paid field, so a failure is shown in place, not in a box.
         totals_->show_next_invoice(std::nullopt, e.message());

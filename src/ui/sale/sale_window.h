@@ -2,10 +2,12 @@
 
 #include "core/sales/cart.h"
 #include "core/db/records.h"
+#include "core/sales/sale_counter.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -122,6 +124,8 @@ private:
     QString search_text_;
     std::vector<std::pair<QPushButton*, std::optional<qint64>>> category_buttons_;
     bool focused_once_ = false;
+    // "Next Invoice #" is counted when the screen is built and after a sale, not on every refresh.
+    std::unique_ptr<SaleCounter> sale_counter_ = std::make_unique<SaleCounter>();
 
     ProductGrid* grid_ = nullptr;
     PaymentPanel* payment_ = nullptr;

@@ -1,4 +1,5 @@
 #include "core/db/database.h"
+#include "core/sales/sale_counter.h"
 #include "support/app_fixture.h"
 #include "support/look.h"
 #include "support/scripted_prompts.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace pos;
 using pos::ui::PaymentPanel;
@@ -378,8 +380,28 @@ private Q_SLOTS:
         QCOMPARE(w.totals_panel()->next_invoice_label()->text(), QStringLiteral("Next Invoice #: 1"));
         test::add_sale(QStringLiteral("INV-1"), { { id, 1 } });
         test::add_sale(QStringLiteral("INV-2"), { { id, 2 } });
+        // Recorded as this program's checkout records them, so counted at the next refresh.
+        note_sale_committed();
         w.refresh_totals_only();
         QCOMPARE(w.totals_panel()->next_invoice_label()->text(), QStringLiteral("Next Invoice #: 3"));
+    }
+
+    // A refresh does not count the sales again when nothing was recorded: another program's lock on the
+    // file then costs the paid field's keystrokes nothing, and a checkout still reports the lock.
+    void keystrokes_do_not_wait_on_a_locked_database()
+    {
+        const qint64 id = test::add_product({ .name = QStringLiteral("Gum"), .sale_price = 5 });
+        SaleWindow w(admin_);
+        w.add_product_id_to_cart(id);
+        sqlite3* other = open_direct_connection(DB_PATH());
+        exec_direct(other, "BEGIN EXCLUSIVE");
+        for (const char* text : { "1", "10", "100" })
+            w.set_paid_text(QString::fromLatin1(text));
+        // Counting under the lock would have failed with "database is locked" and shown no number.
+        QCOMPARE(w.totals_panel()->next_invoice_label()->text(), QStringLiteral("Next Invoice #: 1"));
+        QCOMPARE(w.totals_panel()->next_invoice_label()->toolTip(), QString());
+        exec_direct(other, "ROLLBACK");
+        sqlite3_close_v2(other);
     }
 
     void customer_list()
