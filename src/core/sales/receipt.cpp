@@ -82,6 +82,24 @@ QStringList header_lines(const ReceiptContext& ctx)
 }
 
 constexpr int NUMBER_COLUMNS = 5;
+
+// A name as it may stand in a receipt row: without the bidirectional embedding, override and isolate
+// controls (which would reverse the figures after it, "7.50" read as "05.7"), and with each line or
+// paragraph break as one space, so that a name never splits a row.
+QString receipt_name(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)) continue;
+        if (u == '\r' || u == '\n' || u == 0x2028 || u == 0x2029)
+            out += QLatin1Char(' ');
+        else
+            out += c;
+    }
+    return out;
+}
 constexpr int NO_WIDTH = 3;
 constexpr int MIN_ITEM_WIDTH = 9;
 
@@ -118,7 +136,7 @@ QStringList item_table(const std::vector<CartLine>& lines)
 
     QStringList out { row_text(QStringLiteral("#"), QStringLiteral("Item"), headings), receipt_separator() };
     for (size_t i = 0; i < lines.size(); ++i)
-        out << row_text(QString::number(i + 1), lines[i].product.name, cells[i].data());
+        out << row_text(QString::number(i + 1), receipt_name(lines[i].product.name), cells[i].data());
     return out;
 }
 
@@ -152,12 +170,13 @@ ReceiptParts _build_receipt_parts(const ReceiptContext& ctx, const QString& invo
     const std::vector<PaymentPair>& payments, double change)
 {
     ReceiptParts parts;
-    parts.header = header_lines(ctx);
+    for (const QString& line : header_lines(ctx))
+        parts.header << receipt_name(line);
 
     const QString sep = receipt_separator();
     parts.items << sep << QStringLiteral("Invoice: ") + invoice_no
-                << QStringLiteral("Cashier: ") + ctx.cashier_name
-                << QStringLiteral("Customer: ") + ctx.customer_name
+                << QStringLiteral("Cashier: ") + receipt_name(ctx.cashier_name)
+                << QStringLiteral("Customer: ") + receipt_name(ctx.customer_name)
                 << QStringLiteral("Date: ") + ctx.composed_at.toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                 << sep;
     parts.items << item_table(ctx.lines);
@@ -181,7 +200,7 @@ QString _build_receipt_text(const ReceiptContext& ctx, const QString& invoice_no
     const ReceiptParts parts = _build_receipt_parts(ctx, invoice_no, total_payable, payments, change);
     QStringList all;
     all << parts.header << parts.items << parts.totals << receipt_separator()
-        << QStringLiteral("Thank you for shopping!") << ctx.store_name;
+        << QStringLiteral("Thank you for shopping!") << receipt_name(ctx.store_name);
     return all.join(QLatin1Char('\n'));
 }
 
@@ -233,7 +252,7 @@ QString _build_receipt_html(const ReceiptContext& ctx, const QString& invoice_no
     html += QStringLiteral("<div style=\"text-align:right; font-family:'Consolas',monospace;\">")
         + escaped(parts.totals, br) + QStringLiteral("</div>");
     html += pre_open + html_escape(receipt_separator()) + QStringLiteral("</pre>");
-    html += centred_open + QStringLiteral("Thank you for shopping!") + br + html_escape(ctx.store_name)
+    html += centred_open + QStringLiteral("Thank you for shopping!") + br + html_escape(receipt_name(ctx.store_name))
         + QStringLiteral("</div>");
     return html;
 }

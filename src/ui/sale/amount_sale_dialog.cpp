@@ -48,10 +48,10 @@ AmountSaleDialog::AmountSaleDialog(QWidget* parent, const Product& product, doub
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(10);
 
-    auto* name = new QLabel(product.name);
+    QLabel* name = make_plain_label(product.name);
     name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
     layout->addWidget(name);
-    info_ = new QLabel(QStringLiteral("Price: %1 per %2    |    In stock: %3 %2")
+    info_ = make_plain_label(QStringLiteral("Price: %1 per %2    |    In stock: %3 %2")
                            .arg(fmt_money(product.sale_price), unit_, fmt_qty(product.stock_qty)));
     info_->setProperty("role", QStringLiteral("hint"));
     info_->setStyleSheet(QStringLiteral("font-size: 9.5pt;"));

@@ -48,7 +48,8 @@ ProductTile::ProductTile(QWidget* parent)
 
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
-    name_ = new QLabel;
+    // Names are plain text: markup in a name must not fake a second price line.
+    name_ = make_plain_label(QString());
     name_->setWordWrap(true);
     name_->setMaximumHeight(40);
     name_->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 10.5pt;"));

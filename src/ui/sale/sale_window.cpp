@@ -155,7 +155,7 @@ QWidget* SaleWindow::build_top_bar()
 
     auto* store = new QVBoxLayout;
     store->setSpacing(0);
-    store_name_ = new QLabel(get_store_name());
+    store_name_ = make_plain_label(get_store_name());
     store_name_->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 800;"));
     store->addWidget(store_name_);
     QStringList address;
@@ -169,7 +169,7 @@ QWidget* SaleWindow::build_top_bar()
     } catch (const DbError& e) {
         report_db_error(QStringLiteral("read the store settings"), e.message());
     }
-    store_address_ = new QLabel(address.join(QStringLiteral(", ")));
+    store_address_ = make_plain_label(address.join(QStringLiteral(", ")));
     store_address_->setProperty("role", QStringLiteral("hint"));
     store_address_->setStyleSheet(QStringLiteral("font-size: 9px;"));
     store_address_->setVisible(!address.isEmpty());
@@ -250,7 +250,7 @@ QWidget* SaleWindow::build_category_panel()
     v->addWidget(scroll, 1);
 
     v->addWidget(make_separator());
-    logged_in_ = new QLabel(QStringLiteral("Logged in as\n") + user_.name);
+    logged_in_ = make_plain_label(QStringLiteral("Logged in as\n") + user_.name);
     logged_in_->setProperty("role", QStringLiteral("hint"));
     logged_in_->setStyleSheet(QStringLiteral("font-weight: 600;"));
     logged_in_->setWordWrap(true);

@@ -106,10 +106,10 @@ void MainWindow::build_sidebar()
     column->setContentsMargins(0, 24, 0, 20);
     column->setSpacing(2);
 
-    auto* header = new QLabel(user_.name);
+    QLabel* header = make_plain_label(user_.name);
     header->setObjectName(QStringLiteral("sidebarHeader"));
     column->addWidget(header);
-    auto* sub = new QLabel(capitalised_role(user_.role));
+    QLabel* sub = make_plain_label(capitalised_role(user_.role));
     sub->setObjectName(QStringLiteral("sidebarSub"));
     column->addWidget(sub);
     column->addSpacing(8);

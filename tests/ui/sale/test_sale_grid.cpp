@@ -178,6 +178,7 @@ private Q_SLOTS:
         QCOMPARE(tile.name_label()->text(), p.name);
         QCOMPARE(tile.name_label()->toolTip(), p.name);
         QVERIFY(tile.name_label()->wordWrap());
+        QCOMPARE(tile.name_label()->textFormat(), Qt::PlainText);
         QVERIFY(!tile.bulk_badge()->isHidden());
         QCOMPARE(tile.bulk_badge()->text(), QStringLiteral("Bulk"));
         QVERIFY(!tile.amount_badge()->isHidden());
@@ -204,6 +205,19 @@ private Q_SLOTS:
         plain.stock_qty = 6;
         tile.set_product(plain);
         QCOMPARE(test::shown_text_colour(tile.stock_label()), QStringLiteral("#667085"));
+    }
+
+    // Markup in a name is shown as typed: it cannot make a bold name or hide part of it.
+    void tile_shows_markup_as_typed()
+    {
+        Product p;
+        p.id = 7;
+        p.name = QStringLiteral("<b>Bold</b> & \"Co\" <script>x</script>");
+        p.sale_price = 1;
+        ProductTile tile(p);
+        tile.resize(220, 140);
+        QCOMPARE(tile.name_label()->textFormat(), Qt::PlainText);
+        QCOMPARE(tile.name_label()->text(), p.name);
     }
 
     void tile_picture_data()
