@@ -1,5 +1,6 @@
 #include "core/sales/amount_pricing.h"
 
+#include "core/app/currency.h"
 #include "core/app/number_format.h"
 
 #include <cmath>
@@ -59,8 +60,16 @@ double qty_for_amount(const Product& product, double amount)
         if (!(product.sale_price > 0.0)) return 0.0;
         best = amount / (product.sale_price * factor);
     }
-    // Rounded from the exact binary value (std::round(x * 1e6) / 1e6 would round a rounded product).
-    return round_half_even(best, 6);
+    // Six decimals keep the line at the amount asked, to the cent as money is shown, for usual prices;
+    // at high unit prices a millionth of a unit is worth more than a cent, so the fewest further decimals
+    // (up to nine) that do are used. Where even nine do not, six. Rounded from the exact binary value
+    // (std::round(x * 1e6) / 1e6 would round an already rounded product).
+    const QString asked = fmt_money_number(amount);
+    for (int decimals = QTY_DECIMALS; decimals <= MAX_QTY_DECIMALS; ++decimals) {
+        const double qty = round_half_even(best, decimals);
+        if (fmt_money_number(amount_for_qty(product, qty)) == asked) return qty;
+    }
+    return round_half_even(best, QTY_DECIMALS);
 }
 
 QString fmt_qty(double qty)

@@ -163,6 +163,18 @@ private Q_SLOTS:
         QCOMPARE(fmt_money(CartLine(loose(270), d.get_data()).line_total()), QStringLiteral("Rs. 200.00"));
     }
 
+    // At a high unit price the line still charges the amount typed, to the cent.
+    void high_unit_price_charges_the_amount_asked()
+    {
+        AmountSaleDialog d(nullptr, loose(12345.67));
+        d.show();
+        type_into(d.amount_box(), QStringLiteral("8193.26"));
+        QTest::keyClick(d.amount_box(), Qt::Key_Return);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.get_data(), 0.6636545);
+        QCOMPARE(fmt_money(CartLine(loose(12345.67), d.get_data()).line_total()), QStringLiteral("Rs. 8,193.26"));
+    }
+
     void editing_a_line_starts_from_its_quantity()
     {
         AmountSaleDialog d(nullptr, loose(270), 0.740741);
