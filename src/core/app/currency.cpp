@@ -52,6 +52,11 @@ QString fmt_money_number(double value)
 
 QString fmt_money(double value) { return get_currency_symbol() + fmt_money_number(value); }
 
+QString fmt_money_unbroken(double value)
+{
+    return fmt_money(value).replace(QLatin1Char(' '), QChar(0x00A0));
+}
+
 QString fmt_money(const QString& text)
 {
     bool ok = false;

@@ -112,8 +112,7 @@ QVBoxLayout* PaymentPanel::build_paid_column()
         auto* box = new QVBoxLayout;
         box->setSpacing(2);
         box->addWidget(caption(title));
-        auto* value = new QLabel(fmt_money(0.0));
-        // A large amount breaks after the currency symbol rather than widening the whole screen.
+        auto* value = new QLabel(fmt_money_unbroken(0.0));
         value->setWordWrap(true);
         value->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
         value->setProperty("tone", QString::fromLatin1(tone));
@@ -309,12 +308,13 @@ void PaymentPanel::add_quick_cash(double amount)
 void PaymentPanel::show_totals(const Totals& totals)
 {
     total_payable_value_ = totals.total_payable;
-    total_payable_->setText(QStringLiteral("Total Payable: ") + fmt_money(totals.total_payable));
+    // The line may wrap after "Total Payable:", never inside the amount.
+    total_payable_->setText(QStringLiteral("Total Payable: ") + fmt_money_unbroken(totals.total_payable));
     discount_applied_->setText(
         QStringLiteral("Discount Applied: ") + fmt_money(totals.overall_discount_amount));
     const double paid = paid_ ? paid_amount_value() : 0.0;
-    due_->setText(fmt_money(std::max(0.0, totals.total_payable - paid)));
-    change_->setText(fmt_money(change_due(paid, totals.total_payable)));
+    due_->setText(fmt_money_unbroken(std::max(0.0, totals.total_payable - paid)));
+    change_->setText(fmt_money_unbroken(change_due(paid, totals.total_payable)));
 }
 
 void PaymentPanel::load_customers()

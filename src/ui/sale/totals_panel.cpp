@@ -140,7 +140,7 @@ void TotalsPanel::show_totals(const Totals& totals, int line_count)
     discount_->setText(fmt_money(totals.combined_discount));
     sub_total_->setText(fmt_money(totals.sub_total));
     tax_->setText(fmt_money(totals.tax_total));
-    total_payable_->setText(fmt_money(totals.total_payable));
+    total_payable_->setText(fmt_money_unbroken(totals.total_payable));
     item_types_->setText(QStringLiteral("Total Item Types: %1").arg(line_count));
 }
 

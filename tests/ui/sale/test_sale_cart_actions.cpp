@@ -82,7 +82,7 @@ QStringList cart_rows(const SaleWindow& w)
 
 QString payable(const SaleWindow& w)
 {
-    return w.totals_panel()->total_payable_value()->text();
+    return w.totals_panel()->total_payable_value()->text().replace(QChar(0x00A0), QLatin1Char(' '));
 }
 
 // Answers the sell-by-amount dialog with an amount of money.

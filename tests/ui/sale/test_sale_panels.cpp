@@ -1,3 +1,4 @@
+#include "core/app/currency.h"
 #include "core/db/database.h"
 #include "core/sales/sale_counter.h"
 #include "support/app_fixture.h"
@@ -69,10 +70,10 @@ private Q_SLOTS:
         QCOMPARE(t->discount_value()->text(), QStringLiteral("Rs. 61.59"));
         QCOMPARE(t->sub_total_value()->text(), QStringLiteral("Rs. 270.00"));
         QCOMPARE(t->tax_value()->text(), QStringLiteral("Rs. 45.90"));
-        QCOMPARE(t->total_payable_value()->text(), QStringLiteral("Rs. 284.31"));
+        QCOMPARE(t->total_payable_value()->text(), fmt_money_unbroken(284.31));
         QCOMPARE(t->item_types_label()->text(), QStringLiteral("Total Item Types: 1"));
         QCOMPARE(
-            w.payment_panel()->total_payable_label()->text(), QStringLiteral("Total Payable: Rs. 284.31"));
+            w.payment_panel()->total_payable_label()->text(), QStringLiteral("Total Payable: ") + fmt_money_unbroken(284.31));
         QCOMPARE(w.payment_panel()->discount_applied_label()->text(),
             QStringLiteral("Discount Applied: Rs. 31.59"));
         QTableWidget* table = t->cart_table();
@@ -86,11 +87,11 @@ private Q_SLOTS:
         w.payment_panel()->paid_field()->selectAll();
         QTest::keyClicks(w.payment_panel()->paid_field(), QStringLiteral("300"));
         QCOMPARE(w._paid_amount_value(), 300.0);
-        QCOMPARE(w.payment_panel()->due_value()->text(), QStringLiteral("Rs. 0.00"));
-        QCOMPARE(w.payment_panel()->change_value()->text(), QStringLiteral("Rs. 15.69"));
+        QCOMPARE(w.payment_panel()->due_value()->text(), fmt_money_unbroken(0.00));
+        QCOMPARE(w.payment_panel()->change_value()->text(), fmt_money_unbroken(15.69));
         w.set_paid_text(QStringLiteral("200"));
-        QCOMPARE(w.payment_panel()->due_value()->text(), QStringLiteral("Rs. 84.31"));
-        QCOMPARE(w.payment_panel()->change_value()->text(), QStringLiteral("Rs. 0.00"));
+        QCOMPARE(w.payment_panel()->due_value()->text(), fmt_money_unbroken(84.31));
+        QCOMPARE(w.payment_panel()->change_value()->text(), fmt_money_unbroken(0.00));
     }
 
     void full_overall_discount_leaves_nothing_to_pay()
@@ -100,9 +101,9 @@ private Q_SLOTS:
         w.set_overall_discount(100);
         QCOMPARE(w.payment_panel()->discount_box()->value(), 100.0);
         QCOMPARE(w._compute_totals().total_payable, 0.0);
-        QCOMPARE(w.totals_panel()->total_payable_value()->text(), QStringLiteral("Rs. 0.00"));
-        QCOMPARE(w.payment_panel()->due_value()->text(), QStringLiteral("Rs. 0.00"));
-        QCOMPARE(w.payment_panel()->change_value()->text(), QStringLiteral("Rs. 0.00"));
+        QCOMPARE(w.totals_panel()->total_payable_value()->text(), fmt_money_unbroken(0.00));
+        QCOMPARE(w.payment_panel()->due_value()->text(), fmt_money_unbroken(0.00));
+        QCOMPARE(w.payment_panel()->change_value()->text(), fmt_money_unbroken(0.00));
     }
 
     void empty_cart_gives_zeros()
@@ -232,8 +233,8 @@ private Q_SLOTS:
         w.payment_panel()->cash_button()->click();
         QCOMPARE(w.payment_panel()->paid_field()->text(), QStringLiteral("284.31"));
         QCOMPARE(w.payment_panel()->pay_by_box()->currentText(), QStringLiteral("Cash"));
-        QCOMPARE(w.payment_panel()->due_value()->text(), QStringLiteral("Rs. 0.00"));
-        QCOMPARE(w.payment_panel()->change_value()->text(), QStringLiteral("Rs. 0.00"));
+        QCOMPARE(w.payment_panel()->due_value()->text(), fmt_money_unbroken(0.00));
+        QCOMPARE(w.payment_panel()->change_value()->text(), fmt_money_unbroken(0.00));
     }
 
     void permissions_gate_discount_and_clear_data()
@@ -260,7 +261,7 @@ private Q_SLOTS:
         fill_example_cart(w);
         w.set_overall_discount(10);
         QCOMPARE(w.overall_discount_pct(), 10.0);
-        QCOMPARE(w.totals_panel()->total_payable_value()->text(), QStringLiteral("Rs. 284.31"));
+        QCOMPARE(w.totals_panel()->total_payable_value()->text(), fmt_money_unbroken(284.31));
     }
 
     void buttons_captions_and_names()
@@ -347,6 +348,19 @@ private Q_SLOTS:
         QCOMPARE(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QVERIFY(!table->wordWrap());
         QCOMPARE(table->textElideMode(), Qt::ElideRight);
+    }
+
+    // A label that wraps may break before an amount, never between its symbol and its number.
+    void amounts_never_break_inside()
+    {
+        const qint64 id = test::add_product({ .name = QStringLiteral("Sofa"), .sale_price = 2040.2 });
+        SaleWindow w(admin_);
+        w.add_product_id_to_cart(id);
+        for (QLabel* label : { w.payment_panel()->total_payable_label(), w.payment_panel()->due_value(),
+                 w.payment_panel()->change_value(), w.totals_panel()->total_payable_value() }) {
+            QVERIFY2(label->text().contains(QStringLiteral("Rs.") + QChar(0x00A0)), qPrintable(label->text()));
+            QVERIFY2(!label->text().contains(QStringLiteral("Rs. ")), qPrintable(label->text()));
+        }
     }
 
     // Unit and Total fit their widest amount and are right-aligned, so prices read down a column.
