@@ -4,6 +4,7 @@
 #include "support/look.h"
 #include "support/seed.h"
 #include "ui/sale/product_grid.h"
+#include "ui/sale/sale_window.h"
 #include "ui/sale/product_tile.h"
 
 #include <QFile>
@@ -140,6 +141,36 @@ private Q_SLOTS:
         QCOMPARE(grid.tile(0)->name_label()->text(), QStringLiteral("Item 100"));
         for (int i = 0; i < grid.tile_count(); ++i)
             QVERIFY(grid.tile(i)->isVisibleTo(&grid));
+    }
+
+    // However tall or wide the window, every product can be reached: rows that leave no scroll bar are
+    // followed by more until the grid scrolls or all are shown.
+    void every_product_is_reachable_at_every_size_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1200 x 1920") << QSize(1200, 1920);
+        QTest::newRow("1300 x 1300") << QSize(1300, 1300);
+        QTest::newRow("1024 x 768") << QSize(1024, 768);
+    }
+    void every_product_is_reachable_at_every_size()
+    {
+        QFETCH(QSize, size);
+        const int total = 300;
+        for (int i = 0; i < total; ++i)
+            test::add_product({ .name = QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0')) });
+        ui::SaleWindow w(test::get_user_by_name(QStringLiteral("Admin")));
+        w.resize(size);
+        w.show();
+        ProductGrid* grid = w.product_grid();
+        QTRY_VERIFY(!grid->reflow_timer()->isActive());
+        QCoreApplication::processEvents();
+        QVERIFY2(grid->all_loaded() || grid->verticalScrollBar()->maximum() > 0,
+            qPrintable(QString::number(grid->tile_count())));
+        for (int guard = 0; guard < 100 && !grid->all_loaded(); ++guard) {
+            grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(grid->tile_count(), total);
     }
 
     void filter_by_category_and_search()
