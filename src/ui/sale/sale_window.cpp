@@ -11,6 +11,7 @@
 #include "ui/sale/amount_sale_dialog.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
+#include "ui/sale/scan_detector.h"
 #include "ui/shell/prompts.h"
 #include "ui/sale/totals_panel.h"
 #include "ui/common/tones.h"
@@ -95,6 +96,11 @@ SaleWindow::SaleWindow(const User& user, std::function<void()> toggle_sidebar, Q
     outer->addLayout(row, 1);
 
     connect(grid_, &ProductGrid::product_clicked, this, &SaleWindow::add_product_id_to_cart);
+    // A scanner typing into any field of the screen enters a barcode, wherever the focus is.
+    new ScanDetector(this, barcode_, [this](const QString& code) {
+        barcode_->setText(code);
+        on_barcode_entered();
+    });
     connect(grid_, &ProductGrid::load_failed, this,
         [this](const QString& error) { report_db_error(QStringLiteral("load the products"), error); });
     connect(payment_, &PaymentPanel::paid_changed, this, &SaleWindow::refresh_totals_only);
