@@ -50,6 +50,12 @@ const std::vector<ProductListRow>& ProductListPager::page(int number)
     return pages_.emplace(number, std::move(rows)).first->second;
 }
 
+std::optional<int> ProductListPager::index_of(qint64 product_id) const
+{
+    Session s = get_session();
+    return product_list_index_of(s, filter_, sort_, product_id);
+}
+
 const ProductListRow* ProductListPager::row(int index)
 {
     if (index < 0 || index >= count_) return nullptr;

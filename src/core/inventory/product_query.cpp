@@ -98,4 +98,24 @@ std::optional<ProductListKey> product_list_key_at(
     return ProductListKey { q.value(0).toString(), q.value(1).toLongLong() };
 }
 
+std::optional<int> product_list_index_of(
+    Session& session, const ProductListFilter& filter, ProductListSort sort, qint64 product_id)
+{
+    const QString column = QLatin1String(sort_column(sort));
+    QVariantList binds;
+    QString where = where_clause(filter, binds);
+    const QString joiner = where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+    QVariantList own = binds;
+    own << QVariant(product_id);
+    const QVariant value = session.scalar(
+        QStringLiteral("SELECT ") + column + QStringLiteral(" FROM products p") + where + joiner + QStringLiteral("p.id = ?"), own);
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    binds << value << QVariant(product_id);
+    return session
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM products p") + where + joiner + QStringLiteral("(") + column
+                + QStringLiteral(", p.id) < (?, ?)"),
+            binds)
+        .toInt();
+}
+
 } // namespace pos

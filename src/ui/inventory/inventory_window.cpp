@@ -49,17 +49,39 @@ void set_column_widths(QTableView* view, std::initializer_list<int> widths)
     }
 }
 
-// Reloading a list resets its model; the user keeps the row and the scroll position they had, so an
-// action deep in a long list does not send them back to the top.
-template <typename Reload> void keeping_place(QTableView* view, Reload&& reload)
+// Reloading a list resets its model; the current product (or category, unit) stays current where it now
+// stands, and the list keeps its scroll position unless that row moved out of sight, so an action deep in
+// a long list does not send the user back to the top or leave another row highlighted.
+template <typename Reload, typename IndexOf> void keeping_place(QTableView* view, Reload&& reload, IndexOf&& index_of)
 {
-    const int row = view->currentIndex().isValid() && view->selectionModel()->isRowSelected(view->currentIndex().row(), {})
-        ? view->currentIndex().row()
-        : -1;
+    const qint64 id = current_row_id(view);
     const int scroll = view->verticalScrollBar()->value();
     reload();
-    if (row >= 0 && row < view->model()->rowCount()) view->selectRow(row);
     view->verticalScrollBar()->setValue(scroll);
+    if (!id) return;
+    const int row = index_of(id);
+    if (row >= 0 && row < view->model()->rowCount()) view->selectRow(row);
+}
+
+// The row of an id in a list of held rows, or -1.
+std::function<int(qint64)> held_row_of(const TextTableModel* model)
+{
+    return [model](qint64 id) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->row_id(r) == id) return r;
+        return -1;
+    };
+}
+
+std::function<int(qint64)> paged_row_of(const ProductListPager* pager)
+{
+    return [pager](qint64 id) {
+        try {
+            return pager->index_of(id).value_or(-1);
+        } catch (...) {
+            return -1;
+        }
+    };
 }
 
 // Formats a cell of a paged list when the view asks for it. A page that cannot be read shows empty cells
@@ -249,7 +271,7 @@ void InventoryWindow::load_products()
         ProductListPager* pager = products_.get();
         products_model_->set_source(
             { .rows = pager->size(), .cell = paged_cells(pager, product_cell), .id = paged_ids(pager) });
-    });
+    }, paged_row_of(products_.get()));
 }
 
 void InventoryWindow::load_low_stock()
@@ -263,7 +285,7 @@ void InventoryWindow::load_low_stock()
         ProductListPager* pager = low_stock_.get();
         low_stock_model_->set_source(
             { .rows = pager->size(), .cell = paged_cells(pager, low_stock_cell), .id = paged_ids(pager) });
-    });
+    }, paged_row_of(low_stock_.get()));
 }
 
 void InventoryWindow::load_categories()
@@ -276,7 +298,7 @@ void InventoryWindow::load_categories()
         for (const Category& c : categories)
             rows.push_back({ .cells = { QString::number(c.id), c.name }, .id = c.id });
         categories_model_->set_rows(std::move(rows));
-    });
+    }, held_row_of(categories_model_));
 }
 
 void InventoryWindow::load_units()
@@ -289,7 +311,7 @@ void InventoryWindow::load_units()
         for (const Unit& u : units)
             rows.push_back({ .cells = { u.name, u.code.value_or(QString()) }, .id = u.id });
         units_model_->set_rows(std::move(rows));
-    });
+    }, held_row_of(units_model_));
 }
 
 // ---- products

@@ -85,7 +85,10 @@ private Q_SLOTS:
         ProductListPager pager;
         pager.reload();
         QCOMPARE(pager.size(), 8);
-        for (int i = 0; i < 8; ++i) QCOMPARE(pager.row(i)->id, all[size_t(i)].id);
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(pager.row(i)->id, all[size_t(i)].id);
+            QCOMPARE(pager.index_of(all[size_t(i)].id), std::optional<int>(i));
+        }
         QVERIFY(!pager.row(8));
     }
 
@@ -127,6 +130,8 @@ private Q_SLOTS:
         QCOMPARE(names(query_product_list(s, low, ProductListSort::Name, std::nullopt, 100)),
             QStringList({ "Below", "Equal", "Zeros" }));
         QCOMPARE(count_product_list(s, low), 3);
+        const qint64 above = s.scalar(QStringLiteral("SELECT id FROM products WHERE name = 'Above'")).toLongLong();
+        QVERIFY(!product_list_index_of(s, low, ProductListSort::Name, above));
     }
 
     void adjust_stock_writes_stock_and_ledger_together()

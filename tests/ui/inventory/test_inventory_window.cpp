@@ -244,22 +244,24 @@ private Q_SLOTS:
         select(w.products_view(), QStringLiteral("T-1"));
         prompts_->on_dialog([&](QDialog* d) {
             auto* e = static_cast<ProductDialog*>(d);
-            e->name_edit()->setText(QStringLiteral("Green Tea"));
+            e->name_edit()->setText(QStringLiteral("Black Tea"));
             e->tier_view()->selectRow(0);
             e->remove_tier();
             return int(QDialog::Accepted);
         });
         w.edit_product();
         const Product p = test::get_product(tea_);
-        QCOMPARE(p.name, QStringLiteral("Green Tea"));
+        QCOMPARE(p.name, QStringLiteral("Black Tea"));
         QCOMPARE(p.stock_qty, 2.0);
         QVERIFY(p.volume_tiers.empty());
-        QCOMPARE(w.products_model()->text(1, 2), QStringLiteral("Green Tea"));
+        // The renamed product moved to the top and is still the current row.
+        QCOMPARE(w.products_model()->text(0, 2), QStringLiteral("Black Tea"));
+        QCOMPARE(ui::current_row_id(w.products_view()), tea_);
 
         select(w.products_view(), QStringLiteral("C-1"));
         w.deactivate_product();
         QVERIFY(!test::get_product(cola_).is_active);
-        QCOMPARE(w.products_model()->text(0, 8), QStringLiteral("No"));
+        QCOMPARE(w.products_model()->text(1, 8), QStringLiteral("No"));
         QVERIFY(prompts_->calls.size() == 1); // the editor only
     }
 
