@@ -265,6 +265,38 @@ private Q_SLOTS:
         QVERIFY(prompts_->calls.size() == 1); // the editor only
     }
 
+    // A write the database refuses part-way (the second statement of the unit of work) leaves the first
+    // one undone as well, and the screen usable.
+    void refused_writes_leave_nothing_half_written()
+    {
+        Session s = get_session();
+        s.insert("volume_pricing_tiers", { { "product_id", tea_ }, { "min_qty", 5.0 }, { "unit_price", 8.0 } });
+        s.exec(QStringLiteral("CREATE TRIGGER no_ledger BEFORE INSERT ON inventory_ledger "
+                              "BEGIN SELECT RAISE(ABORT, 'ledger is locked'); END"));
+        s.exec(QStringLiteral("CREATE TRIGGER no_tiers BEFORE INSERT ON volume_pricing_tiers "
+                              "BEGIN SELECT RAISE(ABORT, 'tiers are locked'); END"));
+        s.commit();
+        InventoryWindow w(admin_);
+        select(w.products_view(), QStringLiteral("T-1"));
+        prompts_->answer(4.0);
+        prompts_->answer(QStringLiteral("recount"));
+        w.adjust_stock();
+        QCOMPARE(prompts_->last().text, QStringLiteral("Could not adjust stock: ledger is locked"));
+        QCOMPARE(stock_of(tea_), 2.0);
+
+        select(w.products_view(), QStringLiteral("T-1"));
+        prompts_->on_dialog([&](QDialog* d) {
+            static_cast<ProductDialog*>(d)->name_edit()->setText(QStringLiteral("Renamed"));
+            return int(QDialog::Accepted);
+        });
+        w.edit_product();
+        QCOMPARE(prompts_->last().text, QStringLiteral("Could not update product: tiers are locked"));
+        const Product p = test::get_product(tea_);
+        QCOMPARE(p.name, QStringLiteral("Tea"));
+        QCOMPARE(int(p.volume_tiers.size()), 1);
+        QCOMPARE(w.products_model()->rowCount(), 3);
+    }
+
     void categories_and_units()
     {
         InventoryWindow w(admin_);
