@@ -50,8 +50,9 @@ std::vector<ProductListRow> query_product_list(Session& session, const ProductLi
         binds << after->value << QVariant(after->id);
     }
     binds << QVariant(limit);
-    const QString sql = QStringLiteral("SELECT p.id, p.sku, p.barcode, p.name, c.name, p.cost_price, p.sale_price, "
-                                       "p.discount_percent, p.stock_qty, p.reorder_level, ")
+    const QString sql
+        = QStringLiteral("SELECT p.id, p.sku, p.barcode, p.name, c.name, p.cost_price, p.sale_price, "
+                         "p.discount_percent, p.stock_qty, p.reorder_level, ")
         + QLatin1String(ACTIVE_EXPR)
         + QStringLiteral(" FROM products p LEFT JOIN categories c ON c.id = p.category_id") + where
         + QStringLiteral(" ORDER BY ") + column + QStringLiteral(", p.id LIMIT ?");
@@ -107,13 +108,14 @@ std::optional<int> product_list_index_of(
     const QString joiner = where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
     QVariantList own = binds;
     own << QVariant(product_id);
-    const QVariant value = session.scalar(
-        QStringLiteral("SELECT ") + column + QStringLiteral(" FROM products p") + where + joiner + QStringLiteral("p.id = ?"), own);
+    const QVariant value = session.scalar(QStringLiteral("SELECT ") + column
+            + QStringLiteral(" FROM products p") + where + joiner + QStringLiteral("p.id = ?"),
+        own);
     if (!value.isValid() || value.isNull()) return std::nullopt;
     binds << value << QVariant(product_id);
     return session
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM products p") + where + joiner + QStringLiteral("(") + column
-                + QStringLiteral(", p.id) < (?, ?)"),
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM products p") + where + joiner + QStringLiteral("(")
+                + column + QStringLiteral(", p.id) < (?, ?)"),
             binds)
         .toInt();
 }
