@@ -180,7 +180,12 @@ InventoryWindow::InventoryWindow(const User& user, QWidget* parent)
     load_low_stock();
 }
 
-InventoryWindow::~InventoryWindow() = default;
+InventoryWindow::~InventoryWindow()
+{
+    // The paged models read through the pagers, which go before the child widgets do.
+    products_model_->clear();
+    low_stock_model_->clear();
+}
 
 QWidget* InventoryWindow::build_products_tab()
 {
