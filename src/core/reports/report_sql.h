@@ -10,14 +10,15 @@ inline constexpr const char* DAILY_SALES
       "WHERE s.created_at >= ?1 AND s.created_at <= ?2 AND s.payment_status = 'paid' "
       "ORDER BY s.created_at";
 
-// Also the per-product rows of the profit and loss (with the current cost price).
+// Sales per product (Top Products, and the rows of the profit and loss with the current cost price). The
+// lines are summed per product first and only the sums meet the products table: one product lookup per
+// product sold rather than per line.
 inline constexpr const char* PRODUCT_SALES
-    = "SELECT p.name, p.cost_price, SUM(si.qty) AS qty, SUM(si.line_total) AS revenue, COUNT(*) "
-      "FROM sales s JOIN sale_items si ON si.sale_id = s.id JOIN products p ON p.id = si.product_id "
+    = "SELECT p.name, p.cost_price, t.qty, t.revenue, t.lines FROM "
+      "(SELECT si.product_id AS product_id, SUM(si.qty) AS qty, SUM(si.line_total) AS revenue, COUNT(*) AS lines "
+      "FROM sales s JOIN sale_items si ON si.sale_id = s.id "
       "WHERE s.created_at >= ?1 AND s.created_at <= ?2 AND s.payment_status = 'paid' "
-      "GROUP BY p.id";
-inline constexpr const char* TOP_PRODUCTS_ORDER = " ORDER BY qty DESC";
-inline constexpr const char* PROFIT_LOSS_ORDER = " ORDER BY revenue DESC";
+      "GROUP BY si.product_id) t JOIN products p ON p.id = t.product_id";
 
 inline constexpr const char* NET_SALES
     = "SELECT COUNT(*), TOTAL(s.grand_total) - TOTAL(s.tax_total) FROM sales s "
@@ -45,7 +46,7 @@ inline constexpr const char* SALES_RETURNS
 
 inline constexpr const char* INVENTORY
     = "SELECT p.sku, p.name, p.stock_qty, p.cost_price FROM products p WHERE p.is_active = 1 "
-      "ORDER BY p.name";
+      "ORDER BY +p.name"; // one pass over the table and a sort beat a walk of the name index with a lookup per row
 
 inline constexpr const char* PURCHASE_REPORT
     = "SELECT po.id, po.po_number, sup.name, po.status, po.order_date, "

@@ -6,6 +6,7 @@
 #include "core/db/datetime.h"
 #include "core/reports/report_sql.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pos {
@@ -119,20 +120,35 @@ DailySalesReport run_daily_sales(const ReportBounds& bounds)
     return report;
 }
 
-// ---- Top Products
+// ---- Sales per product, Top Products
 
-std::vector<TopProductRow> run_top_products(const ReportBounds& bounds)
+std::vector<ProductSalesRow> run_product_sales(const ReportBounds& bounds)
 {
-    std::vector<TopProductRow> rows;
+    std::vector<ProductSalesRow> rows;
     Session s = get_session();
-    Query q = s.query(QString::fromLatin1(report_sql::PRODUCT_SALES) + QLatin1String(report_sql::TOP_PRODUCTS_ORDER),
-        range_binds(bounds));
+    Query q = s.query(QString::fromLatin1(report_sql::PRODUCT_SALES), range_binds(bounds));
     while (q.next())
         rows.push_back({ .name = text_of(q, 0),
+            .cost_price = number_of(q, 1),
             .qty = number_of(q, 2),
             .revenue = number_of(q, 3),
             .line_count = q.value(4).toLongLong() });
     return rows;
+}
+
+std::vector<TopProductRow> top_products_from(const std::vector<ProductSalesRow>& sales)
+{
+    std::vector<TopProductRow> rows;
+    rows.reserve(sales.size());
+    for (const ProductSalesRow& r : sales)
+        rows.push_back({ .name = r.name, .qty = r.qty, .revenue = r.revenue, .line_count = r.line_count });
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.qty > b.qty; });
+    return rows;
+}
+
+std::vector<TopProductRow> run_top_products(const ReportBounds& bounds)
+{
+    return top_products_from(run_product_sales(bounds));
 }
 
 // ---- Sales by Cashier / Customer
@@ -210,20 +226,23 @@ QString ProfitLossReport::summary() const
 
 ProfitLossReport run_profit_loss(const ReportBounds& bounds)
 {
+    return run_profit_loss(bounds, run_product_sales(bounds));
+}
+
+ProfitLossReport run_profit_loss(const ReportBounds& bounds, const std::vector<ProductSalesRow>& sales)
+{
     ProfitLossReport report;
-    Session s = get_session();
-    {
-        Query q = s.query(
-            QString::fromLatin1(report_sql::PRODUCT_SALES) + QLatin1String(report_sql::PROFIT_LOSS_ORDER),
-            range_binds(bounds));
-        while (q.next()) {
-            ProfitLossRow row { .name = text_of(q, 0), .qty = number_of(q, 2), .revenue = number_of(q, 3) };
-            row.cogs = finite_or_zero(row.qty * number_of(q, 1));
-            row.gross_profit = finite_or_zero(row.revenue - row.cogs);
-            report.cogs += row.cogs;
-            report.rows.push_back(std::move(row));
-        }
+    report.rows.reserve(sales.size());
+    for (const ProductSalesRow& r : sales) {
+        ProfitLossRow row { .name = r.name, .qty = r.qty, .revenue = r.revenue };
+        row.cogs = finite_or_zero(row.qty * r.cost_price);
+        row.gross_profit = finite_or_zero(row.revenue - row.cogs);
+        report.cogs += row.cogs;
+        report.rows.push_back(std::move(row));
     }
+    std::stable_sort(report.rows.begin(), report.rows.end(),
+        [](const auto& a, const auto& b) { return a.revenue > b.revenue; });
+    Session s = get_session();
     {
         Query q = s.query(QString::fromLatin1(report_sql::NET_SALES), range_binds(bounds));
         if (q.next()) report.net_sales = number_of(q, 1);

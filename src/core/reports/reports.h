@@ -43,6 +43,17 @@ struct DailySalesReport {
 };
 DailySalesReport run_daily_sales(const ReportBounds& bounds);
 
+// ---- Sales per product in the bounds (paid sales), unordered: the rows of Top Products and of the profit
+// and loss, read once when both cover the same days.
+struct ProductSalesRow {
+    QString name;
+    double cost_price = 0; // the product's current cost price
+    double qty = 0;
+    double revenue = 0;
+    qint64 line_count = 0;
+};
+std::vector<ProductSalesRow> run_product_sales(const ReportBounds& bounds);
+
 // ---- Top Products: per product sold in the bounds, highest quantity first.
 struct TopProductRow {
     QString name;
@@ -51,6 +62,7 @@ struct TopProductRow {
     qint64 line_count = 0;
 };
 std::vector<TopProductRow> run_top_products(const ReportBounds& bounds);
+std::vector<TopProductRow> top_products_from(const std::vector<ProductSalesRow>& sales);
 
 // ---- Sales by Cashier / by Customer: highest total first.
 struct SalesGroupRow {
@@ -98,6 +110,8 @@ struct ProfitLossReport {
     QString summary() const;
 };
 ProfitLossReport run_profit_loss(const ReportBounds& bounds);
+// The same from product sales already read for these bounds.
+ProfitLossReport run_profit_loss(const ReportBounds& bounds, const std::vector<ProductSalesRow>& sales);
 
 // ---- Inventory Valuation: active products by name.
 struct InventoryRow {

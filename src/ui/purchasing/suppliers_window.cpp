@@ -5,6 +5,7 @@
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
+#include "ui/purchasing/list_columns.h"
 #include "ui/import/bulk_import_dialog.h"
 #include "ui/purchasing/supplier_dialog.h"
 #include "ui/shell/prompts.h"
@@ -39,6 +40,7 @@ SuppliersWindow::SuppliersWindow(const User& user, QWidget* parent)
             QStringLiteral("Active") },
         this);
     table_ = make_table_view(model_, this, 0);
+    set_list_columns(table_, { { 1, 180 }, { 2, 150 }, { 3, 240 }, { 4, 80 } });
     layout->addWidget(table_, 1);
 
     connect(add_, &QPushButton::clicked, this, [this] { add_supplier(); });

@@ -1,6 +1,11 @@
 #include "ui/reports/detail_parts.h"
 
+#include "ui/common/table_view.h"
+#include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
+
+#include <QHeaderView>
+#include <QTableView>
 
 #include <QLabel>
 #include <QStringList>
@@ -25,6 +30,14 @@ QLabel* bold_plain_label(const QString& text, QWidget* parent)
     QLabel* label = make_plain_label(text, parent);
     label->setStyleSheet(QStringLiteral("font-weight: bold;"));
     return label;
+}
+
+QTableView* detail_table(TextTableModel* model, QWidget* parent)
+{
+    QTableView* view = make_table_view(model, parent, 0);
+    for (int c = 1; c < model->columnCount(); ++c)
+        view->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    return view;
 }
 
 QString or_dash(const QString& text)

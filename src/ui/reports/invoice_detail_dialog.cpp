@@ -45,7 +45,7 @@ InvoiceDetailDialog::InvoiceDetailDialog(QWidget* parent, qint64 sale_id)
         line_rows.push_back(
             { { or_dash(l.product), fmt_general(l.qty), fmt_money(l.unit_price), fmt_money(l.line_total) } });
     lines_->set_rows(std::move(line_rows));
-    layout->addWidget(make_table_view(lines_, this, 0), 3);
+    layout->addWidget(detail_table(lines_, this), 3);
 
     layout->addWidget(bold_plain_label(QStringLiteral("Payments"), this));
     payments_ = new TextTableModel({ QStringLiteral("Method"), QStringLiteral("Amount") }, this);
@@ -53,7 +53,7 @@ InvoiceDetailDialog::InvoiceDetailDialog(QWidget* parent, qint64 sale_id)
     for (const InvoiceDetail::Paid& p : sale->payments)
         paid_rows.push_back({ { capitalized(p.method), fmt_money(p.amount) } });
     payments_->set_rows(std::move(paid_rows));
-    layout->addWidget(make_table_view(payments_, this, 0), 1);
+    layout->addWidget(detail_table(payments_, this), 1);
 
     totals_ = make_plain_label(QStringLiteral("Subtotal: ") + fmt_money(sale->subtotal) + QStringLiteral("   Discount: ")
             + fmt_money(sale->discount) + QStringLiteral("   Tax: ") + fmt_money(sale->tax),

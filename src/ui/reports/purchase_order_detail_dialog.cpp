@@ -44,7 +44,7 @@ PurchaseOrderDetailDialog::PurchaseOrderDetailDialog(QWidget* parent, qint64 po_
         rows.push_back({ { or_dash(l.product), fmt_general(l.qty_ordered), fmt_general(l.qty_received),
             fmt_money(l.unit_cost) } });
     lines_->set_rows(std::move(rows));
-    layout->addWidget(make_table_view(lines_, this, 0), 1);
+    layout->addWidget(detail_table(lines_, this), 1);
 
     total_ = bold_plain_label(QStringLiteral("Total Order Value: ") + fmt_money(po->total), this);
     layout->addWidget(total_);

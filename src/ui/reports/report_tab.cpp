@@ -106,8 +106,10 @@ void ReportTab::_add_export_row(bool with_summary)
     });
 }
 
-void ReportTab::add_table(int stretch_column)
+void ReportTab::add_table(int stretch_column, std::initializer_list<int> right_aligned)
 {
+    for (int c : right_aligned)
+        model_->set_column_alignment(c, Qt::AlignRight | Qt::AlignVCenter);
     view_ = make_table_view(model_, this, stretch_column);
     view_->setObjectName(QStringLiteral("reportTable"));
     view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

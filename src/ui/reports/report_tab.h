@@ -58,7 +58,8 @@ protected:
     void add_hint(const QString& text);
     // The export row; `with_summary` exports the summary label's text as it reads at the click.
     void _add_export_row(bool with_summary);
-    void add_table(int stretch_column);
+    // The table; `right_aligned` columns (amounts, quantities, counts) stand right-aligned.
+    void add_table(int stretch_column, std::initializer_list<int> right_aligned = {});
 
     ReportBounds bounds() const;
     void show_table(const ReportTable& table);

@@ -17,6 +17,8 @@ class TopProductsTab : public ReportTab {
 public:
     explicit TopProductsTab(QWidget* parent = nullptr);
     void run() override;
+    // Shows product sales already read for the tab's dates.
+    void show_product_sales(const std::vector<ProductSalesRow>& sales);
 };
 class SalesByCashierTab : public ReportTab {
 public:
@@ -39,6 +41,9 @@ class ProfitLossTab : public ReportTab {
 public:
     explicit ProfitLossTab(QWidget* parent = nullptr);
     void run() override;
+    // Runs the report from product sales already read for the tab's dates.
+    void run_with(const std::vector<ProductSalesRow>& sales);
+    ReportBounds current_bounds() const { return bounds(); }
 };
 class InventoryValuationTab : public ReportTab {
 public:

@@ -6,6 +6,7 @@
 #include "ui/shell/prompts.h"
 
 #include <QLabel>
+#include <optional>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -34,12 +35,26 @@ ReportsWindow::ReportsWindow(const User& user, QWidget* parent)
     };
     // Every report runs once; the first failure is shown once, not once per tab.
     QString first_error;
+    // Top Products and the profit and loss open on the same days and share their one heavy query.
+    auto* profit_loss = static_cast<ProfitLossTab*>(tabs[1].second);
+    auto* top_products = static_cast<TopProductsTab*>(tabs[3].second);
+    std::optional<std::vector<ProductSalesRow>> product_sales;
+    try {
+        product_sales = run_product_sales(profit_loss->current_bounds());
+    } catch (...) {
+        first_error = current_error_text();
+    }
     for (const auto& [caption, tab] : tabs) {
         tabs_->addTab(tab, escape_mnemonic(QString::fromUtf8(caption)));
         tabs_list_.push_back(tab);
         if (!tab->build_error().isEmpty() && first_error.isEmpty()) first_error = tab->build_error();
         try {
-            tab->run();
+            if (tab == profit_loss && product_sales)
+                profit_loss->run_with(*product_sales);
+            else if (tab == top_products && product_sales)
+                top_products->show_product_sales(*product_sales);
+            else
+                tab->run();
         } catch (...) {
             if (first_error.isEmpty()) first_error = current_error_text();
         }

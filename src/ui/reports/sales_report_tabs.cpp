@@ -25,7 +25,7 @@ SalesReportTab::SalesReportTab(QWidget* parent)
     add_summary();
     add_hint(QStringLiteral("Click an invoice row to view the full invoice."));
     _add_export_row(true);
-    add_table(0);
+    add_table(0, { 3, 4, 5 });
     connect(view(), &QTableView::clicked, this,
         [this](const QModelIndex& index) { open_invoice_detail(this, model()->row_id(index.row())); });
 }
@@ -42,7 +42,7 @@ TopProductsTab::TopProductsTab(QWidget* parent)
 {
     add_date_range(30);
     _add_export_row(false);
-    add_table(0);
+    add_table(0, { 1, 2, 3 });
 }
 
 void TopProductsTab::run()
@@ -50,12 +50,17 @@ void TopProductsTab::run()
     show_table(top_products_table(std::make_shared<const std::vector<TopProductRow>>(run_top_products(bounds()))));
 }
 
+void TopProductsTab::show_product_sales(const std::vector<ProductSalesRow>& sales)
+{
+    show_table(top_products_table(std::make_shared<const std::vector<TopProductRow>>(top_products_from(sales))));
+}
+
 SalesByCashierTab::SalesByCashierTab(QWidget* parent)
     : ReportTab(QStringLiteral("Sales by Cashier"), sales_by_cashier_headers(), parent)
 {
     add_date_range(30);
     _add_export_row(false);
-    add_table(0);
+    add_table(0, { 1, 2 });
 }
 
 void SalesByCashierTab::run()
@@ -69,7 +74,7 @@ SalesByCustomerTab::SalesByCustomerTab(QWidget* parent)
 {
     add_date_range(30);
     _add_export_row(false);
-    add_table(0);
+    add_table(0, { 1, 2 });
 }
 
 void SalesByCustomerTab::run()
@@ -84,7 +89,7 @@ SalesReturnsTab::SalesReturnsTab(QWidget* parent)
     add_date_range(30);
     add_summary();
     _add_export_row(true);
-    add_table(1);
+    add_table(1, { 2, 3 });
     // Rows of returns without a sale keep no id and open nothing.
     connect(view(), &QTableView::clicked, this,
         [this](const QModelIndex& index) { open_invoice_detail(this, model()->row_id(index.row())); });

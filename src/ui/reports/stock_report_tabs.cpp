@@ -34,12 +34,19 @@ ProfitLossTab::ProfitLossTab(QWidget* parent)
     add_hint(QStringLiteral("COGS uses each product's current cost price — if costs changed recently, older "
                             "sales are approximated at today's cost."));
     _add_export_row(true);
-    add_table(0);
+    add_table(0, { 1, 2, 3, 4 });
 }
 
 void ProfitLossTab::run()
 {
     auto report = std::make_shared<const ProfitLossReport>(run_profit_loss(bounds()));
+    show_table(profit_loss_table(report));
+    set_summary(report->summary());
+}
+
+void ProfitLossTab::run_with(const std::vector<ProductSalesRow>& sales)
+{
+    auto report = std::make_shared<const ProfitLossReport>(run_profit_loss(bounds(), sales));
     show_table(profit_loss_table(report));
     set_summary(report->summary());
 }
@@ -55,7 +62,7 @@ InventoryValuationTab::InventoryValuationTab(QWidget* parent)
     connect(refresh_, &QPushButton::clicked, this, [this] { rerun(); });
     add_summary();
     _add_export_row(true);
-    add_table(1);
+    add_table(1, { 2, 3, 4 });
 }
 
 void InventoryValuationTab::run()
@@ -72,7 +79,7 @@ PurchaseReportTab::PurchaseReportTab(QWidget* parent)
     add_summary();
     add_hint(QStringLiteral("Click a PO row to view its full detail."));
     _add_export_row(true);
-    add_table(1);
+    add_table(1, { 4, 5 });
     connect(view(), &QTableView::clicked, this,
         [this](const QModelIndex& index) { open_purchase_order_detail(this, model()->row_id(index.row())); });
 }
@@ -90,7 +97,7 @@ PurchaseReturnsTab::PurchaseReturnsTab(QWidget* parent)
     add_date_range(30);
     add_summary();
     _add_export_row(true);
-    add_table(1);
+    add_table(1, { 2, 3, 4 });
 }
 
 void PurchaseReturnsTab::run()
@@ -120,7 +127,7 @@ ExpensesTab::ExpensesTab(QWidget* parent)
     connect(category_, &QComboBox::currentIndexChanged, this, [this] { rerun(); });
     add_summary();
     _add_export_row(true);
-    add_table(2);
+    add_table(2, { 4 });
 }
 
 void ExpensesTab::run()

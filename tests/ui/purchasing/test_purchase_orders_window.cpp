@@ -238,6 +238,39 @@ private Q_SLOTS:
         QCOMPARE(test::po_items(other)[0].qty_received, 1.0);
     }
 
+    // Failures other than a refusal: a critical "Error" box with the action's prefix, nothing stored, and
+    // the screen still usable.
+    void failures_are_reported()
+    {
+        const qint64 po = test::add_po(supplier_, { { flour_, 2, 9.0 }, { sugar_, 2, 9.0 } });
+        PurchaseOrdersWindow w(admin_);
+        QVERIFY(w.select_po(po));
+        prompts_->on_dialog([this](QDialog* d) {
+            Session s = get_session();
+            s.exec(QStringLiteral("DELETE FROM products WHERE id = ?"), { sugar_ });
+            s.commit();
+            return receive({ 2, 2 })(d);
+        });
+        w.receive_po();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
+        QVERIFY(prompts_->last().text.startsWith(QStringLiteral("Could not receive stock: ")));
+        QCOMPARE(prompts_->of_kind(QStringLiteral("information")).size(), size_t(0));
+        QCOMPARE(stock_of(flour_), 0.0);
+        QCOMPARE(test::po_status(po), QStringLiteral("ordered"));
+
+        QVERIFY(w.select_po(po));
+        {
+            Session s = get_session();
+            s.exec(QStringLiteral("DELETE FROM purchase_orders WHERE id = ?"), { po });
+            s.commit();
+        }
+        w.cancel_po();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QVERIFY(prompts_->last().text.startsWith(QStringLiteral("Could not cancel purchase order: ")));
+        QCOMPARE(w.model()->rowCount(), 0);
+    }
+
     void needs_a_selection()
     {
         test::add_po(supplier_, { { flour_, 1, 1.0 } });
