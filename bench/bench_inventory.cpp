@@ -111,14 +111,21 @@ void BM_BuildInventoryScreen(benchmark::State& state)
 {
     const auto size = use_inventory();
     const User user = admin();
-    open_screen(user).reset(); // warm the connection pool and the style
+    // The first screen of the process: what it adds to the memory, first-time style and font work
+    // included (later screens reuse what the first one freed).
+    static long extra = -1; // measured in the first repetition only
+    if (extra < 0) {
+        const long before = kb_status("VmRSS:");
+        auto first = open_screen(user);
+        first->products_view()->scrollToBottom();
+        first->tabs()->setCurrentIndex(3);
+        settle();
+        extra = kb_status("VmRSS:") - before;
+    }
     settle();
-    const long before = kb_status("VmRSS:");
-    long extra = 0;
     for (auto _ : state) {
         auto w = open_screen(user);
         benchmark::DoNotOptimize(w.get());
-        extra = std::max(extra, kb_status("VmRSS:") - before);
     }
     counters(state, size);
     state.counters["screen_extra_mb"] = double(extra) / 1024.0;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sqlite3.h>
 #include <xlsxwriter.h>
 
 namespace pos {
@@ -18,11 +19,39 @@ namespace {
 
 constexpr int PROGRESS_EVERY_ROWS = 250;
 
+// A large import dirties more pages than SQLite's default cache holds (spilling them mid-transaction writes
+// the journal and the file over and over), and each row's savepoint copies the pages it touches into a
+// sub-journal, a temporary file unless temporary storage is memory. The import's connection gets a
+// larger cache and memory for temporary storage while it runs.
+class ImportConnection {
+public:
+    explicit ImportConnection(Session& s)
+        : db_(s.handle())
+    {
+        cache_size_ = s.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+        temp_store_ = s.scalar(QStringLiteral("PRAGMA temp_store")).toLongLong();
+        sqlite3_exec(db_, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr); // up to 256 MiB, as used
+        sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    }
+    ~ImportConnection()
+    {
+        const QByteArray sql = "PRAGMA cache_size = " + QByteArray::number(cache_size_) + "; PRAGMA temp_store = "
+            + QByteArray::number(temp_store_);
+        sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr);
+    }
+
+private:
+    sqlite3* db_;
+    qint64 cache_size_ = -2000;
+    qint64 temp_store_ = 0;
+};
+
 template <typename Importer> ImportResult import_workbook(const QString& path, const ProgressFn& progress)
 {
     report(progress, 0, 0, QStringLiteral("Opening the workbook…"));
     XlsxReader reader(path);
     Session session = get_session();
+    const ImportConnection tuning(session);
     std::unique_ptr<Importer> importer;
     qint64 rows = 0;
     reader.read_active_sheet([&](const SheetRow& row) {

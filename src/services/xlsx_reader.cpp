@@ -166,7 +166,11 @@ struct Relationship {
 
 } // namespace
 
-bool xlsx_number_text(QStringView text, double& value, QString& digits)
+namespace {
+
+// Parses a stored number; `long_digits` receives the digits of a whole number written with more digits than
+// a double holds exactly (empty otherwise: the value's own text is then the same).
+bool parse_number(QStringView text, double& value, QString& long_digits)
 {
     text = text.trimmed();
     if (text.isEmpty() || text.size() > 400) return false;
@@ -183,22 +187,23 @@ bool xlsx_number_text(QStringView text, double& value, QString& digits)
     if (*begin == '+') ++begin;
     const auto [end, ec] = std::from_chars(begin, buf + n, value);
     if (ec != std::errc() || end != buf + n || !std::isfinite(value)) return false;
-    if (integer_literal) {
-        // As written: a long barcode keeps every digit, whatever a double could hold.
+    long_digits.clear();
+    if (integer_literal && std::fabs(value) >= 1e15) {
         const bool negative = *begin == '-';
         const char* d = begin + (negative ? 1 : 0);
         while (*d == '0' && d + 1 < buf + n) ++d;
-        digits = QString::fromLatin1(d, buf + n - d);
-        if (negative && digits != QLatin1String("0")) digits.prepend(u'-');
-        return true;
+        long_digits = QString::fromLatin1(d, buf + n - d);
+        if (negative) long_digits.prepend(u'-');
     }
-    if (value == std::floor(value) && std::fabs(value) < 1e15) {
-        digits = QString::number(qint64(value));
-        return true;
-    }
-    char out[64];
-    const auto res = std::to_chars(out, out + sizeof out, value);
-    digits = QString::fromLatin1(out, res.ptr - out);
+    return true;
+}
+
+} // namespace
+
+bool xlsx_number_text(QStringView text, double& value, QString& digits)
+{
+    if (!parse_number(text, value, digits)) return false;
+    if (digits.isEmpty()) digits = number_text(value);
     return true;
 }
 
@@ -545,7 +550,7 @@ struct XlsxReader::Impl {
         if (QStringView(value).trimmed().isEmpty()) return {}; // a formula never computed
         double number = 0;
         QString digits;
-        if (xlsx_number_text(value, number, digits)) return CellValue::make_number(number, std::move(digits));
+        if (parse_number(value, number, digits)) return CellValue::make_number(number, std::move(digits));
         return CellValue::make_text(value);
     }
 };

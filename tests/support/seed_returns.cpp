@@ -29,8 +29,8 @@ qint64 add_return_row(qint64 sale_id, const QVariant& sale_item_id, qint64 produ
 {
     Session s = get_session();
     const qint64 id = s.insert("returns",
-        { { "sale_id", sale_id }, { "sale_item_id", sale_item_id }, { "product_id", product_id }, { "qty", qty },
-            { "restocked", false }, { "created_at", utc_now_db() } });
+        { { "sale_id", sale_id }, { "sale_item_id", sale_item_id }, { "product_id", product_id },
+            { "qty", qty }, { "restocked", false }, { "created_at", utc_now_db() } });
     s.commit();
     return id;
 }

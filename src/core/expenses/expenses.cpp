@@ -14,9 +14,23 @@ void require_amount(const ExpenseData& data)
 
 bool category_name_taken(Session& s, const QString& name, qint64 except_id)
 {
-    return s.scalar(QStringLiteral("SELECT 1 FROM expense_categories WHERE name = ? AND id <> ? LIMIT 1"),
-                { name, except_id })
+    return s
+        .scalar(QStringLiteral("SELECT 1 FROM expense_categories WHERE name = ? AND id <> ? LIMIT 1"),
+            { name, except_id })
         .isValid();
+}
+
+// The calendar date of a stored expense_date, read straight from its "YYYY-MM-DD" start (the list reads
+// thousands); other forms go through the general reader. Never converted between zones.
+QDate stored_date(const QVariant& value)
+{
+    const QString text = value.toString();
+    if (text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
+        const QDate day(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+        if (day.isValid()) return day;
+    }
+    const auto at = from_db_datetime(value);
+    return at ? at->date() : QDate();
 }
 
 } // namespace
@@ -41,8 +55,7 @@ ExpenseList list_expenses(const QDate& first, const QDate& last)
     while (q.next()) {
         ExpenseRow r;
         r.id = q.value(0).toLongLong();
-        // The stored calendar date as it is: from_db_datetime only reads the text, it does not convert.
-        if (const auto at = from_db_datetime(q.value(1))) r.expense_date = at->date();
+        r.expense_date = stored_date(q.value(1));
         r.category_name = q.value(2).toString();
         if (!q.value(3).isNull()) r.description = q.value(3).toString();
         r.payment_method = q.value(4).toString();

@@ -1,13 +1,24 @@
 #pragma once
 
 #include <QString>
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace pos {
 
+// The text of a number: whole numbers without a decimal point, others in their shortest exact decimal form.
+inline QString number_text(double v)
+{
+    if (v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));
+    char out[64];
+    const auto res = std::to_chars(out, out + sizeof out, v);
+    return QString::fromLatin1(out, res.ptr - out);
+}
+
 // One cell of an imported sheet as the workbook stored it: nothing, a text, a number or true/false.
-// `text` holds the text of a text cell, and for a number its digits as written (a whole number without a
-// decimal point, so a 13-digit barcode keeps exactly its 13 digits).
+// `text` holds the text of a text cell; for a number it is empty unless the file wrote digits that a
+// double cannot hold (a long whole number keeps exactly the digits written).
 struct CellValue {
     enum class Kind { Empty, Text, Number, Boolean };
     Kind kind = Kind::Empty;
@@ -24,6 +35,7 @@ struct CellValue {
     QString to_text() const
     {
         if (kind == Kind::Boolean) return boolean ? QStringLiteral("True") : QStringLiteral("False");
+        if (kind == Kind::Number && text.isEmpty()) return number_text(number);
         return text;
     }
 };

@@ -37,6 +37,52 @@ const QString K_PHONE = QStringLiteral("phone");
 const QString K_EMAIL = QStringLiteral("email");
 const QString K_ADDRESS = QStringLiteral("address");
 
+// The statements of every row, prepared once and taken from the session's statement cache after that.
+const QString SELECT_BY_SKU = QStringLiteral("SELECT id FROM products WHERE sku = ?");
+const QString INSERT_PRODUCT = QStringLiteral(
+    "INSERT INTO products (sku, barcode, name, category_id, preferred_supplier_id, unit_id, cost_price, sale_price, "
+    "tax_rate, discount_percent, reorder_level, is_active, sell_by_amount, stock_qty) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
+const QString UPDATE_KEEPING_SOLD_BY_AMOUNT = QStringLiteral(
+    "UPDATE products SET barcode = ?, name = ?, category_id = ?, preferred_supplier_id = ?, unit_id = ?, "
+    "cost_price = ?, sale_price = ?, tax_rate = ?, discount_percent = ?, reorder_level = ?, is_active = ? "
+    "WHERE id = ?");
+const QString UPDATE_WITH_SOLD_BY_AMOUNT = QStringLiteral(
+    "UPDATE products SET barcode = ?, name = ?, category_id = ?, preferred_supplier_id = ?, unit_id = ?, "
+    "cost_price = ?, sale_price = ?, tax_rate = ?, discount_percent = ?, reorder_level = ?, is_active = ?, "
+    "sell_by_amount = ? WHERE id = ?");
+
+// One row's writes are undone alone when the row fails. The session's transaction is open before the first
+// row (a savepoint outside one would commit on release), and the row savepoint is one reused name.
+class RowSavepoint {
+public:
+    explicit RowSavepoint(Session& s)
+        : s_(s)
+    {
+        s_.exec(QStringLiteral("SAVEPOINT import_row"));
+    }
+    ~RowSavepoint()
+    {
+        if (done_) return;
+        try {
+            s_.exec(QStringLiteral("ROLLBACK TO import_row"));
+            s_.exec(QStringLiteral("RELEASE import_row"));
+        } catch (...) {
+        }
+    }
+    void release()
+    {
+        s_.exec(QStringLiteral("RELEASE import_row"));
+        done_ = true;
+    }
+
+private:
+    Session& s_;
+    bool done_ = false;
+};
+
+void open_transaction(Session& s) { s.savepoint().release(); }
+
 bool is_unique_refusal(const QString& message) { return message.contains(QLatin1String("UNIQUE constraint failed")); }
 
 // Optional sign, digits with an optional fraction (or a fraction alone), optional exponent; blanks around.
@@ -163,6 +209,28 @@ struct ProductRowImporter::Impl {
     bool has_sold_by_amount = false;
     NameMap categories, suppliers, units;
     ImportResult result;
+    QHash<QString, std::pair<const NameMap*, QString>> exact; // text as written -> its map and key
+    // Column of each field (0 when the header is missing: no cell there).
+    int c_sku = 0, c_barcode = 0, c_name = 0, c_category = 0, c_supplier = 0, c_unit = 0, c_cost = 0, c_sale = 0,
+        c_tax = 0, c_discount = 0, c_reorder = 0, c_active = 0, c_sold = 0;
+
+    void find_columns()
+    {
+        const auto col = [&](const QString& key) { return headers.value(key, 0); };
+        c_sku = col(K_SKU);
+        c_barcode = col(K_BARCODE);
+        c_name = col(K_NAME);
+        c_category = col(K_CATEGORY);
+        c_supplier = col(K_SUPPLIER);
+        c_unit = col(K_UNIT);
+        c_cost = col(K_COST);
+        c_sale = col(K_SALE);
+        c_tax = col(K_TAX);
+        c_discount = col(K_DISCOUNT);
+        c_reorder = col(K_REORDER);
+        c_active = col(K_ACTIVE);
+        c_sold = col(K_SOLD_BY_AMOUNT);
+    }
 
     // Finds or creates a category, supplier or unit by name; records what it added for a row's undo.
     std::optional<qint64> lookup(const CellValue& cell, NameMap& map, const char* table,
@@ -170,7 +238,11 @@ struct ProductRowImporter::Impl {
     {
         const std::optional<QString> name = _key_text(cell);
         if (!name) return std::nullopt;
+        // Most rows repeat a name as written before: skip lower-casing it again.
+        if (const auto seen = exact.constFind(*name); seen != exact.cend() && seen->first == &map)
+            if (const auto it = map.constFind(seen->second); it != map.cend()) return *it;
         const QString key = name->toLower();
+        exact.insert(*name, { &map, key });
         const auto it = map.constFind(key);
         if (it != map.cend()) return *it;
         qint64 id = 0;
@@ -186,45 +258,31 @@ struct ProductRowImporter::Impl {
     void write_row(const SheetRow& row, const QString& sku, const QString& name,
         std::vector<std::pair<NameMap*, QString>>& added)
     {
-        const auto cell = [&](const QString& key) -> const CellValue& { return _get_cell(row, headers, key); };
-        const std::optional<qint64> category_id = lookup(cell(K_CATEGORY), categories, "categories", added);
-        const std::optional<qint64> supplier_id = lookup(cell(K_SUPPLIER), suppliers, "suppliers", added);
-        const std::optional<qint64> unit_id = lookup(cell(K_UNIT), units, "units", added);
-        const std::optional<QString> barcode = optional_text(cell(K_BARCODE));
-        const double cost = _parse_float(cell(K_COST));
-        const double sale = _parse_float(cell(K_SALE));
-        const double tax = _parse_float(cell(K_TAX));
-        const double discount = _parse_float(cell(K_DISCOUNT));
-        const double reorder = _parse_float(cell(K_REORDER));
-        const bool active = _parse_bool(cell(K_ACTIVE), true);
-        const bool sold_by_amount = has_sold_by_amount && _parse_bool(cell(K_SOLD_BY_AMOUNT), false);
+        const auto cell = [&](int column) -> const CellValue& { return row.cell(column); };
+        const std::optional<qint64> category_id = lookup(cell(c_category), categories, "categories", added);
+        const std::optional<qint64> supplier_id = lookup(cell(c_supplier), suppliers, "suppliers", added);
+        const std::optional<qint64> unit_id = lookup(cell(c_unit), units, "units", added);
+        const std::optional<QString> barcode = optional_text(cell(c_barcode));
+        const double cost = _parse_float(cell(c_cost));
+        const double sale = _parse_float(cell(c_sale));
+        const double tax = _parse_float(cell(c_tax));
+        const double discount = _parse_float(cell(c_discount));
+        const double reorder = _parse_float(cell(c_reorder));
+        const bool active = _parse_bool(cell(c_active), true);
+        const bool sold_by_amount = has_sold_by_amount && _parse_bool(cell(c_sold), false);
 
-        const QVariant existing
-            = s.scalar(QStringLiteral("SELECT id FROM products WHERE sku = ?"), { sku });
+        const QVariant existing = s.scalar(SELECT_BY_SKU, { sku });
         if (existing.isValid()) {
-            const qint64 id = existing.toLongLong();
-            if (has_sold_by_amount)
-                s.update("products", id,
-                    { { "barcode", text_or_null(barcode) }, { "name", name },
-                        { "category_id", id_or_null(category_id) }, { "preferred_supplier_id", id_or_null(supplier_id) },
-                        { "unit_id", id_or_null(unit_id) }, { "cost_price", cost }, { "sale_price", sale },
-                        { "tax_rate", tax }, { "discount_percent", discount }, { "reorder_level", reorder },
-                        { "is_active", active }, { "sell_by_amount", sold_by_amount } });
-            else
-                s.update("products", id,
-                    { { "barcode", text_or_null(barcode) }, { "name", name },
-                        { "category_id", id_or_null(category_id) }, { "preferred_supplier_id", id_or_null(supplier_id) },
-                        { "unit_id", id_or_null(unit_id) }, { "cost_price", cost }, { "sale_price", sale },
-                        { "tax_rate", tax }, { "discount_percent", discount }, { "reorder_level", reorder },
-                        { "is_active", active } });
+            QVariantList binds { text_or_null(barcode), name, id_or_null(category_id), id_or_null(supplier_id),
+                id_or_null(unit_id), cost, sale, tax, discount, reorder, active };
+            if (has_sold_by_amount) binds << sold_by_amount;
+            binds << existing;
+            s.exec(has_sold_by_amount ? UPDATE_WITH_SOLD_BY_AMOUNT : UPDATE_KEEPING_SOLD_BY_AMOUNT, binds);
             ++result.updated;
         } else {
-            s.insert("products",
-                { { "sku", sku }, { "barcode", text_or_null(barcode) }, { "name", name },
-                    { "category_id", id_or_null(category_id) }, { "preferred_supplier_id", id_or_null(supplier_id) },
-                    { "unit_id", id_or_null(unit_id) }, { "cost_price", cost }, { "sale_price", sale },
-                    { "tax_rate", tax }, { "discount_percent", discount }, { "stock_qty", 0.0 },
-                    { "reorder_level", reorder }, { "is_active", active }, { "sell_by_amount", sold_by_amount } });
+            s.exec(INSERT_PRODUCT,
+                { sku, text_or_null(barcode), name, id_or_null(category_id), id_or_null(supplier_id),
+                    id_or_null(unit_id), cost, sale, tax, discount, reorder, active, sold_by_amount });
             ++result.created;
         }
     }
@@ -239,9 +297,11 @@ ProductRowImporter::ProductRowImporter(Session& session, const HeaderMap& header
     if (!missing.isEmpty())
         throw ImportError(QStringLiteral("Missing required column(s): ") + missing.join(QStringLiteral(", ")));
     d->has_sold_by_amount = headers.contains(K_SOLD_BY_AMOUNT);
+    d->find_columns();
     d->categories = load_name_map(session, "SELECT id, name FROM categories ORDER BY id");
     d->suppliers = load_name_map(session, "SELECT id, name FROM suppliers ORDER BY id");
     d->units = load_name_map(session, "SELECT id, name FROM units ORDER BY id");
+    open_transaction(session);
 }
 
 ProductRowImporter::~ProductRowImporter() = default;
@@ -249,9 +309,9 @@ ProductRowImporter::~ProductRowImporter() = default;
 void ProductRowImporter::add_row(const SheetRow& row)
 {
     if (row.number < 2) return;
-    const std::optional<QString> sku = _key_text(_get_cell(row, d->headers, K_SKU));
+    const std::optional<QString> sku = _key_text(row.cell(d->c_sku));
     if (!sku) return;
-    const std::optional<QString> name = _key_text(_get_cell(row, d->headers, K_NAME));
+    const std::optional<QString> name = _key_text(row.cell(d->c_name));
     if (!name) {
         d->result.errors << QStringLiteral("Row %1: missing Name, skipped.").arg(row.number);
         return;
@@ -259,7 +319,7 @@ void ProductRowImporter::add_row(const SheetRow& row)
     std::vector<std::pair<NameMap*, QString>> added;
     const ImportResult before = d->result;
     try {
-        Session::Savepoint sp = d->s.savepoint();
+        RowSavepoint sp(d->s);
         d->write_row(row, *sku, *name, added);
         sp.release();
     } catch (const std::exception& e) {
@@ -289,6 +349,7 @@ SupplierRowImporter::SupplierRowImporter(Session& session, const HeaderMap& head
 {
     if (!headers.contains(K_NAME)) throw ImportError(QStringLiteral("Missing required column: Name"));
     d->suppliers = load_name_map(session, "SELECT id, name FROM suppliers ORDER BY id");
+    open_transaction(session);
 }
 
 SupplierRowImporter::~SupplierRowImporter() = default;
@@ -307,7 +368,7 @@ void SupplierRowImporter::add_row(const SheetRow& row)
     const QString key = name->toLower();
     bool added = false;
     try {
-        Session::Savepoint sp = d->s.savepoint();
+        RowSavepoint sp(d->s);
         const auto it = d->suppliers.constFind(key);
         if (it != d->suppliers.cend()) {
             d->s.update("suppliers", *it,

@@ -14,10 +14,10 @@ void ProductListPager::reload()
 {
     Session s = get_session();
     const int count = count_product_list(s, filter_);
-    auto keys = product_list_page_keys(s, filter_, sort_, PAGE_SIZE);
     s.close();
     count_ = count;
-    page_keys_ = std::move(keys);
+    page_keys_.clear();
+    page_keys_.emplace(0, std::nullopt);
     pages_.clear();
     recent_.clear();
 }
@@ -32,11 +32,16 @@ const std::vector<ProductListRow>& ProductListPager::page(int number)
         return it->second;
     }
     std::vector<ProductListRow> rows;
-    // A page past the known starts (the list grew since reload) stays empty.
-    if (size_t(number) < page_keys_.size()) {
+    {
         Session s = get_session();
-        rows = query_product_list(s, filter_, sort_, page_keys_[size_t(number)], PAGE_SIZE);
+        auto key = page_keys_.find(number);
+        if (key == page_keys_.end())
+            key = page_keys_.emplace(number, product_list_key_at(s, filter_, sort_, number * PAGE_SIZE - 1)).first;
+        // No key for a later page: the list shrank since reload, the page stays empty.
+        if (number == 0 || key->second) rows = query_product_list(s, filter_, sort_, key->second, PAGE_SIZE);
     }
+    if (rows.size() == size_t(PAGE_SIZE))
+        page_keys_.insert_or_assign(number + 1, ProductListKey { sort_ == ProductListSort::Sku ? rows.back().sku : rows.back().name, rows.back().id });
     if (pages_.size() >= MAX_CACHED_PAGES) {
         pages_.erase(recent_.back());
         recent_.pop_back();

@@ -7,10 +7,11 @@
 
 namespace pos {
 
-// A long product list read a page at a time: reload() counts the products and finds where each page
-// starts (in one short session); row() reads the page holding a row the first time it is asked for, with
-// the keyset query in a session of its own, and keeps the most recently used pages. So a list of 100,000
-// products costs a count and an index walk up front and a few small pages while it is scrolled.
+// A long product list read a page at a time: reload() only counts the products; row() reads the page
+// holding a row the first time it is asked for, in a session of its own, and keeps the most recently used
+// pages. A page continues after the last product of the page before it (keyset) when that page was read;
+// after a jump its start is found first by walking the sort column's index. So a list of 100,000 products
+// costs a count up front and a few small pages while it is scrolled.
 class ProductListPager {
 public:
     static constexpr int PAGE_SIZE = 256;
@@ -31,7 +32,8 @@ private:
     ProductListFilter filter_;
     ProductListSort sort_;
     int count_ = 0;
-    std::vector<std::optional<ProductListKey>> page_keys_;
+    // Where page k continues from, for the pages whose start is known (page 0: the beginning).
+    std::unordered_map<int, std::optional<ProductListKey>> page_keys_;
     std::unordered_map<int, std::vector<ProductListRow>> pages_;
     std::list<int> recent_; // page numbers, most recently used first
 };

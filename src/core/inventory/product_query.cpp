@@ -83,23 +83,19 @@ int count_product_list(Session& session, const ProductListFilter& filter)
     return session.scalar(QStringLiteral("SELECT COUNT(*) FROM products p") + where, binds).toInt();
 }
 
-std::vector<std::optional<ProductListKey>> product_list_page_keys(
-    Session& session, const ProductListFilter& filter, ProductListSort sort, int page_size)
+std::optional<ProductListKey> product_list_key_at(
+    Session& session, const ProductListFilter& filter, ProductListSort sort, int index)
 {
-    std::vector<std::optional<ProductListKey>> keys { std::nullopt };
-    if (page_size <= 0) return keys;
+    if (index < 0) return std::nullopt;
     const QString column = QLatin1String(sort_column(sort));
     QVariantList binds;
     const QString where = where_clause(filter, binds);
-    binds << QVariant(page_size);
-    // Numbering the rows inside SQLite returns only the last row of each page.
-    const QString sql = QStringLiteral("SELECT v, id FROM (SELECT ") + column
-        + QStringLiteral(" AS v, p.id AS id, row_number() OVER (ORDER BY ") + column
-        + QStringLiteral(", p.id) AS rn FROM products p") + where + QStringLiteral(") WHERE rn % ? = 0 ORDER BY rn");
+    binds << QVariant(index);
+    const QString sql = QStringLiteral("SELECT ") + column + QStringLiteral(", p.id FROM products p") + where
+        + QStringLiteral(" ORDER BY ") + column + QStringLiteral(", p.id LIMIT 1 OFFSET ?");
     Query q = session.query(sql, binds);
-    while (q.next())
-        keys.push_back(ProductListKey { q.value(0).toString(), q.value(1).toLongLong() });
-    return keys;
+    if (!q.next()) return std::nullopt;
+    return ProductListKey { q.value(0).toString(), q.value(1).toLongLong() };
 }
 
 } // namespace pos

@@ -48,10 +48,9 @@ std::vector<ProductListRow> query_product_list(Session& session, const ProductLi
 // The number of products the filter selects.
 int count_product_list(Session& session, const ProductListFilter& filter);
 
-// The keys that split the filtered, sorted list into pages of `page_size`: element k is the key of the
-// last product before page k (element 0 is absent: the first page starts at the beginning). Reads the
-// sort column's index only, so the whole list is never loaded.
-std::vector<std::optional<ProductListKey>> product_list_page_keys(
-    Session& session, const ProductListFilter& filter, ProductListSort sort, int page_size);
+// The key of the product at `index` (from 0) of the filtered, sorted list, or nothing past its end: the
+// page that starts at index + 1 continues after it. Without a filter it walks the sort column's index only.
+std::optional<ProductListKey> product_list_key_at(
+    Session& session, const ProductListFilter& filter, ProductListSort sort, int index);
 
 } // namespace pos

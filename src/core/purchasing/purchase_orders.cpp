@@ -48,7 +48,7 @@ std::vector<PurchaseOrderRow> list_purchase_orders()
         row.supplier_name = q.value(2).toString();
         const QVariant status = q.value(3);
         row.status = status.isNull() ? PO_DRAFT : status.toString();
-        row.order_date = from_db_datetime(q.value(4));
+        row.order_date = q.value(4).toString();
         row.items = q.value(5).toLongLong();
         row.notes = q.value(6).toString();
         out.push_back(std::move(row));

@@ -23,7 +23,7 @@ struct PurchaseOrderRow {
     QString po_number;
     QString supplier_name; // empty when the supplier is gone
     QString status;
-    std::optional<QDateTime> order_date; // UTC
+    QString order_date; // as stored (UTC); parsed only when shown, so a long list reads fast
     qint64 items = 0;
     QString notes;
 };

@@ -20,9 +20,10 @@ double returned_for_line(Session& s, const SaleItem& item, qint64 except_id)
                             { opt(item.sale_id), item.id, except_id })
                            .toDouble();
     if (own != 0.0 || !item.product_id) return own;
-    const QVariant by_product = s.scalar(QStringLiteral("SELECT SUM(qty) FROM returns WHERE sale_id = ? "
-                                                        "AND sale_item_id IS NULL AND product_id = ? AND id <> ?"),
-        { opt(item.sale_id), *item.product_id, except_id });
+    const QVariant by_product
+        = s.scalar(QStringLiteral("SELECT SUM(qty) FROM returns WHERE sale_id = ? "
+                                  "AND sale_item_id IS NULL AND product_id = ? AND id <> ?"),
+            { opt(item.sale_id), *item.product_id, except_id });
     return by_product.isNull() ? 0.0 : by_product.toDouble();
 }
 
@@ -42,12 +43,13 @@ std::vector<SaleMatch> search_sales(const QString& text, int limit)
     Session s = get_session();
     // Newest first through the created_at index, so a common text stops after the first few thousand
     // sales; pos_contains matches every character literally.
-    Query q = s.query(QStringLiteral("SELECT s.id, s.invoice_no, s.customer_name, u.name, s.created_at, "
-                                     "s.grand_total FROM sales s LEFT JOIN users u ON u.id = s.cashier_id "
-                                     "WHERE pos_contains(s.invoice_no, ?1) OR pos_contains(s.customer_name, ?1) "
-                                     "OR pos_contains(u.name, ?1) "
-                                     "ORDER BY s.created_at DESC, s.id DESC LIMIT ?2"),
-        { text, limit });
+    Query q
+        = s.query(QStringLiteral("SELECT s.id, s.invoice_no, s.customer_name, u.name, s.created_at, "
+                                 "s.grand_total FROM sales s LEFT JOIN users u ON u.id = s.cashier_id "
+                                 "WHERE pos_contains(s.invoice_no, ?1) OR pos_contains(s.customer_name, ?1) "
+                                 "OR pos_contains(u.name, ?1) "
+                                 "ORDER BY s.created_at DESC, s.id DESC LIMIT ?2"),
+            { text, limit });
     while (q.next()) {
         SaleMatch m;
         m.id = q.value(0).toLongLong();
@@ -72,13 +74,15 @@ std::optional<LoadedSale> load_sale(qint64 sale_id)
     }
     if (out.sale.cashier_id)
         out.cashier_name
-            = s.scalar(QStringLiteral("SELECT name FROM users WHERE id = ?"), { *out.sale.cashier_id }).toString();
+            = s.scalar(QStringLiteral("SELECT name FROM users WHERE id = ?"), { *out.sale.cashier_id })
+                  .toString();
 
     std::map<qint64, double> by_line;
     std::map<qint64, double> by_product;
     {
-        Query q = s.query(
-            QStringLiteral("SELECT sale_item_id, product_id, qty FROM returns WHERE sale_id = ?"), { sale_id });
+        Query q
+            = s.query(QStringLiteral("SELECT sale_item_id, product_id, qty FROM returns WHERE sale_id = ?"),
+                { sale_id });
         while (q.next()) {
             const double qty = q.value(2).toDouble();
             if (!q.value(0).isNull())
@@ -131,8 +135,9 @@ ReturnResult record_return(const ReturnRequest& request)
     // The return row is the first write: from here on this session holds the write lock, so the check
     // below sees every return committed before it and no other can slip in until the commit.
     const qint64 return_id = s.insert("returns",
-        { { "sale_id", opt(item->sale_id) }, { "sale_item_id", item->id }, { "product_id", opt(item->product_id) },
-            { "qty", request.qty }, { "reason", opt_text(request.reason) }, { "restocked", request.restock },
+        { { "sale_id", opt(item->sale_id) }, { "sale_item_id", item->id },
+            { "product_id", opt(item->product_id) }, { "qty", request.qty },
+            { "reason", opt_text(request.reason) }, { "restocked", request.restock },
             { "created_by_id", request.user_id }, { "created_at", utc_now_db() } });
     item = read_sale_item(s, request.sale_item_id);
     if (!item) throw Error("This sale line no longer exists.");
@@ -156,7 +161,8 @@ ReturnResult record_return(const ReturnRequest& request)
             s.insert("inventory_ledger",
                 { { "product_id", *item->product_id }, { "change_qty", request.qty },
                     { "reason", QStringLiteral("return") }, { "reference_id", opt(item->sale_id) },
-                    { "notes", request.reason.isEmpty() ? QStringLiteral("customer return") : request.reason } });
+                    { "notes",
+                        request.reason.isEmpty() ? QStringLiteral("customer return") : request.reason } });
     }
     s.commit();
     result.return_id = return_id;

@@ -9,7 +9,6 @@
 #include "ui/shell/prompts.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -47,8 +46,10 @@ CustomersWindow::CustomersWindow(const User& user, QWidget* parent)
                                     QStringLiteral("Address"), QStringLiteral("Active") },
         this);
     view_ = make_table_view(model_, this, 0);
+    view_->setWordWrap(false);
+    const int widths[] = { 0, 150, 240, 280, 80 };
     for (int c = 1; c <= 4; ++c)
-        view_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        view_->setColumnWidth(c, widths[c]);
     layout->addWidget(view_, 1);
 
     connect(add_, &QPushButton::clicked, this, &CustomersWindow::add_customer);
@@ -63,7 +64,8 @@ void CustomersWindow::load_customers()
         std::vector<TextTableModel::Row> rows;
         for (const Customer& c : list_customers())
             rows.push_back({ { c.name, c.phone.value_or(QString()), c.email.value_or(QString()),
-                                 c.address.value_or(QString()), c.is_active ? QStringLiteral("Yes") : QStringLiteral("No") },
+                                 c.address.value_or(QString()),
+                                 c.is_active ? QStringLiteral("Yes") : QStringLiteral("No") },
                 c.id });
         model_->set_rows(std::move(rows));
     });

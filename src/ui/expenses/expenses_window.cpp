@@ -12,11 +12,11 @@
 
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace pos::ui {
 
@@ -39,7 +39,8 @@ QString capitalised(const QString& text)
 
 void warn_amount(QWidget* parent)
 {
-    prompts().warning(parent, QStringLiteral("Missing Data"), QStringLiteral("Amount must be greater than zero."));
+    prompts().warning(
+        parent, QStringLiteral("Missing Data"), QStringLiteral("Amount must be greater than zero."));
 }
 
 } // namespace
@@ -74,15 +75,17 @@ ExpensesWindow::ExpensesWindow(const User& user, QWidget* parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    model_ = new TextTableModel({ QStringLiteral("Date"), QStringLiteral("Category"), QStringLiteral("Description"),
-                                    QStringLiteral("Payment"), QStringLiteral("Amount"), QStringLiteral("Notes") },
+    model_ = new TextTableModel(
+        { QStringLiteral("Date"), QStringLiteral("Category"), QStringLiteral("Description"),
+            QStringLiteral("Payment"), QStringLiteral("Amount"), QStringLiteral("Notes") },
         this);
     model_->set_column_alignment(4, Qt::AlignRight | Qt::AlignVCenter);
     view_ = make_table_view(model_, this, 2);
-    for (int c : { 0, 1, 3, 4 })
-        view_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    view_->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Interactive);
-    view_->setColumnWidth(5, 220);
+    // Fixed starting widths: measuring the contents would read every row of a long range.
+    view_->setWordWrap(false);
+    const int widths[] = { 110, 160, 0, 100, 130, 220 };
+    for (int c : { 0, 1, 3, 4, 5 })
+        view_->setColumnWidth(c, widths[c]);
     layout->addWidget(view_, 1);
 
     total_ = make_plain_label(QString());
@@ -100,12 +103,13 @@ ExpensesWindow::ExpensesWindow(const User& user, QWidget* parent)
 void ExpensesWindow::load_expenses()
 {
     run_action(this, QStringLiteral("Could not load expenses: "), [&] {
-        list_ = list_expenses(from_->date(), to_->date());
+        // The model keeps the rows it shows: the view may still ask for cells while the screen is torn down.
+        auto list = std::make_shared<const ExpenseList>(list_expenses(from_->date(), to_->date()));
         // A year of expenses is tens of thousands of rows: cells are formatted when the view asks.
         TextTableModel::Source source;
-        source.rows = int(list_.rows.size());
-        source.cell = [this](int row, int column) -> QString {
-            const ExpenseRow& e = list_.rows[size_t(row)];
+        source.rows = int(list->rows.size());
+        source.cell = [list](int row, int column) -> QString {
+            const ExpenseRow& e = list->rows[size_t(row)];
             switch (column) {
             case 0:
                 return e.expense_date.toString(QStringLiteral("yyyy-MM-dd"));
@@ -121,9 +125,9 @@ void ExpensesWindow::load_expenses()
                 return e.notes.value_or(QString());
             }
         };
-        source.id = [this](int row) { return list_.rows[size_t(row)].id; };
+        source.id = [list](int row) { return list->rows[size_t(row)].id; };
         model_->set_source(std::move(source));
-        total_->setText(QStringLiteral("Total for range: ") + fmt_money(list_.total));
+        total_->setText(QStringLiteral("Total for range: ") + fmt_money(list->total));
     });
 }
 

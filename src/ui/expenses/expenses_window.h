@@ -39,7 +39,6 @@ public:
 
 private:
     User user_;
-    ExpenseList list_;
     QDateEdit* from_ = nullptr;
     QDateEdit* to_ = nullptr;
     QPushButton* filter_ = nullptr;

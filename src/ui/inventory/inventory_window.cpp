@@ -37,6 +37,18 @@ QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons)
     return row;
 }
 
+// Long lists are never measured row by row: the columns get fixed starting widths (0: the stretching
+// one) and a text too long for its cell is cut with an ellipsis instead of wrapping.
+void set_column_widths(QTableView* view, std::initializer_list<int> widths)
+{
+    view->setWordWrap(false);
+    int c = 0;
+    for (int w : widths) {
+        if (w > 0) view->setColumnWidth(c, w);
+        ++c;
+    }
+}
+
 // Reloading a list resets its model; the user keeps the row and the scroll position they had, so an
 // action deep in a long list does not send them back to the top.
 template <typename Reload> void keeping_place(QTableView* view, Reload&& reload)
@@ -161,6 +173,7 @@ QWidget* InventoryWindow::build_products_tab()
     for (int c = 4; c <= 7; ++c)
         products_model_->set_column_alignment(c, NUMBER_ALIGNMENT);
     products_view_ = make_table_view(products_model_, tab, 2);
+    set_column_widths(products_view_, { 110, 140, 0, 170, 110, 110, 70, 80, 60 });
     layout->addWidget(products_view_, 1);
     return tab;
 }
@@ -178,6 +191,7 @@ QWidget* InventoryWindow::build_categories_tab()
     }
     categories_model_ = new TextTableModel({ QStringLiteral("ID"), QStringLiteral("Name") }, this);
     categories_view_ = make_table_view(categories_model_, tab, 1);
+    set_column_widths(categories_view_, { 80 });
     layout->addWidget(categories_view_, 1);
     return tab;
 }
@@ -200,6 +214,7 @@ QWidget* InventoryWindow::build_units_tab()
         tab));
     units_model_ = new TextTableModel({ QStringLiteral("Name"), QStringLiteral("Code") }, this);
     units_view_ = make_table_view(units_model_, tab, 0);
+    set_column_widths(units_view_, { 0, 160 });
     layout->addWidget(units_view_, 1);
     return tab;
 }
@@ -216,6 +231,7 @@ QWidget* InventoryWindow::build_low_stock_tab()
     low_stock_model_->set_column_alignment(2, NUMBER_ALIGNMENT);
     low_stock_model_->set_column_alignment(3, NUMBER_ALIGNMENT);
     low_stock_view_ = make_table_view(low_stock_model_, tab, 1);
+    set_column_widths(low_stock_view_, { 140, 0, 100, 120 });
     layout->addWidget(low_stock_view_, 1);
     return tab;
 }

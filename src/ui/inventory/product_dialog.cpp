@@ -22,10 +22,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -51,6 +53,16 @@ QDoubleSpinBox* number_box(double max, const QString& prefix = {})
     box->setSingleStep(1.0);
     box->setPrefix(prefix);
     box->setValue(0.0);
+    return box;
+}
+
+// A drop-down over a plain list of texts: thousands of entries cost one list, not an item object each.
+QComboBox* list_box(const QStringList& texts)
+{
+    auto* box = new QComboBox;
+    box->setModel(new QStringListModel(texts, box));
+    // Every entry has one height, so the pop-up never measures them one by one.
+    if (auto* view = qobject_cast<QListView*>(box->view())) view->setUniformItemSizes(true);
     return box;
 }
 
@@ -111,21 +123,29 @@ void ProductDialog::build_form(QWidget* page, const ProductPickLists& lists)
     barcode_ = new QLineEdit;
     name_ = new QLineEdit;
 
-    category_ = new QComboBox;
-    for (const Category& c : lists.categories)
-        category_->addItem(c.name, QVariant(c.id));
-
-    supplier_ = new QComboBox;
-    supplier_->addItem(QStringLiteral("(none)"));
-    for (const Supplier& s : lists.suppliers)
-        supplier_->addItem(s.name, QVariant(s.id));
-
-    unit_ = new QComboBox;
-    unit_->addItem(QStringLiteral("(none)"));
-    for (const Unit& u : lists.units) {
-        const QString text = u.code && !u.code->isEmpty() ? QStringLiteral("%1 (%2)").arg(u.name, *u.code) : u.name;
-        unit_->addItem(text, QVariant(u.id));
+    // The texts go in with one insertion each (thousands of categories); the ids stay beside them.
+    QStringList texts;
+    for (const Category& c : lists.categories) {
+        texts << c.name;
+        category_ids_.push_back(c.id);
     }
+    category_ = list_box(texts);
+
+    texts = { QStringLiteral("(none)") };
+    supplier_ids_ = { 0 };
+    for (const Supplier& s : lists.suppliers) {
+        texts << s.name;
+        supplier_ids_.push_back(s.id);
+    }
+    supplier_ = list_box(texts);
+
+    texts = { QStringLiteral("(none)") };
+    unit_ids_ = { 0 };
+    for (const Unit& u : lists.units) {
+        texts << (u.code && !u.code->isEmpty() ? QStringLiteral("%1 (%2)").arg(u.name, *u.code) : u.name);
+        unit_ids_.push_back(u.id);
+    }
+    unit_ = list_box(texts);
     // Thousands of categories: the pop-up lists a screenful at a time and the box is not sized by every
     // item's text.
     for (QComboBox* box : { category_, supplier_, unit_ }) {
@@ -216,19 +236,15 @@ void ProductDialog::fill(const Product& p)
     sku_->setText(p.sku);
     barcode_->setText(p.barcode.value_or(QString()));
     name_->setText(p.name);
-    if (p.category_id) {
-        const int i = category_->findData(QVariant(*p.category_id));
-        if (i >= 0) category_->setCurrentIndex(i);
-    }
+    auto choose = [](QComboBox* box, const std::vector<qint64>& ids, const std::optional<qint64>& id) {
+        if (!id) return;
+        const auto it = std::find(ids.begin(), ids.end(), *id);
+        if (it != ids.end()) box->setCurrentIndex(int(it - ids.begin()));
+    };
+    choose(category_, category_ids_, p.category_id);
     // A deactivated (or missing) supplier is not in the list: "(none)" stays chosen.
-    if (p.preferred_supplier_id) {
-        const int i = supplier_->findData(QVariant(*p.preferred_supplier_id));
-        if (i >= 0) supplier_->setCurrentIndex(i);
-    }
-    if (p.unit_id) {
-        const int i = unit_->findData(QVariant(*p.unit_id));
-        if (i >= 0) unit_->setCurrentIndex(i);
-    }
+    choose(supplier_, supplier_ids_, p.preferred_supplier_id);
+    choose(unit_, unit_ids_, p.unit_id);
     // The boxes clamp to their limits and round to two decimals, and Save hands that back.
     cost_->setValue(p.cost_price);
     price_->setValue(p.sale_price);
@@ -247,15 +263,20 @@ void ProductDialog::fill(const Product& p)
 
 QVariantMap ProductDialog::get_data() const
 {
-    auto id_of = [](const QComboBox* box) { return box->currentData(); };
+    // Index 0 of the supplier and unit lists is "(none)".
+    auto id_of = [](const QComboBox* box, const std::vector<qint64>& ids, bool first_is_none) -> QVariant {
+        const int i = box->currentIndex();
+        if (i < 0 || size_t(i) >= ids.size() || (first_is_none && i == 0)) return QVariant();
+        return QVariant(ids[size_t(i)]);
+    };
     const QString barcode = barcode_->text().trimmed();
     QVariantMap d;
     d.insert(QStringLiteral("sku"), sku_->text().trimmed());
     d.insert(QStringLiteral("barcode"), barcode.isEmpty() ? QVariant() : QVariant(barcode));
     d.insert(QStringLiteral("name"), name_->text().trimmed());
-    d.insert(QStringLiteral("category_id"), category_->count() ? id_of(category_) : QVariant());
-    d.insert(QStringLiteral("preferred_supplier_id"), id_of(supplier_));
-    d.insert(QStringLiteral("unit_id"), id_of(unit_));
+    d.insert(QStringLiteral("category_id"), id_of(category_, category_ids_, false));
+    d.insert(QStringLiteral("preferred_supplier_id"), id_of(supplier_, supplier_ids_, true));
+    d.insert(QStringLiteral("unit_id"), id_of(unit_, unit_ids_, true));
     d.insert(QStringLiteral("cost_price"), cost_->value());
     d.insert(QStringLiteral("sale_price"), price_->value());
     d.insert(QStringLiteral("tax_rate"), tax_->value());

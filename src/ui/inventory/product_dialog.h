@@ -76,6 +76,10 @@ private:
     std::optional<Product> product_;
     std::optional<QString> image_path_;
     std::vector<TierInput> tiers_;
+    // The ids behind the drop-downs' entries, by index (0 for "(none)").
+    std::vector<qint64> category_ids_;
+    std::vector<qint64> supplier_ids_;
+    std::vector<qint64> unit_ids_;
 
     QLineEdit* sku_ = nullptr;
     QLineEdit* barcode_ = nullptr;

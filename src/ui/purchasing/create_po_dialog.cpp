@@ -7,6 +7,7 @@
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/purchasing/add_po_item_dialog.h"
+#include "ui/purchasing/list_columns.h"
 #include "ui/shell/prompts.h"
 
 #include <QComboBox>
@@ -44,6 +45,7 @@ CreatePODialog::CreatePODialog(QWidget* parent, const User& user)
     model_->set_column_alignment(1, Qt::AlignRight | Qt::AlignVCenter);
     model_->set_column_alignment(2, Qt::AlignRight | Qt::AlignVCenter);
     table_ = make_table_view(model_, this, 0);
+    set_list_columns(table_, { { 1, 90 }, { 2, 140 } });
     layout->addWidget(table_, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
@@ -68,7 +70,11 @@ void CreatePODialog::add_line_item()
     }
     if (prompts().exec_dialog(dialog.get()) != QDialog::Accepted) return;
     const NewPoLine line = dialog->get_data();
-    if (line.product_id == 0) return;
+    if (line.product_id != 0) append_line(line);
+}
+
+void CreatePODialog::append_line(const NewPoLine& line)
+{
     lines_.push_back(line);
     show_lines();
 }

@@ -26,7 +26,9 @@ public:
     // What create_po writes once the dialog is accepted.
     NewPurchaseOrder get_data() const;
 
+    // "Add Line Item": the line dialog, and its line appended after OK.
     void add_line_item();
+    void append_line(const NewPoLine& line);
     void save();
 
     const std::vector<NewPoLine>& lines() const { return lines_; }

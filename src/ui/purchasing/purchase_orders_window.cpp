@@ -1,11 +1,13 @@
 #include "ui/purchasing/purchase_orders_window.h"
 
 #include "core/db/database.h"
+#include "core/db/datetime.h"
 #include "core/purchasing/po_status.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
+#include "ui/purchasing/list_columns.h"
 #include "ui/purchasing/create_po_dialog.h"
 #include "ui/purchasing/receive_po_dialog.h"
 #include "ui/shell/prompts.h"
@@ -23,6 +25,12 @@ namespace {
 
 const QString NOT_RECEIVABLE = QStringLiteral("Not Receivable");
 const QString CANNOT_CANCEL = QStringLiteral("Cannot Cancel");
+
+// The order date as the local calendar day (the same conversion as every stored time stamp shown).
+QString fmt_local_date(const std::optional<QDateTime>& moment)
+{
+    return fmt_local_datetime(moment).left(10);
+}
 
 } // namespace
 
@@ -47,6 +55,7 @@ PurchaseOrdersWindow::PurchaseOrdersWindow(const User& user, QWidget* parent)
         this);
     model_->set_column_alignment(4, Qt::AlignRight | Qt::AlignVCenter);
     table_ = make_table_view(model_, this, 1);
+    set_list_columns(table_, { { 0, 190 }, { 2, 160 }, { 3, 120 }, { 4, 70 }, { 5, 260 } });
     layout->addWidget(table_, 1);
 
     connect(create_, &QPushButton::clicked, this, [this] { create_po(); });
@@ -58,6 +67,8 @@ PurchaseOrdersWindow::PurchaseOrdersWindow(const User& user, QWidget* parent)
 
 void PurchaseOrdersWindow::load_pos()
 {
+    // The order that was selected stays selected across the reload after an action.
+    const qint64 selected = current_row_id(table_);
     run_action(this, QStringLiteral("Could not load purchase orders: "), [this] {
         rows_ = list_purchase_orders();
         TextTableModel::Source source;
@@ -73,7 +84,7 @@ void PurchaseOrdersWindow::load_pos()
             case 2:
                 return r.status;
             case 3:
-                return r.order_date ? r.order_date->toLocalTime().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+                return fmt_local_date(from_db_datetime(r.order_date));
             case 4:
                 return QString::number(r.items);
             default:
@@ -83,6 +94,7 @@ void PurchaseOrdersWindow::load_pos()
         source.id = [this](int row) { return rows_[size_t(row)].id; };
         model_->set_source(std::move(source));
     });
+    if (selected != 0) select_po(selected);
 }
 
 bool PurchaseOrdersWindow::select_po(qint64 po_id)

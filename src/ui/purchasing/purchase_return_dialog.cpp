@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace pos::ui {
 
@@ -19,7 +20,9 @@ CreatePurchaseReturnDialog::CreatePurchaseReturnDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("Return Stock to Supplier"));
     setModal(true);
     resize(420, 320);
-    auto* form = new QFormLayout(this);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
     supplier_ = new QComboBox(this);
     for (const Supplier& s : suppliers_)
         supplier_->addItem(s.name, s.id);
@@ -50,7 +53,8 @@ CreatePurchaseReturnDialog::CreatePurchaseReturnDialog(QWidget* parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
 }
 
 NewPurchaseReturn CreatePurchaseReturnDialog::get_data() const

@@ -7,6 +7,7 @@
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
+#include "ui/purchasing/list_columns.h"
 #include "ui/purchasing/purchase_return_dialog.h"
 #include "ui/shell/prompts.h"
 
@@ -37,6 +38,7 @@ PurchaseReturnsWindow::PurchaseReturnsWindow(const User& user, QWidget* parent)
     for (int column : { 2, 3, 4 })
         model_->set_column_alignment(column, Qt::AlignRight | Qt::AlignVCenter);
     table_ = make_table_view(model_, this, 1);
+    set_list_columns(table_, { { 0, 220 }, { 2, 90 }, { 3, 130 }, { 4, 130 }, { 5, 150 } });
     layout->addWidget(table_, 1);
 
     connect(return_, &QPushButton::clicked, this, [this] { create_return(); });

@@ -22,10 +22,20 @@ constexpr int RECEIVE_COLUMN = 3;
 constexpr int RECEIVE_COLUMN_WIDTH = 120;
 constexpr int RECEIVE_BOX_MIN_WIDTH = 100;
 
-// The "Receive Now" boxes keep this one dark look in both themes (the only colours this dialog sets).
+// The "Receive Now" boxes keep this one dark look in both themes, arrows and button separators included
+// (the only colours this dialog sets).
 const QString RECEIVE_BOX_STYLE = QStringLiteral(
     "QDoubleSpinBox { background-color: #1a2130; color: #f1f5f9; border: 1px solid #3b82f6;"
-    " border-radius: 4px; padding: 4px; }");
+    " border-radius: 4px; padding: 4px; }"
+    "QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { border-left: 1px solid #2b3648;"
+    " background: transparent; }"
+    "QDoubleSpinBox::up-button:hover, QDoubleSpinBox::down-button:hover { background-color: #263349; }"
+    "QDoubleSpinBox::up-arrow { image: url(:/theme/arrow_up_dark.png); }"
+    "QDoubleSpinBox::down-arrow { image: url(:/theme/arrow_down_dark.png); }"
+    "QDoubleSpinBox::up-arrow:disabled, QDoubleSpinBox::up-arrow:off"
+    " { image: url(:/theme/arrow_up_disabled_dark.png); }"
+    "QDoubleSpinBox::down-arrow:disabled, QDoubleSpinBox::down-arrow:off"
+    " { image: url(:/theme/arrow_down_disabled_dark.png); }");
 
 QTableWidgetItem* text_item(const QString& text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
 {
@@ -62,6 +72,8 @@ ReceivePODialog::ReceivePODialog(QWidget* parent, qint64 po_id)
     table_->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
     auto* header = table_->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column : { 1, 2, 4 })
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(RECEIVE_COLUMN, QHeaderView::Fixed);
     header->resizeSection(RECEIVE_COLUMN, RECEIVE_COLUMN_WIDTH);
     header->setHighlightSections(false);
@@ -83,6 +95,11 @@ ReceivePODialog::ReceivePODialog(QWidget* parent, qint64 po_id)
         table_->setItem(row, 4, text_item(fmt_money(item.unit_cost), right));
     }
     layout->addWidget(table_, 1);
+    // Typing goes straight into the first box.
+    if (!order_.lines.empty()) {
+        receive_box(0)->setFocus();
+        receive_box(0)->selectAll();
+    }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

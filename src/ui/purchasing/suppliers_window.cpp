@@ -5,6 +5,7 @@
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
+#include "ui/purchasing/list_columns.h"
 #include "ui/import/bulk_import_dialog.h"
 #include "ui/purchasing/supplier_dialog.h"
 #include "ui/shell/prompts.h"
@@ -39,6 +40,7 @@ SuppliersWindow::SuppliersWindow(const User& user, QWidget* parent)
             QStringLiteral("Active") },
         this);
     table_ = make_table_view(model_, this, 0);
+    set_list_columns(table_, { { 1, 180 }, { 2, 150 }, { 3, 240 }, { 4, 80 } });
     layout->addWidget(table_, 1);
 
     connect(add_, &QPushButton::clicked, this, [this] { add_supplier(); });
@@ -51,6 +53,8 @@ SuppliersWindow::SuppliersWindow(const User& user, QWidget* parent)
 
 void SuppliersWindow::load_suppliers()
 {
+    // The supplier that was selected stays selected across the reload after an action.
+    const qint64 selected = current_row_id(table_);
     run_action(this, QStringLiteral("Could not load suppliers: "), [this] {
         std::vector<TextTableModel::Row> rows;
         for (const Supplier& s : list_suppliers())
@@ -59,6 +63,8 @@ void SuppliersWindow::load_suppliers()
                 s.id });
         model_->set_rows(std::move(rows));
     });
+    for (int row = 0; selected != 0 && row < model_->rowCount(); ++row)
+        if (model_->row_id(row) == selected) table_->selectRow(row);
 }
 
 void SuppliersWindow::add_supplier()

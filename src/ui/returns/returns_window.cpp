@@ -30,6 +30,17 @@ QString qty3(double qty)
     return QString::number(qty, 'f', 3);
 }
 
+// Starting widths of the columns after the stretched first one; cells stay on one line.
+void set_widths(QTableView* view, std::initializer_list<int> widths)
+{
+    view->setWordWrap(false);
+    int column = 0;
+    for (int w : widths) {
+        if (w > 0) view->setColumnWidth(column, w);
+        ++column;
+    }
+}
+
 } // namespace
 
 ReturnsWindow::ReturnsWindow(const User& user, QWidget* parent)
@@ -41,7 +52,8 @@ ReturnsWindow::ReturnsWindow(const User& user, QWidget* parent)
 
     auto* search_row = new QHBoxLayout;
     search_ = new QLineEdit;
-    search_->setPlaceholderText(QStringLiteral("Search: last digits of invoice #, customer name, or cashier name"));
+    search_->setPlaceholderText(
+        QStringLiteral("Search: last digits of invoice #, customer name, or cashier name"));
     search_button_ = new QPushButton(QStringLiteral("Search"));
     search_row->addWidget(search_, 1);
     search_row->addWidget(search_button_);
@@ -50,12 +62,14 @@ ReturnsWindow::ReturnsWindow(const User& user, QWidget* parent)
     connect(search_button_, &QPushButton::clicked, this, &ReturnsWindow::search_sales);
 
     layout->addWidget(make_plain_label(QStringLiteral("Matching Sales — click one to open it")));
-    matches_ = new TextTableModel({ QStringLiteral("Invoice"), QStringLiteral("Customer"),
-                                      QStringLiteral("Cashier"), QStringLiteral("Date"), QStringLiteral("Total") },
-        this);
+    matches_
+        = new TextTableModel({ QStringLiteral("Invoice"), QStringLiteral("Customer"),
+                                 QStringLiteral("Cashier"), QStringLiteral("Date"), QStringLiteral("Total") },
+            this);
     matches_->set_column_alignment(4, Qt::AlignRight | Qt::AlignVCenter);
     matches_view_ = make_table_view(matches_, this, 0);
     matches_view_->setMaximumHeight(180);
+    set_widths(matches_view_, { 0, 220, 170, 150, 130 });
     layout->addWidget(matches_view_);
     connect(matches_view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &ReturnsWindow::on_match_selected);
@@ -64,13 +78,14 @@ ReturnsWindow::ReturnsWindow(const User& user, QWidget* parent)
     info_->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 6px;"));
     layout->addWidget(info_);
 
-    lines_ = new TextTableModel({ QStringLiteral("Product"), QStringLiteral("Qty Sold"),
-                                    QStringLiteral("Unit Price"), QStringLiteral("Line Total"),
-                                    QStringLiteral("Return Status") },
+    lines_ = new TextTableModel(
+        { QStringLiteral("Product"), QStringLiteral("Qty Sold"), QStringLiteral("Unit Price"),
+            QStringLiteral("Line Total"), QStringLiteral("Return Status") },
         this);
     for (int c = 1; c <= 3; ++c)
         lines_->set_column_alignment(c, Qt::AlignRight | Qt::AlignVCenter);
     lines_view_ = make_table_view(lines_, this, 0);
+    set_widths(lines_view_, { 0, 100, 120, 130, 230 });
     layout->addWidget(lines_view_, 1);
 
     auto* action_row = new QHBoxLayout;
@@ -101,8 +116,9 @@ void ReturnsWindow::search_sales()
         std::vector<TextTableModel::Row> rows;
         rows.reserve(found.size());
         for (const SaleMatch& m : found) {
-            const QString customer
-                = m.customer_name && !m.customer_name->isEmpty() ? *m.customer_name : QStringLiteral("Walk-in Customer");
+            const QString customer = m.customer_name && !m.customer_name->isEmpty()
+                ? *m.customer_name
+                : QStringLiteral("Walk-in Customer");
             rows.push_back({ { m.invoice_no, customer, m.cashier_name, fmt_local_datetime(m.created_at),
                                  fmt_money(m.grand_total) },
                 m.id });
@@ -113,8 +129,8 @@ void ReturnsWindow::search_sales()
         }
         clear_sale();
         if (found.empty())
-            prompts().information(
-                this, QStringLiteral("No Matches"), QStringLiteral("No sales found matching '%1'.").arg(text));
+            prompts().information(this, QStringLiteral("No Matches"),
+                QStringLiteral("No sales found matching '%1'.").arg(text));
     });
 }
 
@@ -163,12 +179,14 @@ void ReturnsWindow::load_sale(qint64 sale_id)
 void ReturnsWindow::process_return()
 {
     if (!current_sale_) {
-        prompts().information(this, QStringLiteral("No Sale"), QStringLiteral("Search and select a sale first."));
+        prompts().information(
+            this, QStringLiteral("No Sale"), QStringLiteral("Search and select a sale first."));
         return;
     }
     const qint64 line_id = current_row_id(lines_view_);
     if (line_id == 0) {
-        prompts().information(this, QStringLiteral("Select Item"), QStringLiteral("Select the line item to return."));
+        prompts().information(
+            this, QStringLiteral("Select Item"), QStringLiteral("Select the line item to return."));
         return;
     }
     const qint64 sale_id = current_sale_->id;
@@ -187,7 +205,8 @@ void ReturnsWindow::process_return()
             return;
         }
         const std::optional<double> qty = prompts().get_double(this, QStringLiteral("Return Quantity"),
-            QStringLiteral("Quantity to return (max %1):").arg(qty3(remaining)), remaining, 0.001, remaining, 3);
+            QStringLiteral("Quantity to return (max %1):").arg(qty3(remaining)), remaining, 0.001, remaining,
+            3);
         if (!qty) return;
         const std::optional<QString> reason = prompts().get_text(
             this, QStringLiteral("Reason"), QStringLiteral("Reason for return (optional):"));

@@ -68,7 +68,7 @@ QPushButton* coloured_button(
     auto* b = new QPushButton(text);
     QString style = QStringLiteral("QPushButton:enabled { background-color: %1; color: white; }")
                         .arg(QLatin1String(colour));
-    // 12px high as asked; 6px at the sides so that the two large buttons share a row on 1280 px screens.
+    // 12px high; 6px at the sides so that the two large buttons share a row on 1280 px screens.
     if (large) style += QStringLiteral(" QPushButton { padding: 12px 6px; }");
     b->setStyleSheet(style);
     b->setToolTip(tooltip);

@@ -12,6 +12,7 @@
 #include "ui/reports/reports_window.h"
 #include "ui/returns/returns_window.h"
 #include "ui/sale/sale_window.h"
+#include "ui/stickers/barcode_sticker_window.h"
 
 namespace pos::ui {
 
@@ -34,7 +35,7 @@ std::vector<NavEntry> navigation_table()
             } },
         { QStringLiteral("Returns"), QStringLiteral("returns.process"), screen<ReturnsWindow>() },
         { QStringLiteral("Inventory"), QStringLiteral("inventory.view"), screen<InventoryWindow>() },
-        { QStringLiteral("Barcode Stickers"), QStringLiteral("inventory.manage"), {} },
+        { QStringLiteral("Barcode Stickers"), QStringLiteral("inventory.manage"), screen<BarcodeStickerWindow>() },
         { QStringLiteral("Suppliers"), QStringLiteral("suppliers.manage"), screen<SuppliersWindow>() },
         { QStringLiteral("Customers"), QStringLiteral("customers.manage"), screen<CustomersWindow>() },
         { QStringLiteral("Purchase Orders"), QStringLiteral("purchase_orders.manage"), screen<PurchaseOrdersWindow>() },

@@ -70,12 +70,16 @@ private Q_SLOTS:
         QCOMPARE(count_product_list(s, {}), 8);
 
         for (int page : { 1, 2, 3, 8, 9 }) {
-            const auto keys = product_list_page_keys(s, {}, ProductListSort::Name, page);
-            QCOMPARE(int(keys.size()), 8 / page + 1);
             QStringList walked;
-            for (const auto& key : keys) walked << names(query_product_list(s, {}, ProductListSort::Name, key, page));
+            for (int start = 0; start < 8; start += page)
+                walked << names(query_product_list(s, {}, ProductListSort::Name,
+                    product_list_key_at(s, {}, ProductListSort::Name, start - 1), page));
             QCOMPARE(walked, names(all));
         }
+        QVERIFY(!product_list_key_at(s, {}, ProductListSort::Name, 8));
+        const auto by_sku = query_product_list(s, { .active_only = true }, ProductListSort::Sku,
+            product_list_key_at(s, { .active_only = true }, ProductListSort::Sku, 1), 100);
+        QCOMPARE(by_sku.front().sku, QStringLiteral("S-Cherry")); // after S-Apple, S-Banana; "date" inactive
         // The pager over the same list gives the same rows.
         s.close();
         ProductListPager pager;
@@ -83,6 +87,32 @@ private Q_SLOTS:
         QCOMPARE(pager.size(), 8);
         for (int i = 0; i < 8; ++i) QCOMPARE(pager.row(i)->id, all[size_t(i)].id);
         QVERIFY(!pager.row(8));
+    }
+
+    // Pages read out of order (a jump to the end, then back) give the same rows as the whole list.
+    void pager_reads_pages_in_any_order()
+    {
+        {
+            Session s = get_session();
+            for (int i = 0; i < 700; ++i)
+                s.insert("products", { { "sku", QStringLiteral("P%1").arg(i) }, { "name", QStringLiteral("N%1").arg(i % 97) },
+                    { "sale_price", 1.0 }, { "stock_qty", double(i) }, { "reorder_level", 350.0 }, { "is_active", 1 } });
+            s.commit();
+        }
+        Session s = get_session();
+        const auto all = query_product_list(s, {}, ProductListSort::Name, std::nullopt, 1000);
+        s.close();
+        for (const ProductListFilter& filter : { ProductListFilter {}, ProductListFilter { .low_stock_only = true } }) {
+            Session s2 = get_session();
+            const auto expected = query_product_list(s2, filter, ProductListSort::Name, std::nullopt, 1000);
+            s2.close();
+            ProductListPager pager(filter);
+            pager.reload();
+            QCOMPARE(pager.size(), int(expected.size()));
+            for (int i : { pager.size() - 1, 300, 0, 257 }) QCOMPARE(pager.row(i)->id, expected[size_t(i)].id);
+            for (int i = 0; i < pager.size(); ++i) QCOMPARE(pager.row(i)->id, expected[size_t(i)].id);
+        }
+        QCOMPARE(int(all.size()), 700);
     }
 
     void low_stock_is_active_at_or_below_reorder_level()

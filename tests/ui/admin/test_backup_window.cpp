@@ -86,6 +86,35 @@ QByteArray read_all(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The real program installed in `dir`, started offscreen; its console until `until` shows (or 20 s), and
+// whether it was still running a moment later (waiting on the login dialog).
+std::pair<QString, bool> start_program_in(const QString& dir, const QString& until)
+{
+    const QString exe = QDir(dir).filePath(QStringLiteral("ulvio-pos"));
+    if (!QFileInfo::exists(exe)) {
+        QFile::copy(QStringLiteral(POS_BINARY_DIR "/src/ulvio-pos"), exe);
+        QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(exe, {});
+    if (!p.waitForStarted()) return { QString(), false };
+    QString console;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000 && p.state() == QProcess::Running && !console.contains(until)) {
+        p.waitForReadyRead(100);
+        console += QString::fromUtf8(p.readAllStandardOutput());
+    }
+    QTest::qWait(300);
+    const bool running = p.state() == QProcess::Running;
+    p.kill();
+    p.waitForFinished(10000);
+    return { console + QString::fromUtf8(p.readAllStandardError()), running };
+}
+
 } // namespace
 
 class TestBackupWindow : public QObject {
@@ -284,29 +313,9 @@ private Q_SLOTS:
         QCOMPARE(sales_in(DB_PATH()), QStringLiteral("INV-OLDSHOP"));
 
         // Started again: the real program, installed in the restored folder.
-        const QString exe = app_->path(QStringLiteral("ulvio-pos"));
-        QVERIFY(QFile::copy(QStringLiteral(POS_BINARY_DIR "/src/ulvio-pos"), exe));
-        QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(exe, {});
-        QVERIFY(p.waitForStarted());
-        QString console;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 20000 && p.state() == QProcess::Running
-            && !console.contains(QStringLiteral("Added columns"))) {
-            p.waitForReadyRead(100);
-            console += QString::fromUtf8(p.readAllStandardOutput());
-        }
-        QTest::qWait(300);
-        const bool waiting_for_login = p.state() == QProcess::Running; // the login dialog is up
-        p.kill();
-        p.waitForFinished(10000);
+        const auto [console, waiting_for_login] = start_program_in(app_->dir(), QStringLiteral("Added columns"));
         QVERIFY2(console.contains(QStringLiteral("Added columns: products.sell_by_amount")), qPrintable(console));
-        QVERIFY2(waiting_for_login, p.readAllStandardError().constData());
+        QVERIFY2(waiting_for_login, qPrintable(console));
 
         // And the restored clerk logs in.
         prompts_->on_dialog(log_in_as(QStringLiteral("Restored Clerk"), QStringLiteral("4321"), [&](ui::MainWindow* w) {
@@ -315,6 +324,38 @@ private Q_SLOTS:
         }));
         QCOMPARE(ui::run_session_loop(), 0);
         QVERIFY2(shown_title.endsWith(QStringLiteral("Restored Clerk (Cashier)")), qPrintable(shown_title));
+    }
+
+    // A restore cut off after the database was swapped (the power went): the next start completes it before
+    // it opens the database, and says so on the console.
+    void start_up_finishes_a_cut_off_restore()
+    {
+        test::add_customer(QStringLiteral("From the backup"));
+        const QString archive = out_->filePath(QStringLiteral("a.zip"));
+        create_backup(archive);
+        test::add_customer(QStringLiteral("Only in the current data"));
+        close_all_connections();
+        struct Crash { };
+        set_restore_step_hook_for_tests([](const char* step) {
+            if (QLatin1String(step) == QLatin1String("database")) throw Crash {};
+        });
+        try {
+            restore_backup(archive);
+        } catch (const Crash&) {
+        }
+        set_restore_step_hook_for_tests({});
+        QVERIFY(QFileInfo::exists(app_path(QStringLiteral("_restore_marker"))));
+
+        const auto [console, running] = start_program_in(app_->dir(), QStringLiteral("database already up to date"));
+        const int finished = console.indexOf(QStringLiteral("An interrupted restore was completed"));
+        QVERIFY2(finished >= 0, qPrintable(console));
+        QVERIFY2(finished < console.indexOf(QStringLiteral("No columns needed adding")), qPrintable(console));
+        QVERIFY2(running, qPrintable(console));
+        QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_marker"))));
+        QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_tmp"))));
+        Session s = get_session();
+        QCOMPARE(s.scalar(QStringLiteral("SELECT group_concat(name) FROM customers WHERE name LIKE '%data%' OR name LIKE '%backup%'")).toString(),
+            QStringLiteral("From the backup"));
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "support/seed_purchasing.h"
+#include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/purchasing/add_po_item_dialog.h"
 #include "ui/purchasing/create_po_dialog.h"
@@ -87,8 +88,8 @@ private Q_SLOTS:
         QCOMPARE(test::get_product(flour_).cost_price, 95.0);
         QCOMPARE(w.model()->text(0, 2), QStringLiteral("partially_received"));
 
-        // The second receipt starts at what is still due.
-        QVERIFY(w.select_po(po));
+        // The order stays selected after the reload; the second receipt starts at what is still due.
+        QCOMPARE(current_row_id(w.table()), po);
         prompts_->on_dialog([](QDialog* d) {
             auto* dialog = dynamic_cast<ReceivePODialog*>(d);
             if (!dialog || dialog->receive_box(0)->value() != 6.0) return int(QDialog::Rejected);
@@ -236,6 +237,39 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().text, QStringLiteral("This PO is already received."));
         QCOMPARE(stock_of(sugar_), 4.0);
         QCOMPARE(test::po_items(other)[0].qty_received, 1.0);
+    }
+
+    // Failures other than a refusal: a critical "Error" box with the action's prefix, nothing stored, and
+    // the screen still usable.
+    void failures_are_reported()
+    {
+        const qint64 po = test::add_po(supplier_, { { flour_, 2, 9.0 }, { sugar_, 2, 9.0 } });
+        PurchaseOrdersWindow w(admin_);
+        QVERIFY(w.select_po(po));
+        prompts_->on_dialog([this](QDialog* d) {
+            Session s = get_session();
+            s.exec(QStringLiteral("DELETE FROM products WHERE id = ?"), { sugar_ });
+            s.commit();
+            return receive({ 2, 2 })(d);
+        });
+        w.receive_po();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
+        QVERIFY(prompts_->last().text.startsWith(QStringLiteral("Could not receive stock: ")));
+        QCOMPARE(prompts_->of_kind(QStringLiteral("information")).size(), size_t(0));
+        QCOMPARE(stock_of(flour_), 0.0);
+        QCOMPARE(test::po_status(po), QStringLiteral("ordered"));
+
+        QVERIFY(w.select_po(po));
+        {
+            Session s = get_session();
+            s.exec(QStringLiteral("DELETE FROM purchase_orders WHERE id = ?"), { po });
+            s.commit();
+        }
+        w.cancel_po();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QVERIFY(prompts_->last().text.startsWith(QStringLiteral("Could not cancel purchase order: ")));
+        QCOMPARE(w.model()->rowCount(), 0);
     }
 
     void needs_a_selection()

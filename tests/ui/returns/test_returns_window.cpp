@@ -85,8 +85,8 @@ private Q_SLOTS:
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
         tea_ = test::add_product({ .name = QStringLiteral("Tea"), .sale_price = 4.0, .stock_qty = 10 });
         jam_ = test::add_product({ .name = QStringLiteral("Jam"), .sale_price = 3.0, .stock_qty = 10 });
-        sale_ = test::add_sale_at(QStringLiteral("INV-20240131-1545"), { { tea_, 3 }, { jam_, 1.5 } }, admin_.id,
-            QVariant(), QStringLiteral("2024-01-31 14:45:02.000000"));
+        sale_ = test::add_sale_at(QStringLiteral("INV-20240131-1545"), { { tea_, 3 }, { jam_, 1.5 } },
+            admin_.id, QVariant(), QStringLiteral("2024-01-31 14:45:02.000000"));
     }
     void cleanup()
     {
@@ -102,12 +102,13 @@ private Q_SLOTS:
         QCOMPARE(w.matches_model()->rowCount(), 0);
         search(w, QStringLiteral("1545"));
         QCOMPARE(w.matches_model()->all_texts(),
-            (std::vector<QStringList> { { "INV-20240131-1545", "Walk-in Customer", "Admin", "2024-01-31 15:45",
-                "Rs. 16.50" } }));
+            (std::vector<QStringList> {
+                { "INV-20240131-1545", "Walk-in Customer", "Admin", "2024-01-31 15:45", "Rs. 16.50" } }));
         open_match(w, 0);
         QVERIFY(w.current_sale());
         QCOMPARE(w.info_label()->text(),
-            QStringLiteral("Invoice INV-20240131-1545 — 2024-01-31 15:45 — Cashier: Admin — Total: Rs. 16.50"));
+            QStringLiteral(
+                "Invoice INV-20240131-1545 — 2024-01-31 15:45 — Cashier: Admin — Total: Rs. 16.50"));
         QCOMPARE(w.lines_model()->all_texts(),
             (std::vector<QStringList> { { "Tea", "3", "Rs. 4.00", "Rs. 12.00", "Not Returned" },
                 { "Jam", "1.5", "Rs. 3.00", "Rs. 4.50", "Not Returned" } }));
@@ -132,20 +133,24 @@ private Q_SLOTS:
         search(w, QStringLiteral("INV"));
         open_match(w, 0);
         return_line(w, 0, 1.0, QStringLiteral("  wrong size "));
-        QCOMPARE(prompts_->of_kind("get_double").at(0).text, QStringLiteral("Quantity to return (max 3.000):"));
+        QCOMPARE(
+            prompts_->of_kind("get_double").at(0).text, QStringLiteral("Quantity to return (max 3.000):"));
         QCOMPARE(prompts_->of_kind("get_text").at(0).title, QStringLiteral("Reason"));
         QCOMPARE(prompts_->of_kind("get_text").at(0).text, QStringLiteral("Reason for return (optional):"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Return Processed"));
         QCOMPARE(prompts_->last().text, QStringLiteral("Return recorded successfully."));
         QCOMPARE(status(w, 0), QStringLiteral("Partially Returned (1/3)"));
         QCOMPARE(w.returned_by_item().begin()->second, 1.0);
-        QCOMPARE(test::sql_value(QStringLiteral("SELECT reason FROM returns")).toString(), QStringLiteral("wrong size"));
+        QCOMPARE(test::sql_value(QStringLiteral("SELECT reason FROM returns")).toString(),
+            QStringLiteral("wrong size"));
 
         return_line(w, 0, 2.0);
         QCOMPARE(prompts_->asked.at(1).value, 2.0);
         QCOMPARE(prompts_->asked.at(1).max, 2.0);
         QCOMPARE(status(w, 0), QStringLiteral("Fully Returned"));
-        QCOMPARE(test::sql_value(QStringLiteral("SELECT stock_qty FROM products WHERE id = ?"), { tea_ }).toDouble(), 10.0);
+        QCOMPARE(test::sql_value(QStringLiteral("SELECT stock_qty FROM products WHERE id = ?"), { tea_ })
+                     .toDouble(),
+            10.0);
         const QModelIndex cell = w.lines_model()->index(0, 2);
         QCOMPARE(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(0x5b, 0x65, 0x77));
         QVERIFY(!(w.lines_model()->flags(cell) & Qt::ItemIsSelectable));
@@ -169,8 +174,13 @@ private Q_SLOTS:
         QCOMPARE(prompts_->asked.at(0).min, 0.001);
         QCOMPARE(prompts_->asked.at(0).decimals, 3);
         QCOMPARE(status(w, 1), QStringLiteral("Partially Returned (0.5/1.5)"));
-        QCOMPARE(test::sql_value(QStringLiteral("SELECT stock_qty FROM products WHERE id = ?"), { jam_ }).toDouble(), 8.5);
-        QCOMPARE(test::sql_value(QStringLiteral("SELECT COUNT(*) FROM inventory_ledger WHERE reason = 'return'")).toInt(), 0);
+        QCOMPARE(test::sql_value(QStringLiteral("SELECT stock_qty FROM products WHERE id = ?"), { jam_ })
+                     .toDouble(),
+            8.5);
+        QCOMPARE(
+            test::sql_value(QStringLiteral("SELECT COUNT(*) FROM inventory_ledger WHERE reason = 'return'"))
+                .toInt(),
+            0);
         QVERIFY(!w.restock_box()->isChecked()); // stays as the user left it
 
         // Cancelling the quantity or the reason writes nothing.
@@ -204,7 +214,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("all gone") << 3.0 << "Already Returned"
                                   << "This item has already been fully returned and can't be returned again.";
-        QTest::newRow("some left") << 2.5 << "Quantity Changed" << "Only 0.500 of this item can still be returned.";
+        QTest::newRow("some left") << 2.5 << "Quantity Changed"
+                                   << "Only 0.500 of this item can still be returned.";
     }
     void stale_screen_cannot_return_more_than_was_sold()
     {
@@ -248,7 +259,9 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
         QCOMPARE(prompts_->last().text, QStringLiteral("Could not record return: disk I/O error"));
         QCOMPARE(test::count_rows("returns"), 0);
-        QCOMPARE(test::sql_value(QStringLiteral("SELECT stock_qty FROM products WHERE id = ?"), { tea_ }).toDouble(), 7.0);
+        QCOMPARE(test::sql_value(QStringLiteral("SELECT stock_qty FROM products WHERE id = ?"), { tea_ })
+                     .toDouble(),
+            7.0);
         test::run_sql(QStringLiteral("DROP TRIGGER no_returns"));
         return_line(w, 0, 1.0);
         QCOMPARE(prompts_->last().title, QStringLiteral("Return Processed"));
