@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <memory>
 
@@ -31,8 +33,13 @@ public:
 
 private:
     QSpinBox* make_spin_box(QWidget* parent) const;
+    // The painted box for a value and size, rendered once from an unshown spin box.
+    const QPixmap& box_picture(int value, const QSize& size, qreal dpr, bool enabled) const;
+
     int maximum_;
-    std::unique_ptr<QSpinBox> painter_box_; // an unshown spin box rendered into each row
+    mutable std::unique_ptr<QSpinBox> painter_box_;
+    mutable QHash<QString, QPixmap> pictures_;
+    mutable QString pictures_style_; // the application style sheet the pictures were made under
 };
 
 } // namespace pos::ui
