@@ -112,6 +112,14 @@ void BarcodeStickerWindow::_draw_labels(QPainter& painter, QPrinter& printer, co
     draw_stickers(painter, printer, labels, [&](int drawn) { report(drawn, qint64(labels.size()), {}); });
 }
 
+void BarcodeStickerWindow::commit_open_editor()
+{
+    // A copies box still being edited holds a number not yet in the model.
+    const QModelIndex current = table_->currentIndex();
+    if (QWidget* editor = current.isValid() ? table_->indexWidget(current) : nullptr)
+        delegate_->setModelData(editor, model_, current);
+}
+
 bool BarcodeStickerWindow::have_labels(const std::vector<StickerLabel>& labels)
 {
     if (!labels.empty()) return true;
@@ -121,8 +129,7 @@ bool BarcodeStickerWindow::have_labels(const std::vector<StickerLabel>& labels)
 
 void BarcodeStickerWindow::generate_pdf()
 {
-    // An editor still open holds a number not yet in the model.
-    table_->setCurrentIndex(table_->currentIndex().siblingAtColumn(0));
+    commit_open_editor();
     const std::vector<StickerLabel> labels = _build_label_list();
     if (!have_labels(labels)) return;
     QString path = prompts().save_file_name(this, QStringLiteral("Save Barcode Stickers"),
@@ -154,7 +161,7 @@ void BarcodeStickerWindow::generate_pdf()
 
 void BarcodeStickerWindow::print_stickers()
 {
-    table_->setCurrentIndex(table_->currentIndex().siblingAtColumn(0));
+    commit_open_editor();
     const std::vector<StickerLabel> labels = _build_label_list();
     if (!have_labels(labels)) return;
     run_action(this, QStringLiteral("Could not print stickers: "), [&] {

@@ -226,6 +226,14 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(w.model()->copies(0), 7);
+        // A number typed but not yet confirmed counts when a button is pressed (the save dialog is
+        // cancelled here), and the box stays open where it was.
+        t->setCurrentIndex(w.model()->index(2, StickerTableModel::CopiesColumn));
+        QTest::keyClicks(QApplication::focusWidget(), "4");
+        w.pdf_button()->click();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("save_file"));
+        QCOMPARE(w.model()->copies(2), 4);
+        QCOMPARE(t->currentIndex(), w.model()->index(2, StickerTableModel::CopiesColumn));
     }
 
     void label_list_follows_table_order()
