@@ -9,8 +9,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 
 using namespace pos;
 
@@ -45,8 +45,9 @@ QWidget* sheet_page(const shots::DemoData& demo)
         ui::draw_stickers(painter, printer, labels);
     }
     QProcess::execute(QStringLiteral("pdftoppm"),
-        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"), QStringLiteral("1"),
-            QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page")) });
+        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+            QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+            pdf, dir.filePath(QStringLiteral("page")) });
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignCenter);
     label->setPixmap(QPixmap(dir.filePath(QStringLiteral("page.png"))));

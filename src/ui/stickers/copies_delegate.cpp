@@ -30,7 +30,8 @@ QRect CopiesDelegate::box_rect(const QRect& cell)
     return QRect(cell.left() + (cell.width() - w) / 2, cell.top() + (cell.height() - h) / 2, w, h);
 }
 
-void CopiesDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void CopiesDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     // The cell's own background (selection, alternating rows) first, without its text.
     QStyleOptionViewItem cell = option;
@@ -42,7 +43,9 @@ void CopiesDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
 
     const QRect r = box_rect(option.rect);
     const bool enabled = option.state & QStyle::State_Enabled;
-    painter->drawPixmap(r.topLeft(), box_picture(index.data(Qt::EditRole).toInt(), r.size(), painter->device()->devicePixelRatioF(), enabled));
+    painter->drawPixmap(r.topLeft(),
+        box_picture(
+            index.data(Qt::EditRole).toInt(), r.size(), painter->device()->devicePixelRatioF(), enabled));
 }
 
 const QPixmap& CopiesDelegate::box_picture(int value, const QSize& size, qreal dpr, bool enabled) const
@@ -54,7 +57,12 @@ const QPixmap& CopiesDelegate::box_picture(int value, const QSize& size, qreal d
         pictures_style_ = style;
         painter_box_.reset();
     }
-    const QString key = QStringLiteral("%1/%2x%3/%4/%5").arg(value).arg(size.width()).arg(size.height()).arg(dpr).arg(enabled);
+    const QString key = QStringLiteral("%1/%2x%3/%4/%5")
+                            .arg(value)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(dpr)
+                            .arg(enabled);
     auto it = pictures_.find(key);
     if (it != pictures_.end()) return *it;
     if (!painter_box_) {
@@ -98,7 +106,8 @@ void CopiesDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
     model->setData(index, box->value(), Qt::EditRole);
 }
 
-void CopiesDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
+void CopiesDelegate::updateEditorGeometry(
+    QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     editor->setGeometry(box_rect(option.rect));
 }
