@@ -1,4 +1,4 @@
-// Start-up steps 1 to 5 (tables, migration, permission catalogue, first-run check, admin permissions) on a
+// Start-up database preparation (tables, migration, permission catalogue, first-run check, admin permissions) on a
 // database of a shop in use, and fmt_money per call.
 #include "core/app/app_paths.h"
 #include "core/app/currency.h"

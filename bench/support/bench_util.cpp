@@ -9,10 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <string>
-#include <unistd.h>
 
 namespace pos::bench {
 
@@ -24,15 +22,7 @@ bool smoke_run()
 
 void prepare_silently()
 {
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, STDOUT_FILENO);
-    close(devnull);
-    prepare_database();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
+    prepare_database(silent_console);
 }
 
 namespace {

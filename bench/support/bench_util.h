@@ -9,7 +9,7 @@ namespace pos::bench {
 // True when POS_BENCH_SMOKE=1: benchmarks use small data and run briefly.
 bool smoke_run();
 
-// Start-up steps 1 to 5 on the current application folder, with the migration's console lines swallowed
+// Start-up database preparation on the current application folder, with the migration's console lines swallowed
 // so a benchmark's output holds only figures.
 void prepare_silently();
 

@@ -51,6 +51,7 @@ const Palette DARK_PALETTE = {
     { "quick_cash_hover", "#92400e" },
     { "total_payable", "#f87171" },
     { "hint", "#8b95a3" },
+    { "warning_hint", "#f87171" },
     // The dark look leaves the menu button's text to the generic white button text.
     { "menu_button_text", "" },
     // Arrow images drawn in this look's body text and disabled input text (theme_icons/).
@@ -98,6 +99,8 @@ const Palette LIGHT_PALETTE = {
     { "quick_cash_hover", "#f59e0b" },
     { "total_payable", "#dc2626" },
     { "hint", "#667085" },
+    // The dark look's light red is too faint on the light window.
+    { "warning_hint", "#dc2626" },
     // White text on the pale keypad colour would be unreadable.
     { "menu_button_text", " color: #1f2937;" },
     { "look", "light" },
@@ -176,6 +179,7 @@ QTableView { background-color: %surface%; alternate-background-color: %alternate
 QTableView::item:selected { background-color: %selected_row%; color: %selected_row_text%; }
 QLabel[role="title"] { font-size: 20px; font-weight: bold; }
 QLabel[role="hint"] { color: %hint%; font-size: 9pt; }
+QLabel[role="warningHint"] { color: %warning_hint%; font-size: 9pt; }
 QPushButton[tone="confirm"]:enabled { background-color: #16a34a; color: white; }
 QPushButton[tone="confirm"]:enabled:hover { background-color: #15803d; }
 QPushButton[tone="danger"]:enabled { background-color: #dc2626; color: white; }

@@ -6,9 +6,6 @@
 #include "core/app/startup.h"
 
 #include <QDir>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace pos::test {
 
@@ -30,24 +27,7 @@ QString TempApp::path(const QString& name) const { return QDir(dir_.path()).file
 
 bool prepare_quietly()
 {
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, STDOUT_FILENO);
-    close(devnull);
-    bool first = false;
-    try {
-        first = prepare_database();
-    } catch (...) {
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-        throw;
-    }
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    return first;
+    return prepare_database(silent_console);
 }
 
 } // namespace pos::test

@@ -6,7 +6,7 @@
 namespace pos::test {
 
 // A temporary application folder for one test: pos.db and every file the program keeps live there.
-// With prepare=true the database is prepared as start-up steps 1 to 5 do (first-run data included).
+// With prepare=true the database is prepared as start-up prepares it (first-run data included).
 class TempApp {
 public:
     explicit TempApp(bool prepare = true);

@@ -48,12 +48,31 @@ const InstallationSettings& installation_settings()
         settings = InstallationSettings();
         const auto values = read_ini(path);
         if (!values.value(QStringLiteral("store/name")).isEmpty()) settings.store_name = values.value(QStringLiteral("store/name"));
-        if (!values.value(QStringLiteral("first_run/admin_pin")).isEmpty())
-            settings.admin_pin = values.value(QStringLiteral("first_run/admin_pin"));
-        if (!values.value(QStringLiteral("first_run/cashier_pin")).isEmpty())
-            settings.cashier_pin = values.value(QStringLiteral("first_run/cashier_pin"));
+        auto take_pin = [&](const char* key, QString& pin) {
+            const QString value = values.value(QStringLiteral("first_run/") + QLatin1String(key));
+            if (value.isEmpty()) return;
+            if (is_keypad_pin(value)) {
+                pin = value;
+                return;
+            }
+            // The login keypad could never type it: both first-run accounts would be locked out.
+            settings.refused << QStringLiteral("installation.ini: %1 in [first_run] must be 1 to %2 digits; "
+                                               "the default PIN is used instead.")
+                                    .arg(QLatin1String(key))
+                                    .arg(MAX_PIN_DIGITS);
+        };
+        take_pin("admin_pin", settings.admin_pin);
+        take_pin("cashier_pin", settings.cashier_pin);
     }
     return settings;
+}
+
+bool is_keypad_pin(const QString& pin)
+{
+    if (pin.isEmpty() || pin.size() > MAX_PIN_DIGITS) return false;
+    for (const QChar c : pin)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
 }
 
 QString DEFAULT_ADMIN_PIN() { return installation_settings().admin_pin; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace pos {
 
@@ -13,7 +14,15 @@ struct InstallationSettings {
     QString store_name = QStringLiteral("My Store");
     QString admin_pin = QStringLiteral("5926");
     QString cashier_pin = QStringLiteral("3807");
+    // Console lines naming settings that were refused (a first-run PIN the login keypad cannot type:
+    // anything but 1 to 8 digits); the default stands in for each.
+    QStringList refused;
 };
+
+// The longest PIN the login keypad takes.
+constexpr int MAX_PIN_DIGITS = 8;
+// Whether the login keypad can type this PIN: 1 to MAX_PIN_DIGITS digits 0-9.
+bool is_keypad_pin(const QString& pin);
 
 const InstallationSettings& installation_settings();
 

@@ -9,10 +9,12 @@
 
 namespace pos {
 
-bool ensure_first_run_data()
+bool ensure_first_run_data(const ConsoleSink& console)
 {
     Session s = get_session();
     if (s.scalar(QStringLiteral("SELECT COUNT(*) FROM users")).toLongLong() > 0) return false;
+    for (const QString& line : installation_settings().refused)
+        console(line);
 
     User admin { 0, QStringLiteral("Admin"), QStringLiteral("admin"), hash_pin(DEFAULT_ADMIN_PIN()), true };
     admin.id = s.insert("users",
@@ -35,12 +37,12 @@ bool ensure_first_run_data()
     return true;
 }
 
-bool prepare_database()
+bool prepare_database(const ConsoleSink& console)
 {
     init_db();
-    migrate_schema();
+    migrate_schema(console);
     seed_permissions();
-    const bool first_run = ensure_first_run_data();
+    const bool first_run = ensure_first_run_data(console);
     sync_admin_permissions();
     return first_run;
 }

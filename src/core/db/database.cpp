@@ -4,8 +4,14 @@
 #include "core/db/datetime.h"
 #include "core/db/schema.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +65,25 @@ void pos_contains(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 } // namespace
 
+// Connections open in this process, pooled or held by a session.
+static std::atomic<int> g_open_connections { 0 };
+
+class Connection;
+
+namespace {
+
+// Every pooled connection of the process, checked out or free: a connection that has to wait for a lock
+// looks here whether one of its own siblings holds it.
+std::vector<Connection*>& live_connections()
+{
+    static std::vector<Connection*> all;
+    return all;
+}
+
+int busy_wait(void* self, int attempt);
+
+} // namespace
+
 // One open SQLite handle and its prepared-statement cache.
 class Connection {
 public:
@@ -69,13 +94,41 @@ public:
         sqlite3_create_function_v2(db, "pos_contains", 2,
             SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, pos_contains, nullptr, nullptr,
             nullptr);
+        sqlite3_busy_handler(db, busy_wait, this);
+        live_connections().push_back(this);
+        ++g_open_connections;
     }
     ~Connection()
     {
+        --g_open_connections;
+        auto& all = live_connections();
+        all.erase(std::remove(all.begin(), all.end(), this), all.end());
         for (auto& [sql, entry] : cache)
             sqlite3_finalize(entry.stmt);
         sqlite3_close_v2(db);
     }
+
+    // Whether this connection holds a lock on the file: a write transaction, or a statement that is
+    // part-way through its rows.
+    bool holds_lock() const
+    {
+        if (!sqlite3_get_autocommit(db)) return true;
+        for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+            if (sqlite3_stmt_busy(st)) return true;
+        return false;
+    }
+
+    [[noreturn]] void fail()
+    {
+        if (blocked_by_sibling && sqlite3_errcode(db) == SQLITE_BUSY) {
+            blocked_by_sibling = false;
+            throw DbError(SIBLING_LOCK_MESSAGE);
+        }
+        blocked_by_sibling = false;
+        throw_db(db);
+    }
+
+    static constexpr const char* SIBLING_LOCK_MESSAGE = "another open session of this program holds the database";
 
     struct Cached {
         sqlite3_stmt* stmt = nullptr;
@@ -84,6 +137,8 @@ public:
 
     sqlite3* db;
     QString path;
+    bool blocked_by_sibling = false; // the last wait was given up because a session of ours holds the lock
+    bool no_wait = false; // probes: give up at once when the file is locked
     bool in_tx = false;
     bool wrote_settings = false;
     int savepoint_counter = 0;
@@ -104,7 +159,7 @@ public:
         if (sqlite3_prepare_v3(
                 db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
             != SQLITE_OK)
-            throw_db(db);
+            fail();
         if (!stmt) throw DbError("empty statement");
         if (it == cache.end() && cache.size() < 256) {
             // Map nodes stay put, so the flag's address stays valid while the entry lives.
@@ -127,16 +182,35 @@ public:
 
     void run(const char* sql)
     {
-        char* err = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            std::string msg = err ? err : sqlite3_errmsg(db);
-            sqlite3_free(err);
-            throw DbError(msg);
-        }
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
     }
 };
 
 namespace {
+
+// The busy handler of pooled connections. Waiting on a lock that another session of this process holds
+// can never end (there is one thread), so that gives up at once; a lock of another program is waited for
+// up to the busy timeout, as sqlite3_busy_timeout would.
+int busy_wait(void* self, int attempt)
+{
+    auto* conn = static_cast<Connection*>(self);
+    if (conn->no_wait) return 0;
+    for (const Connection* other : live_connections()) {
+        if (other != conn && other->path == conn->path && other->holds_lock()) {
+            conn->blocked_by_sibling = true;
+            return 0;
+        }
+    }
+    static constexpr int DELAYS[] = { 1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100 };
+    constexpr int N = int(sizeof DELAYS / sizeof DELAYS[0]);
+    int waited = 0;
+    for (int i = 0; i < attempt && i < N; ++i) waited += DELAYS[i];
+    if (attempt >= N) waited += (attempt - N) * DELAYS[N - 1];
+    if (waited >= BUSY_TIMEOUT_MS) return 0;
+    const int delay = std::min(attempt < N ? DELAYS[attempt] : DELAYS[N - 1], BUSY_TIMEOUT_MS - waited);
+    sqlite3_sleep(delay);
+    return 1;
+}
 
 std::atomic<quint64> g_settings_generation { 1 };
 
@@ -145,9 +219,15 @@ struct Pool {
     std::vector<std::shared_ptr<Connection>> free;
 };
 
+// The program has one thread; sessions are only ever used from it.
 Pool& pool()
 {
     static Pool p;
+    static const std::thread::id owner = std::this_thread::get_id();
+    if (std::this_thread::get_id() != owner) {
+        std::fputs("database sessions used from a second thread\n", stderr);
+        std::abort();
+    }
     return p;
 }
 
@@ -178,6 +258,11 @@ void bind_value(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v)
         case QMetaType::QDateTime:
             rc = sqlite3_bind_text(
                 stmt, index, to_db_datetime(v.toDateTime()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            break;
+        case QMetaType::QDate:
+            // A calendar day is midnight in the stored form, so it sorts with that day's range bounds.
+            rc = sqlite3_bind_text(
+                stmt, index, qdate_to_dt(v.toDate()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
             break;
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
@@ -246,6 +331,8 @@ Query::Query(Query&& other) noexcept
     , stmt_(std::exchange(other.stmt_, nullptr))
     , in_use_(other.in_use_)
     , done_(other.done_)
+    , names_(std::move(other.names_))
+    , hint_(other.hint_)
 {
 }
 
@@ -261,7 +348,7 @@ bool Query::next()
     if (rc == SQLITE_ROW) return true;
     done_ = true;
     if (rc == SQLITE_DONE) return false;
-    throw_db(conn_->db);
+    conn_->fail();
 }
 
 int Query::column_count() const
@@ -294,10 +381,52 @@ QVariant Query::value(int column) const
 
 QVariant Query::value(const char* name) const
 {
-    const int n = sqlite3_column_count(stmt_);
-    for (int i = 0; i < n; ++i)
-        if (qstrcmp(sqlite3_column_name(stmt_, i), name) == 0) return value(i);
+    return value(column(name));
+}
+
+int Query::column(const char* name) const
+{
+    if (names_.empty() && stmt_) {
+        const int n = sqlite3_column_count(stmt_);
+        names_.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) names_.push_back(sqlite3_column_name(stmt_, i));
+    }
+    const int n = int(names_.size());
+    for (int k = 0; k < n; ++k) {
+        const int i = (hint_ + k) % n;
+        if (std::strcmp(names_[size_t(i)], name) == 0) {
+            hint_ = i + 1 == n ? 0 : i + 1;
+            return i;
+        }
+    }
     throw DbError(std::string("no such column in result: ") + name);
+}
+
+bool Query::is_null(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+qint64 Query::int64(int column) const
+{
+    return sqlite3_column_int64(stmt_, column);
+}
+
+double Query::real(int column) const
+{
+    return sqlite3_column_double(stmt_, column);
+}
+
+QString Query::text(int column) const
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!t) return QString();
+    return QString::fromUtf8(t, sqlite3_column_bytes(stmt_, column));
+}
+
+int Query::type(int column) const
+{
+    return sqlite3_column_type(stmt_, column);
 }
 
 // ---- Session ----
@@ -365,41 +494,17 @@ QVariant Session::scalar(const QString& sql, const QVariantList& binds)
 
 namespace {
 
-struct ColumnDefault {
-    const char* column;
-    QVariant value; // a null QVariant stands for "now, UTC"
-};
-
-// Column defaults the program applies when an insert gives no value (the tables carry no SQL DEFAULTs).
-const std::vector<ColumnDefault>* defaults_for(const char* table)
+// The defaults of one table, in the order of column_defaults().
+const std::vector<const ColumnDefault*>* defaults_for(const char* table)
 {
-    static const QVariant now;
-    static const std::unordered_map<std::string, std::vector<ColumnDefault>> defaults = {
-        { "products",
-            { { "cost_price", 0.0 }, { "tax_rate", 0.0 }, { "discount_percent", 0.0 }, { "stock_qty", 0.0 },
-                { "reorder_level", 0.0 }, { "is_active", 1 }, { "sell_by_amount", 0 } } },
-        { "users", { { "role", QStringLiteral("cashier") }, { "is_active", 1 } } },
-        { "suppliers", { { "is_active", 1 } } },
-        { "purchase_orders",
-            { { "status", QStringLiteral("draft") }, { "order_date", now }, { "created_at", now } } },
-        { "purchase_order_items", { { "qty_received", 0.0 } } },
-        { "shifts", { { "opening_cash", 0.0 }, { "opened_at", now } } },
-        { "customers", { { "is_active", 1 } } },
-        { "sales",
-            { { "subtotal", 0.0 }, { "tax_total", 0.0 }, { "discount_total", 0.0 }, { "grand_total", 0.0 },
-                { "payment_status", QStringLiteral("paid") }, { "created_at", now } } },
-        { "sale_items", { { "tax_amount", 0.0 } } },
-        { "inventory_ledger", { { "created_at", now } } },
-        { "returns", { { "restocked", 1 }, { "created_at", now } } },
-        { "held_sales", { { "discount_total", 0.0 }, { "created_at", now } } },
-        { "purchase_returns", { { "created_at", now } } },
-        { "expenses",
-            { { "payment_method", QStringLiteral("cash") }, { "expense_date", now },
-                { "created_at", now } } },
-        { "store_settings", { { "theme_mode", QStringLiteral("dark") } } },
-    };
-    auto it = defaults.find(table);
-    return it == defaults.end() ? nullptr : &it->second;
+    static const auto by_table = [] {
+        std::unordered_map<std::string, std::vector<const ColumnDefault*>> map;
+        for (const ColumnDefault& d : column_defaults())
+            map[d.table].push_back(&d);
+        return map;
+    }();
+    auto it = by_table.find(table);
+    return it == by_table.end() ? nullptr : &it->second;
 }
 
 } // namespace
@@ -423,7 +528,8 @@ qint64 Session::insert(const char* table, std::initializer_list<std::pair<const 
     }
     if (const auto* defaults = defaults_for(table)) {
         QString now;
-        for (const ColumnDefault& d : *defaults) {
+        for (const ColumnDefault* dp : *defaults) {
+            const ColumnDefault& d = *dp;
             bool given = false;
             for (const auto& v : values)
                 if (qstrcmp(v.first, d.column) == 0) given = true;
@@ -579,6 +685,15 @@ void close_all_connections()
     ++g_settings_generation;
 }
 
+void close_connections_for_swap()
+{
+    close_all_connections();
+    if (const int held = g_open_connections.load(); held > 0)
+        throw DbError(QStringLiteral("%1 database connection(s) still in use; close every session first")
+                          .arg(held)
+                          .toStdString());
+}
+
 quint64 store_settings_generation()
 {
     return g_settings_generation.load();
@@ -590,8 +705,11 @@ void init_db()
     sqlite3* db = s.handle();
     exec_direct(db, "BEGIN");
     try {
+        const bool new_products = !s.scalar(QStringLiteral(
+            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'products'")).isValid();
         for (const TableDef& t : schema_tables())
             exec_direct(db, t.create_sql.toUtf8().constData());
+        if (new_products) exec_direct(db, PRODUCTS_BARCODE_INDEX);
         for (const char* index : schema_indexes())
             exec_direct(db, index);
         exec_direct(db, "COMMIT");

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -29,7 +30,8 @@ QString DB_PATH();
 class Connection;
 
 // A running statement. Iterate with next(); values by column index or name. Integers come back as
-// qlonglong, reals as double, text as QString, NULL as a null QVariant.
+// qlonglong, reals as double, text as QString, NULL as a null QVariant. A name the result lacks throws
+// DbError (for value() and the record readers alike); names are resolved to indexes once per statement.
 class Query {
 public:
     Query(Query&& other) noexcept;
@@ -43,6 +45,16 @@ public:
     int column_count() const;
     QString column_name(int column) const;
 
+    // The index of a result column by name; throws DbError when the result has no such column.
+    int column(const char* name) const;
+    // Typed reads of the current row, without a QVariant.
+    bool is_null(int column) const;
+    qint64 int64(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+    int type(int column) const;
+
 private:
     friend class Session;
     Query(std::shared_ptr<Connection> conn, sqlite3_stmt* stmt, bool* in_use);
@@ -50,11 +62,22 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     bool* in_use_ = nullptr; // the statement cache's flag, or nullptr when the statement is not cached
     bool done_ = false;
+    mutable std::vector<const char*> names_; // column names, read at the first lookup by name
+    mutable int hint_ = 0; // where the next lookup starts: readers ask for columns in their order
 };
 
 // One unit of work on pos.db (see get_session). Statements are always prepared with bound values.
 // A transaction starts with the first statement that writes; reads before it see committed data only.
 // commit() makes the changes durable; a session destroyed or closed without commit rolls back.
+//
+// The rule for combining them: every unit of work opens its own session and commits once. A function that
+// takes a Session& reads and writes in it but never commits or rolls it back; only the permission
+// operations (core/users/permissions.h) commit the caller's session, as their header says.
+//
+// Two sessions of this program never wait on each other: a write or commit that would wait for a lock
+// that another open session of this program holds (a write not yet committed, a query not read to its
+// end) fails at once with DbError "another open session of this program holds the database". A lock of
+// another program is waited for up to the busy timeout.
 class Session {
 public:
     Session(Session&& other) noexcept;
@@ -120,6 +143,10 @@ void init_db();
 
 // Closes every pooled connection (tests, restore).
 void close_all_connections();
+
+// Before pos.db is replaced on disk (a restore): closes every pooled connection and throws DbError when a
+// session or query of this process is still alive, because it would go on using the replaced file.
+void close_connections_for_swap();
 
 // Rises whenever this process commits a write to store_settings or the database file changes; caches of
 // store settings compare it to know when to read again.

@@ -50,16 +50,18 @@ void attach_tiers(Session& s, std::vector<Product>& products, bool with_units)
 {
     if (products.empty()) return;
     QHash<qint64, size_t> index;
-    QString ids;
+    QString ids = QStringLiteral("[");
     for (size_t i = 0; i < products.size(); ++i) {
         products[i].volume_tiers.clear();
         index.insert(products[i].id, i);
         if (i) ids += QLatin1Char(',');
         ids += QString::number(products[i].id);
     }
-    // The ids are integers read from the database, not input, so they may stand in the SQL text.
-    Query t = s.query(QStringLiteral("SELECT * FROM volume_pricing_tiers WHERE product_id IN (") + ids
-        + QStringLiteral(") ORDER BY product_id, min_qty, id"));
+    ids += QLatin1Char(']');
+    // The ids travel as one bound JSON array, so every page runs the same cached statement.
+    Query t = s.query(QStringLiteral("SELECT * FROM volume_pricing_tiers WHERE product_id IN "
+                                     "(SELECT value FROM json_each(?)) ORDER BY product_id, min_qty, id"),
+        { ids });
     while (t.next()) {
         VolumePricingTier tier = tier_from_row(t);
         auto it = index.constFind(tier.product_id);

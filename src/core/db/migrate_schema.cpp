@@ -1,9 +1,9 @@
 #include "core/db/migrate_schema.h"
 
 #include "core/db/database.h"
+#include "core/db/schema.h"
 
 #include <QStringList>
-#include <cstdio>
 #include <sqlite3.h>
 
 namespace pos {
@@ -18,7 +18,7 @@ void insert_default_units(Session& s)
 }
 
 const std::vector<MigrationEntry> MIGRATION_LIST = {
-    { "products", "discount_percent", "FLOAT DEFAULT 0.0" },
+    { "products", "discount_percent", "FLOAT", true },
     { "products", "image_path", "VARCHAR(255)" },
     { "products", "unit_id", "INTEGER" },
     { "sales", "customer_name", "VARCHAR(100)" },
@@ -29,21 +29,25 @@ const std::vector<MigrationEntry> MIGRATION_LIST = {
     { "store_settings", "receipt_printer_name", "VARCHAR(255)" },
     { "returns", "sale_item_id", "INTEGER" },
     { "returns", "created_by_id", "INTEGER" },
-    { "store_settings", "theme_mode", "VARCHAR(10) DEFAULT 'dark'" },
+    { "store_settings", "theme_mode", "VARCHAR(10)", true },
     { "store_settings", "currency_country", "VARCHAR(100)" },
     { "store_settings", "currency_code", "VARCHAR(10)" },
     { "store_settings", "currency_symbol", "VARCHAR(20)" },
-    { "products", "sell_by_amount", "BOOLEAN DEFAULT 0" },
+    { "products", "sell_by_amount", "BOOLEAN", true },
 };
 
-namespace {
-
-void console_line(const QString& line)
+QString migration_sql_type(const MigrationEntry& e)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    QString type = QString::fromLatin1(e.type);
+    if (e.with_default) {
+        const ColumnDefault* d = column_default(e.table, e.column);
+        Q_ASSERT(d);
+        if (d) type += QStringLiteral(" DEFAULT ") + sql_default_literal(*d);
+    }
+    return type;
 }
+
+namespace {
 
 bool column_exists(sqlite3* db, const char* table, const char* column)
 {
@@ -63,19 +67,19 @@ bool column_exists(sqlite3* db, const char* table, const char* column)
 
 } // namespace
 
-void seed_default_units()
+void seed_default_units(const ConsoleSink& console)
 {
     Session s = get_session();
     if (s.scalar(QStringLiteral("SELECT COUNT(*) FROM units")).toLongLong() > 0) return;
     insert_default_units(s);
     s.commit();
-    console_line(QStringLiteral("Seeded default units: Piece, Kilogram, Liter, Box, Dozen, Pack, Gram, Milliliter"));
+    console(QStringLiteral("Seeded default units: Piece, Kilogram, Liter, Box, Dozen, Pack, Gram, Milliliter"));
 }
 
-void migrate_schema()
+void migrate_schema(const ConsoleSink& console)
 {
     init_db();
-    seed_default_units();
+    seed_default_units(console);
 
     sqlite3* db = open_direct_connection(DB_PATH());
     QStringList added;
@@ -83,7 +87,8 @@ void migrate_schema()
         exec_direct(db, "BEGIN");
         for (const MigrationEntry& e : MIGRATION_LIST) {
             if (column_exists(db, e.table, e.column)) continue;
-            const QByteArray sql = QByteArray("ALTER TABLE ") + e.table + " ADD COLUMN " + e.column + " " + e.type;
+            const QByteArray sql = QByteArray("ALTER TABLE ") + e.table + " ADD COLUMN " + e.column + " "
+                + migration_sql_type(e).toUtf8();
             exec_direct(db, sql.constData());
             added << QString::fromLatin1(e.table) + QLatin1Char('.') + QString::fromLatin1(e.column);
         }
@@ -98,9 +103,9 @@ void migrate_schema()
     close_all_connections();
 
     if (added.isEmpty())
-        console_line(QStringLiteral("No columns needed adding — database already up to date."));
+        console(QStringLiteral("No columns needed adding — database already up to date."));
     else
-        console_line(QStringLiteral("Added columns: ") + added.join(QStringLiteral(", ")));
+        console(QStringLiteral("Added columns: ") + added.join(QStringLiteral(", ")));
 }
 
 } // namespace pos

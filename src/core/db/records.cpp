@@ -3,61 +3,78 @@
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 
+#include <sqlite3.h>
+
 namespace pos {
 
 namespace {
 
-// Reads one column by name; a column the row lacks reads as NULL.
+// Reads one column by name through the query's name table (resolved once per statement); a column the
+// result lacks throws, as Query::value does.
 class Row {
 public:
     explicit Row(const Query& q)
         : q_(q)
     {
     }
-    QVariant v(const char* name) const
-    {
-        const int n = q_.column_count();
-        for (int i = 0; i < n; ++i)
-            if (q_.column_name(i) == QLatin1String(name)) return q_.value(i);
-        return QVariant();
-    }
-    qint64 id(const char* name = "id") const { return v(name).toLongLong(); }
+    QVariant v(const char* name) const { return q_.value(q_.column(name)); }
+    qint64 id(const char* name = "id") const { return q_.int64(q_.column(name)); }
     std::optional<qint64> opt_id(const char* name) const
     {
-        const QVariant x = v(name);
-        if (x.isNull()) return std::nullopt;
-        return x.toLongLong();
+        const int c = q_.column(name);
+        if (q_.is_null(c)) return std::nullopt;
+        return q_.int64(c);
     }
-    QString text(const char* name) const { return v(name).toString(); }
+    QString text(const char* name) const { return q_.text(q_.column(name)); }
     std::optional<QString> opt_text(const char* name) const
     {
-        const QVariant x = v(name);
-        if (x.isNull()) return std::nullopt;
-        return x.toString();
+        const int c = q_.column(name);
+        if (q_.is_null(c)) return std::nullopt;
+        return q_.text(c);
+    }
+    // The text, or the fallback when the column is NULL.
+    QString text_or(const char* name, const QString& fallback) const
+    {
+        const int c = q_.column(name);
+        return q_.is_null(c) ? fallback : q_.text(c);
     }
     double num(const char* name, double fallback = 0.0) const
     {
-        const QVariant x = v(name);
-        if (x.isNull()) return fallback;
-        bool ok = false;
-        const double d = x.toDouble(&ok);
-        return ok ? d : fallback;
+        const int c = q_.column(name);
+        switch (q_.type(c)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return q_.real(c);
+        case SQLITE_NULL:
+            return fallback;
+        default: {
+            bool ok = false;
+            const double d = q_.text(c).toDouble(&ok);
+            return ok ? d : fallback;
+        }
+        }
     }
     std::optional<double> opt_num(const char* name) const
     {
-        const QVariant x = v(name);
-        if (x.isNull()) return std::nullopt;
-        return x.toDouble();
+        const int c = q_.column(name);
+        if (q_.is_null(c)) return std::nullopt;
+        return q_.value(c).toDouble();
     }
     bool flag(const char* name, bool fallback) const
     {
-        const QVariant x = v(name);
-        if (x.isNull()) return fallback;
-        if (x.metaType().id() == QMetaType::QString) {
-            const QString s = x.toString().trimmed().toLower();
+        const int c = q_.column(name);
+        switch (q_.type(c)) {
+        case SQLITE_NULL:
+            return fallback;
+        case SQLITE_INTEGER:
+            return q_.int64(c) != 0;
+        case SQLITE_FLOAT:
+            return q_.real(c) != 0.0;
+        default: {
+            const QString s = q_.text(c).trimmed().toLower();
             return s == QLatin1String("1") || s == QLatin1String("true");
         }
-        return x.toLongLong() != 0;
+        }
     }
     std::optional<QDateTime> when(const char* name) const { return from_db_datetime(v(name)); }
 
@@ -147,7 +164,7 @@ PurchaseOrder purchase_order_from_row(const Query& q)
     o.id = r.id();
     o.po_number = r.text("po_number");
     o.supplier_id = r.id("supplier_id");
-    o.status = r.v("status").isNull() ? QStringLiteral("draft") : r.text("status");
+    o.status = r.text_or("status", QStringLiteral("draft"));
     o.order_date = r.when("order_date");
     o.expected_date = r.when("expected_date");
     o.notes = r.opt_text("notes");
@@ -188,7 +205,7 @@ Sale sale_from_row(const Query& q)
     s.tax_total = r.num("tax_total");
     s.discount_total = r.num("discount_total");
     s.grand_total = r.num("grand_total");
-    s.payment_status = r.v("payment_status").isNull() ? QStringLiteral("paid") : r.text("payment_status");
+    s.payment_status = r.text_or("payment_status", QStringLiteral("paid"));
     s.customer_id = r.opt_id("customer_id");
     s.customer_name = r.opt_text("customer_name");
     s.notes = r.opt_text("notes");
@@ -256,7 +273,7 @@ Expense expense_from_row(const Query& q)
     e.category_id = r.opt_id("category_id");
     e.description = r.opt_text("description");
     e.amount = r.num("amount");
-    e.payment_method = r.v("payment_method").isNull() ? QStringLiteral("cash") : r.text("payment_method");
+    e.payment_method = r.text_or("payment_method", QStringLiteral("cash"));
     e.expense_date = r.when("expense_date");
     e.notes = r.opt_text("notes");
     e.created_by_id = r.opt_id("created_by_id");
@@ -276,7 +293,7 @@ StoreSettings store_settings_from_row(const Query& q)
     s.email = r.opt_text("email");
     s.website = r.opt_text("website");
     s.receipt_printer_name = r.opt_text("receipt_printer_name");
-    s.theme_mode = r.v("theme_mode").isNull() ? QString() : r.text("theme_mode");
+    s.theme_mode = r.text_or("theme_mode", QString());
     s.currency_country = r.opt_text("currency_country");
     s.currency_code = r.opt_text("currency_code");
     s.currency_symbol = r.opt_text("currency_symbol");

@@ -48,7 +48,7 @@ struct Product {
     bool is_active = true;
     bool sell_by_amount = false;
 
-    // Loaded together with the product where a Part asks for them.
+    // Loaded together with the product by the readers that need them (the sale screen, the editor).
     std::vector<VolumePricingTier> volume_tiers; // ordered by min_qty ascending
     std::optional<Unit> unit;
 };
@@ -238,7 +238,7 @@ struct StoreSettings {
 };
 
 // Records from a row of "SELECT * FROM <table>" (columns are looked up by name, so a migrated table
-// whose added columns stand last reads the same).
+// whose added columns stand last reads the same; a column the result lacks throws DbError).
 Category category_from_row(const Query& q);
 Unit unit_from_row(const Query& q);
 VolumePricingTier tier_from_row(const Query& q);

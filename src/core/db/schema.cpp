@@ -194,10 +194,12 @@ const std::vector<TableDef>& schema_tables()
     return tables;
 }
 
+const char* const PRODUCTS_BARCODE_INDEX
+    = "CREATE UNIQUE INDEX IF NOT EXISTS ix_products_barcode ON products (barcode)";
+
 const std::vector<const char*>& schema_indexes()
 {
     static const std::vector<const char*> indexes = {
-        "CREATE UNIQUE INDEX IF NOT EXISTS ix_products_barcode ON products (barcode)",
         "CREATE INDEX IF NOT EXISTS ix_products_name ON products (name)",
         "CREATE INDEX IF NOT EXISTS ix_products_category_name ON products (category_id, name)",
         "CREATE INDEX IF NOT EXISTS ix_volume_pricing_tiers_product ON volume_pricing_tiers (product_id)",
@@ -207,8 +209,78 @@ const std::vector<const char*>& schema_indexes()
         "CREATE INDEX IF NOT EXISTS ix_sales_created_at ON sales (created_at)",
         "CREATE INDEX IF NOT EXISTS ix_inventory_ledger_product ON inventory_ledger (product_id)",
         "CREATE INDEX IF NOT EXISTS ix_held_sale_items_held_sale ON held_sale_items (held_sale_id)",
+        "CREATE INDEX IF NOT EXISTS ix_purchase_order_items_po ON purchase_order_items (po_id)",
+        "CREATE INDEX IF NOT EXISTS ix_purchase_orders_created_at ON purchase_orders (created_at)",
+        "CREATE INDEX IF NOT EXISTS ix_purchase_returns_created_at ON purchase_returns (created_at)",
+        "CREATE INDEX IF NOT EXISTS ix_returns_sale ON returns (sale_id)",
+        "CREATE INDEX IF NOT EXISTS ix_expenses_expense_date ON expenses (expense_date)",
+        "CREATE INDEX IF NOT EXISTS ix_expenses_category ON expenses (category_id)",
+        // Reports: each filters its table on one date column.
+        "CREATE INDEX IF NOT EXISTS ix_returns_created_at ON returns (created_at)",
+        "CREATE INDEX IF NOT EXISTS ix_purchase_orders_order_date ON purchase_orders (order_date)",
     };
     return indexes;
+}
+
+const std::vector<ColumnDefault>& column_defaults()
+{
+    static const QVariant now;
+    static const std::vector<ColumnDefault> defaults = {
+        { "products", "cost_price", 0.0 },
+        { "products", "tax_rate", 0.0 },
+        { "products", "discount_percent", 0.0 },
+        { "products", "stock_qty", 0.0 },
+        { "products", "reorder_level", 0.0 },
+        { "products", "is_active", 1 },
+        { "products", "sell_by_amount", 0 },
+        { "users", "role", QStringLiteral("cashier") },
+        { "users", "is_active", 1 },
+        { "suppliers", "is_active", 1 },
+        { "purchase_orders", "status", QStringLiteral("draft") },
+        { "purchase_orders", "order_date", now },
+        { "purchase_orders", "created_at", now },
+        { "purchase_order_items", "qty_received", 0.0 },
+        { "shifts", "opening_cash", 0.0 },
+        { "shifts", "opened_at", now },
+        { "customers", "is_active", 1 },
+        { "sales", "subtotal", 0.0 },
+        { "sales", "tax_total", 0.0 },
+        { "sales", "discount_total", 0.0 },
+        { "sales", "grand_total", 0.0 },
+        { "sales", "payment_status", QStringLiteral("paid") },
+        { "sales", "created_at", now },
+        { "sale_items", "tax_amount", 0.0 },
+        { "inventory_ledger", "created_at", now },
+        { "returns", "restocked", 1 },
+        { "returns", "created_at", now },
+        { "held_sales", "discount_total", 0.0 },
+        { "held_sales", "created_at", now },
+        { "purchase_returns", "created_at", now },
+        { "expenses", "payment_method", QStringLiteral("cash") },
+        { "expenses", "expense_date", now },
+        { "expenses", "created_at", now },
+        { "store_settings", "theme_mode", QStringLiteral("dark") },
+    };
+    return defaults;
+}
+
+const ColumnDefault* column_default(const char* table, const char* column)
+{
+    for (const ColumnDefault& d : column_defaults())
+        if (qstrcmp(d.table, table) == 0 && qstrcmp(d.column, column) == 0) return &d;
+    return nullptr;
+}
+
+QString sql_default_literal(const ColumnDefault& d)
+{
+    switch (d.value.metaType().id()) {
+    case QMetaType::Double:
+        return QString::number(d.value.toDouble(), 'f', 1);
+    case QMetaType::Int:
+        return QString::number(d.value.toInt());
+    default:
+        return QLatin1Char('\'') + d.value.toString() + QLatin1Char('\'');
+    }
 }
 
 } // namespace pos

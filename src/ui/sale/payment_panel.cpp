@@ -1,6 +1,7 @@
 #include "ui/sale/payment_panel.h"
 
 #include "core/app/currency.h"
+#include "core/customers/customers.h"
 #include "core/db/database.h"
 #include "ui/shell/prompts.h"
 
@@ -67,7 +68,7 @@ QPushButton* coloured_button(
     auto* b = new QPushButton(text);
     QString style = QStringLiteral("QPushButton:enabled { background-color: %1; color: white; }")
                         .arg(QLatin1String(colour));
-    // 12px high as asked; 6px at the sides so that the two large buttons share a row on 1280 px screens.
+    // 12px high; 6px at the sides so that the two large buttons share a row on 1280 px screens.
     if (large) style += QStringLiteral(" QPushButton { padding: 12px 6px; }");
     b->setStyleSheet(style);
     b->setToolTip(tooltip);
@@ -336,12 +337,8 @@ void PaymentPanel::fill_customers(std::optional<qint64> wanted)
     customer_->clear();
     customer_->addItem(WALK_IN);
     try {
-        Session s = get_session();
-        Query q = s.query(QStringLiteral("SELECT * FROM customers ORDER BY name, id"));
-        while (q.next()) {
-            const Customer c = customer_from_row(q);
-            if (c.is_active) customer_->addItem(c.name, QVariant::fromValue(c.id));
-        }
+        for (const Customer& c : list_active_customers())
+            customer_->addItem(c.name, QVariant::fromValue(c.id));
     } catch (const DbError& e) {
         prompts().critical(this, QStringLiteral("Customers"),
             QStringLiteral("Could not read the customers: ") + e.message());
@@ -383,12 +380,11 @@ void PaymentPanel::add_new_customer()
               .value_or(QString())
               .trimmed();
     try {
-        Session s = get_session();
-        const qint64 id
-            = s.insert("customers", { { "name", name->trimmed() }, { "phone", opt_text(phone) } });
-        s.commit();
-        load_customers_choosing(id);
-    } catch (const DbError& e) {
+        CustomerData data;
+        data.name = name->trimmed();
+        if (!phone.isEmpty()) data.phone = phone;
+        load_customers_choosing(add_customer(data));
+    } catch (const Error& e) {
         prompts().critical(this, QStringLiteral("Add New Customer"),
             QStringLiteral("Could not add the customer: ") + e.message());
         load_customers_choosing(std::nullopt);

@@ -19,29 +19,12 @@ using namespace pos;
 
 namespace {
 
-// Runs prepare_database() and returns what it wrote to standard output.
+// Runs prepare_database() and returns its console lines.
 QStringList prepare_capturing(bool* first_run = nullptr)
 {
-    QTemporaryFile capture;
-    capture.open();
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    dup2(capture.handle(), STDOUT_FILENO);
-    bool first = false;
-    std::exception_ptr failure;
-    try {
-        first = prepare_database();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    if (failure) std::rethrow_exception(failure);
+    QStringList lines;
+    const bool first = prepare_database([&](const QString& line) { lines << line; });
     if (first_run) *first_run = first;
-    capture.seek(0);
-    QStringList lines = QString::fromUtf8(capture.readAll()).split(QLatin1Char('\n'));
-    lines.removeAll(QString());
     return lines;
 }
 
@@ -366,6 +349,64 @@ private Q_SLOTS:
         prepare_capturing();
         QCOMPARE(test::get_user_by_name("Admin").pin_hash, hash_pin("1234"));
         QCOMPARE(test::get_user_by_name("Cashier").pin_hash, hash_pin("0007"));
+    }
+
+    // A PIN the keypad cannot type would lock the account out: the default stands and the console says why.
+    void unusable_first_run_pins_fall_back_to_the_defaults_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("admin_pin");
+        QTest::addColumn<QString>("cashier_pin");
+        QTest::addColumn<QStringList>("refused");
+        QTest::newRow("letters") << QByteArray("admin_pin=abcd\n") << "5926" << "3807" << QStringList { "admin_pin" };
+        QTest::newRow("nine digits") << QByteArray("admin_pin=123456789\ncashier_pin=12345678\n") << "5926"
+                                     << "12345678" << QStringList { "admin_pin" };
+        QTest::newRow("inner blank, sign") << QByteArray("admin_pin=12 34\ncashier_pin=-1\n") << "5926" << "3807"
+                                           << QStringList { "admin_pin", "cashier_pin" };
+        QTest::newRow("one digit") << QByteArray("cashier_pin=0\n") << "5926" << "0" << QStringList {};
+    }
+    void unusable_first_run_pins_fall_back_to_the_defaults()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, admin_pin);
+        QFETCH(QString, cashier_pin);
+        QFETCH(QStringList, refused);
+        test::TempApp app(false);
+        QFile f(app.path("installation.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[first_run]\n" + ini);
+        f.close();
+        const QStringList lines = prepare_capturing();
+        QStringList expected;
+        for (const QString& key : refused)
+            expected << "installation.ini: " + key + " in [first_run] must be 1 to 8 digits; the default PIN is used "
+                                                     "instead.";
+        QCOMPARE(lines.filter("installation.ini"), expected);
+        QCOMPARE(test::get_user_by_name("Admin").pin_hash, hash_pin(admin_pin));
+        QCOMPARE(test::get_user_by_name("Cashier").pin_hash, hash_pin(cashier_pin));
+        const QString notice = first_run_notice();
+        QVERIFY(notice.contains("Admin account — PIN: " + admin_pin + "\n"));
+        QVERIFY(notice.contains("Cashier account — PIN: " + cashier_pin + "\n"));
+    }
+
+    // The unique barcode index comes only with a new products table: an older database whose products
+    // repeat an empty barcode still starts, with every speed-up index added.
+    void old_products_with_empty_barcodes_still_start()
+    {
+        test::TempApp app(false);
+        sqlite3* db = open_direct_connection(app.path("pos.db"));
+        exec_direct(db,
+            "CREATE TABLE products (id INTEGER PRIMARY KEY, sku VARCHAR(50) NOT NULL UNIQUE, barcode VARCHAR(50), "
+            "name VARCHAR(150) NOT NULL, category_id INTEGER, preferred_supplier_id INTEGER, cost_price FLOAT, "
+            "sale_price FLOAT NOT NULL, tax_rate FLOAT, stock_qty FLOAT, reorder_level FLOAT, is_active BOOLEAN);"
+            "INSERT INTO products (sku, barcode, name, sale_price) VALUES ('A', '', 'Apple', 1), ('B', '', 'Bean', 2);");
+        sqlite3_close_v2(db);
+        prepare_capturing();
+        Session s = get_session();
+        QCOMPARE(s.scalar("SELECT COUNT(*) FROM products WHERE barcode = ''").toInt(), 2);
+        QCOMPARE(s.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_products_barcode'").toInt(), 0);
+        QCOMPARE(s.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_products_name'").toInt(), 1);
+        QCOMPARE(test::count_rows("users"), 2);
     }
 
     void application_folder_does_not_follow_the_working_directory()

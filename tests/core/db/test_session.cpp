@@ -1,5 +1,8 @@
 #include "core/db/database.h"
+#include "core/db/datetime.h"
 #include "core/db/loaders.h"
+#include "core/db/migrate_schema.h"
+#include "core/db/schema.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
 
@@ -104,6 +107,131 @@ private Q_SLOTS:
         test::add_product({ .name = QStringLiteral("B") });
         test::add_product({ .name = QStringLiteral("C"), .barcode = QString() });
         QVERIFY_THROWS_EXCEPTION(DbError, test::add_product({ .name = QStringLiteral("D"), .barcode = QString() }));
+    }
+
+    // Two sessions of one thread can never wait each other out: the one that would wait fails at once.
+    void waiting_on_a_session_of_this_program_fails_at_once()
+    {
+        test::TempApp app;
+        const QString message = QStringLiteral("another open session of this program holds the database");
+        {
+            // A write not yet committed blocks another session's write.
+            Session a = get_session();
+            a.insert("categories", { { "name", QStringLiteral("A") } });
+            Session b = get_session();
+            try {
+                b.insert("categories", { { "name", QStringLiteral("B") } });
+                QFAIL("second writer was let through");
+            } catch (const DbError& e) {
+                QCOMPARE(e.message(), message);
+            }
+            a.commit();
+        }
+        {
+            // A query part-way through its rows blocks another session's commit until it is read out.
+            Session a = get_session();
+            Query q = a.query(QStringLiteral("SELECT name FROM categories"));
+            QVERIFY(q.next());
+            Session b = get_session();
+            b.insert("categories", { { "name", QStringLiteral("C") } });
+            try {
+                b.commit();
+                QFAIL("commit went through under an open query");
+            } catch (const DbError& e) {
+                QCOMPARE(e.message(), message);
+            }
+            while (q.next()) { }
+            b.commit();
+        }
+        QCOMPARE(test::count_rows("categories"), 3);
+    }
+
+    // A picked date binds as that day's midnight, so it falls inside the day's bounds.
+    void dates_bind_in_the_stored_form()
+    {
+        test::TempApp app;
+        const QDate start(2024, 1, 5);
+        {
+            Session s = get_session();
+            s.insert("expenses", { { "amount", 10.0 }, { "expense_date", start } });
+            s.insert("expenses", { { "amount", 20.0 }, { "expense_date", start.addDays(1) } });
+            s.commit();
+        }
+        Session s = get_session();
+        QCOMPARE(s.scalar(QStringLiteral("SELECT expense_date FROM expenses ORDER BY id LIMIT 1")).toString(),
+            QStringLiteral("2024-01-05 00:00:00.000000"));
+        QCOMPARE(s.scalar(QStringLiteral("SELECT SUM(amount) FROM expenses WHERE expense_date BETWEEN ? AND ?"),
+                      { qdate_to_dt(start), qdate_to_dt(start.addDays(1), true) })
+                     .toDouble(),
+            30.0);
+        // A date bound as a parameter compares the same way as the bound text.
+        QCOMPARE(s.scalar(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE expense_date >= ?"), { start })
+                     .toInt(),
+            2);
+    }
+
+    void update_and_savepoints()
+    {
+        test::TempApp app;
+        Session s = get_session();
+        const qint64 id = s.insert("categories", { { "name", QStringLiteral("Old") } });
+        QCOMPARE(s.update("categories", id, { { "name", QStringLiteral("New") } }), 1);
+        QCOMPARE(s.update("categories", id + 100, { { "name", QStringLiteral("Nobody") } }), 0);
+        {
+            auto kept = s.savepoint();
+            s.insert("categories", { { "name", QStringLiteral("Kept") } });
+            kept.release();
+        }
+        {
+            auto undone = s.savepoint();
+            s.insert("categories", { { "name", QStringLiteral("Undone") } });
+            // destroyed without release: only this row goes
+        }
+        s.commit();
+        Session r = get_session();
+        QStringList names;
+        Query q = r.query(QStringLiteral("SELECT name FROM categories ORDER BY id"));
+        while (q.next()) names << q.value(0).toString();
+        QCOMPARE(names, QStringList({ "General", "New", "Kept" }));
+    }
+
+    // One list of defaults serves inserts, the tables' declarations and the migration's DEFAULT clauses.
+    void column_defaults_come_from_one_list()
+    {
+        test::TempApp app;
+        Session s = get_session();
+        for (const ColumnDefault& d : column_defaults()) {
+            const QString declared = s.scalar(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ?"),
+                                          { QString::fromLatin1(d.table), QString::fromLatin1(d.column) })
+                                         .toString();
+            QVERIFY2(!declared.isEmpty(), qPrintable(QString::fromLatin1(d.table) + "." + d.column));
+        }
+        QStringList with_default;
+        for (const MigrationEntry& e : MIGRATION_LIST)
+            if (e.with_default) with_default << QString::fromLatin1(e.column) + " " + migration_sql_type(e);
+        QCOMPARE(with_default,
+            QStringList({ "discount_percent FLOAT DEFAULT 0.0", "theme_mode VARCHAR(10) DEFAULT 'dark'",
+                "sell_by_amount BOOLEAN DEFAULT 0" }));
+        const qint64 id = s.insert("expenses", { { "amount", 5.0 } });
+        Query q = s.query(QStringLiteral("SELECT payment_method, expense_date, created_at FROM expenses WHERE id = ?"),
+            { id });
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("cash"));
+        QVERIFY(from_db_datetime(q.value(1)));
+        QCOMPARE(q.value(1), q.value(2));
+    }
+
+    // Names are looked up the same way by value() and the record readers: a missing one throws.
+    void missing_columns_throw_in_every_reader()
+    {
+        test::TempApp app;
+        Session s = get_session();
+        Query q = s.query(QStringLiteral("SELECT id, name FROM categories"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value("name").toString(), QStringLiteral("General"));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.value("nope"));
+        QVERIFY_THROWS_EXCEPTION(DbError, unit_from_row(q));
+        QCOMPARE(category_from_row(q).name, QStringLiteral("General"));
     }
 };
 

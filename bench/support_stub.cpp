@@ -1,1 +1,0 @@
-// Keeps the bench support library non-empty before any data generator exists.
