@@ -327,6 +327,34 @@ private Q_SLOTS:
         QVERIFY(counts() == before); // not even the category and units it created
     }
 
+    // A row the database refuses for another reason than uniqueness is reported and leaves nothing behind;
+    // the rows around it are imported.
+    void a_refused_row_is_reported_and_undone()
+    {
+        {
+            Session s = get_session();
+            s.exec(QStringLiteral("CREATE TRIGGER refuse_bad BEFORE INSERT ON products WHEN NEW.sku = 'BAD' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused for this test'); END"));
+            s.commit();
+        }
+        const Counts before = counts();
+        const QString path = sheet(QStringLiteral("refused.xlsx"),
+            QJsonArray { header({ "SKU", "Name", "Category", "Unit", "Cost Price", "Sale Price" }),
+                QJsonArray { "OK-1", "Fine", "Tools", null_cell, 1, 2 },
+                QJsonArray { "BAD", "Refused", "Garden", "Sack", 1, 2 },
+                QJsonArray { "OK-2", "Also fine", "garden", null_cell, 1, 2 } });
+        const ImportResult r = import_products_from_excel(path);
+        QCOMPARE(r.errors, QStringList { QStringLiteral("Row 3: refused for this test") });
+        QCOMPARE(r.created, 2);
+        const Counts after = counts();
+        QCOMPARE(after.categories, before.categories + 2); // Tools, and Garden once more by row 4
+        QCOMPARE(after.units, before.units); // Sack went with its row
+        QCOMPARE(scalar(QStringLiteral("SELECT name FROM categories WHERE id = ?"),
+                     { product(QStringLiteral("OK-2")).value("category_id") })
+                     .toString(),
+            QStringLiteral("garden"));
+    }
+
     void suppliers_match_by_name_without_case()
     {
         {
