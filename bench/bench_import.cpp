@@ -59,7 +59,8 @@ const Data& data()
         Data out;
         out.rows = smoke ? 200 : 50000;
         const QString base = QDir::temp().filePath(QStringLiteral("ulvio-bench-import"));
-        out.catalog_db = bench::make_catalog_database(base + QStringLiteral("/catalog-%1").arg(products), products);
+        out.catalog_db
+            = bench::make_catalog_database(base + QStringLiteral("/catalog-%1").arg(products), products);
         out.workbook = bench::make_import_workbook(base, out.rows);
         out.work_dir = base + QStringLiteral("/work");
         QDir().mkpath(out.work_dir);
@@ -164,8 +165,8 @@ int main(int argc, char** argv)
     const auto read = reporter.medians.find("BM_ReadSheet");
     const auto bare = reporter.medians.find("BM_BareXmlPass");
     if (read != reporter.medians.end() && bare != reporter.medians.end())
-        std::printf("\nreading the sheet %.1f ms, bare XML pass %.1f ms, ratio %.2f\n", read->second, bare->second,
-            read->second / bare->second);
+        std::printf("\nreading the sheet %.1f ms, bare XML pass %.1f ms, ratio %.2f\n", read->second,
+            bare->second, read->second / bare->second);
     benchmark::Shutdown();
     close_all_connections();
     set_app_dir_for_tests(QString());

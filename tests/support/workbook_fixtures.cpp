@@ -11,7 +11,8 @@ namespace {
 // Debian's interpreter carries openpyxl; another python3 earlier on PATH may not.
 QString python()
 {
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                             : QStringLiteral("python3");
 }
 } // namespace
 
@@ -21,7 +22,9 @@ QByteArray run_workbooks_script(const QStringList& args, bool* ok)
     p.start(python(), QStringList { QStringLiteral(POS_TEST_SCRIPTS_DIR "/workbooks.py") } + args);
     const bool done = p.waitForFinished(60000);
     const bool good = done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!good) qWarning("workbooks.py %s failed: %s", qPrintable(args.value(0)), p.readAllStandardError().constData());
+    if (!good)
+        qWarning(
+            "workbooks.py %s failed: %s", qPrintable(args.value(0)), p.readAllStandardError().constData());
     if (ok) *ok = good;
     return good ? p.readAllStandardOutput() : QByteArray();
 }
@@ -30,14 +33,17 @@ bool write_workbook(const QString& path, const QJsonArray& sheets, int active)
 {
     const QJsonObject spec { { QStringLiteral("sheets"), sheets }, { QStringLiteral("active"), active } };
     bool ok = false;
-    run_workbooks_script({ QStringLiteral("rows"), path, QString::fromUtf8(QJsonDocument(spec).toJson(QJsonDocument::Compact)) }, &ok);
+    run_workbooks_script({ QStringLiteral("rows"), path,
+                             QString::fromUtf8(QJsonDocument(spec).toJson(QJsonDocument::Compact)) },
+        &ok);
     return ok;
 }
 
 bool write_sheet(const QString& path, const QJsonArray& rows)
 {
-    return write_workbook(path, QJsonArray { QJsonObject { { QStringLiteral("name"), QStringLiteral("Sheet1") },
-                                             { QStringLiteral("rows"), rows } } });
+    return write_workbook(path,
+        QJsonArray { QJsonObject {
+            { QStringLiteral("name"), QStringLiteral("Sheet1") }, { QStringLiteral("rows"), rows } } });
 }
 
 QJsonObject inspect_workbook(const QString& path)
