@@ -5,7 +5,8 @@
   workbooks.py excel_like OUT     what Excel writes: shared strings with rich-text runs and phonetic guides,
                                   inline strings, cached formula values, booleans, x14ac namespaces, a
                                   stale dimension, cells without r, formatted empty rows, second sheet active
-  workbooks.py bad KIND OUT       a damaged or foreign file (see BAD)
+  workbooks.py bad KIND OUT       a damaged or foreign file (see bad())
+  workbooks.py bad_all DIR        every one of them as DIR/KIND.xlsx
   workbooks.py inspect PATH       JSON of a workbook: sheets, active sheet, cells with types, header styles,
                                   column widths
 """
@@ -121,6 +122,10 @@ def patch_sizes(data, size):
     return bytes(b)
 
 
+BAD_KINDS = ("not_zip", "empty_file", "zip_without_workbook", "truncated", "not_well_formed", "sheet_points_nowhere",
+             "no_sheets", "bad_shared_index", "huge_entry", "beyond_last_column", "beyond_last_row", "inflates_big")
+
+
 def bad(kind, out):
     if kind == "not_zip":
         open(out, "wb").write(b"SKU,Name,Cost Price,Sale Price\nB-1,Bread,1,2\n")
@@ -192,6 +197,9 @@ if __name__ == "__main__":
         excel_like(sys.argv[2])
     elif cmd == "bad":
         bad(sys.argv[2], sys.argv[3])
+    elif cmd == "bad_all":
+        for kind in BAD_KINDS:
+            bad(kind, "%s/%s.xlsx" % (sys.argv[2], kind))
     elif cmd == "inspect":
         inspect(sys.argv[2])
     else:

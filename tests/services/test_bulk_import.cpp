@@ -445,10 +445,8 @@ private Q_SLOTS:
     void bad_files_store_nothing()
     {
         QFETCH(QString, kind);
-        const QString path = app_->path(kind + QStringLiteral(".xlsx"));
-        bool ok = false;
-        test::run_workbooks_script({ QStringLiteral("bad"), kind, path }, &ok);
-        QVERIFY(ok);
+        const QString path = test::bad_workbook(kind);
+        QVERIFY(QFile::exists(path));
         const Counts before = counts();
         try {
             import_products_from_excel(path);

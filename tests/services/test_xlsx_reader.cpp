@@ -158,7 +158,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(QString, message);
-        const QString path = fixture({ QStringLiteral("bad"), kind }, kind + QStringLiteral(".xlsx"));
+        const QString path = test::bad_workbook(kind);
         try {
             read_active_sheet(path);
             QFAIL("read a bad file");

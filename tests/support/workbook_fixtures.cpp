@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 namespace pos::test {
@@ -44,6 +45,17 @@ bool write_sheet(const QString& path, const QJsonArray& rows)
     return write_workbook(path,
         QJsonArray { QJsonObject {
             { QStringLiteral("name"), QStringLiteral("Sheet1") }, { QStringLiteral("rows"), rows } } });
+}
+
+QString bad_workbook(const QString& kind)
+{
+    static QTemporaryDir dir;
+    static const bool written = [] {
+        bool ok = false;
+        run_workbooks_script({ QStringLiteral("bad_all"), dir.path() }, &ok);
+        return ok;
+    }();
+    return written ? dir.filePath(kind + QStringLiteral(".xlsx")) : QString();
 }
 
 QJsonObject inspect_workbook(const QString& path)

@@ -151,15 +151,12 @@ private Q_SLOTS:
     {
         const QString good = app_->path(QStringLiteral("good.xlsx"));
         const QString headless = app_->path(QStringLiteral("headless.xlsx"));
-        const QString bad = app_->path(QStringLiteral("bad.xlsx"));
+        const QString bad = test::bad_workbook(QStringLiteral("not_zip"));
         QVERIFY(test::write_sheet(good,
             QJsonArray { QJsonArray { "SKU", "Name", "Cost Price", "Sale Price" },
                 QJsonArray { "G-1", "Grape", 1, 2 } }));
         QVERIFY(test::write_sheet(
             headless, QJsonArray { QJsonArray { "SKU", "Name" }, QJsonArray { "H-1", "Hat" } }));
-        bool ok = false;
-        test::run_workbooks_script({ QStringLiteral("bad"), QStringLiteral("not_zip"), bad }, &ok);
-        QVERIFY(ok);
 
         auto d = products_dialog();
         prompts_->answer(good);
@@ -178,7 +175,7 @@ private Q_SLOTS:
         d->run_import();
         QCOMPARE(prompts_->last().title, QStringLiteral("Import Failed"));
         QVERIFY2(prompts_->last().text.startsWith(
-                     QStringLiteral("Unexpected error:\n\"bad.xlsx\" is not an Excel workbook")),
+                     QStringLiteral("Unexpected error:\n\"not_zip.xlsx\" is not an Excel workbook")),
             qPrintable(prompts_->last().text));
         QCOMPARE(d->result_area()->toPlainText(), shown);
         QCOMPARE(test::count_rows("products"), qint64(1));
