@@ -36,9 +36,7 @@ BulkImportDialog::BulkImportDialog(QWidget* parent, const QString& title, Import
                                             "matched by SKU for products, or Name for "
                                             "suppliers."),
         this);
-    QFont hint_font = hint->font();
-    hint_font.setPointSizeF(9.5);
-    hint->setFont(hint_font);
+    hint->setStyleSheet(QStringLiteral("font-size: 9.5pt;")); // a little larger than other hints; colour from the theme
     layout->addWidget(hint);
 
     template_button_ = new QPushButton(QStringLiteral("Download Sample Template…"), this);
