@@ -5,6 +5,7 @@
   workbooks.py excel_like OUT     what Excel writes: shared strings with rich-text runs and phonetic guides,
                                   inline strings, cached formula values, booleans, x14ac namespaces, a
                                   stale dimension, cells without r, formatted empty rows, second sheet active
+  workbooks.py prefixed OUT       a small product sheet whose elements carry a namespace prefix
   workbooks.py bad KIND OUT       a damaged or foreign file (see bad())
   workbooks.py bad_all DIR        every one of them as DIR/KIND.xlsx
   workbooks.py inspect PATH       JSON of a workbook: sheets, active sheet, cells with types, header styles,
@@ -111,6 +112,19 @@ def small_valid(out):
                                                              ["B-1", "Bread", 1, 2]]}]})
 
 
+def prefixed(out):
+    """The main namespace under a prefix (x:worksheet, x:c, ...) in the workbook and the sheet, as some
+    generators write it."""
+    small_valid(out)
+
+    def prefix(text):
+        main = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+        text = re.sub(r"<(/?)([A-Za-z]\w*)([\s/>])", r"<\1x:\2\3", text)
+        return text.replace(main, main.replace("xmlns=", "xmlns:x="))
+
+    rewrite(out, {"xl/workbook.xml": prefix, "xl/worksheets/sheet1.xml": prefix})
+
+
 def patch_sizes(data, size):
     """Claims an unpacked size for every entry in both the local headers and the central directory."""
     b = bytearray(data)
@@ -197,6 +211,8 @@ if __name__ == "__main__":
         excel_like(sys.argv[2])
     elif cmd == "bad":
         bad(sys.argv[2], sys.argv[3])
+    elif cmd == "prefixed":
+        prefixed(sys.argv[2])
     elif cmd == "bad_all":
         for kind in BAD_KINDS:
             bad(kind, "%s/%s.xlsx" % (sys.argv[2], kind))

@@ -96,6 +96,16 @@ private Q_SLOTS:
         QCOMPARE(int(s.rows.size()), 4); // the formatted empty rows are not handed out
     }
 
+    void namespace_prefixes_are_read_alike()
+    {
+        const SheetContents s = read_active_sheet(fixture({ QStringLiteral("prefixed") }, QStringLiteral("prefixed.xlsx")));
+        QCOMPARE(s.name, QStringLiteral("Products"));
+        QCOMPARE(s.last_row, 2);
+        QCOMPARE(describe(s.cell(1, 4)), QStringLiteral("text:Sale Price"));
+        QCOMPARE(describe(s.cell(2, 1)), QStringLiteral("text:B-1"));
+        QCOMPARE(describe(s.cell(2, 4)), QStringLiteral("number:2"));
+    }
+
     void number_text_data()
     {
         QTest::addColumn<QString>("stored");
