@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <sys/resource.h>
 #include <zip.h>
 
 using namespace pos;
@@ -96,6 +97,9 @@ void BM_ImportProducts(benchmark::State& state)
         std::abort();
     }
     state.counters["rows"] = d.rows;
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0; // the process's peak so far
     state.counters["created"] = r.created;
     state.counters["updated"] = r.updated;
 }
