@@ -2,6 +2,7 @@
 // the login/logout loop.
 #include "core/app/app_paths.h"
 #include "core/app/startup.h"
+#include "services/backup_service.h"
 #include "services/theme.h"
 #include "core/app/theme_prefs.h"
 #include "ui/shell/prompts.h"
@@ -27,6 +28,12 @@ int main(int argc, char** argv)
 {
     bool first_run = false;
     try {
+        // A restore cut off between its renames is finished (or undone) before pos.db is opened.
+        const QString restore_line = pos::finish_interrupted_restore();
+        if (!restore_line.isEmpty()) {
+            std::fprintf(stdout, "%s\n", restore_line.toUtf8().constData());
+            std::fflush(stdout);
+        }
         first_run = pos::prepare_database();
     } catch (const std::exception& e) {
         // A database that cannot be created, opened or altered ends the program before any window.

@@ -51,6 +51,7 @@ const Palette DARK_PALETTE = {
     { "quick_cash_hover", "#92400e" },
     { "total_payable", "#f87171" },
     { "hint", "#8b95a3" },
+    { "warning_hint", "#f87171" },
     // The dark look leaves the menu button's text to the generic white button text.
     { "menu_button_text", "" },
     // Arrow images drawn in this look's body text and disabled input text (theme_icons/).
@@ -98,6 +99,8 @@ const Palette LIGHT_PALETTE = {
     { "quick_cash_hover", "#f59e0b" },
     { "total_payable", "#dc2626" },
     { "hint", "#667085" },
+    // The dark look's light red is too faint on the light window.
+    { "warning_hint", "#dc2626" },
     // White text on the pale keypad colour would be unreadable.
     { "menu_button_text", " color: #1f2937;" },
     { "look", "light" },
@@ -141,6 +144,11 @@ QTabBar::tab:hover { color: %text%; }
 QGroupBox { border: 1px solid %surface_border%; border-radius: 8px; margin-top: 14px; padding-top: 14px; font-weight: 600; background-color: %surface%; }
 QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 6px; color: %secondary_heading%; }
 QCheckBox { spacing: 8px; }
+QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid %field_border%; border-radius: 4px; background-color: %field%; }
+QCheckBox::indicator:hover { border-color: %accent%; }
+QCheckBox::indicator:checked { background-color: %accent%; border-color: %accent%; image: url(:/theme/check_%look%.png); }
+QCheckBox::indicator:disabled { background-color: %disabled_input%; border-color: %field_border%; }
+QCheckBox::indicator:checked:disabled { background-color: %disabled_button%; border-color: %disabled_button%; }
 QScrollArea { border: none; background: transparent; }
 QScrollBar:vertical { width: 10px; border-radius: 5px; background: %window%; }
 QScrollBar:horizontal { height: 10px; border-radius: 5px; background: %window%; }
@@ -176,6 +184,7 @@ QTableView { background-color: %surface%; alternate-background-color: %alternate
 QTableView::item:selected { background-color: %selected_row%; color: %selected_row_text%; }
 QLabel[role="title"] { font-size: 20px; font-weight: bold; }
 QLabel[role="hint"] { color: %hint%; font-size: 9pt; }
+QLabel[role="warningHint"] { color: %warning_hint%; font-size: 9pt; }
 QPushButton[tone="confirm"]:enabled { background-color: #16a34a; color: white; }
 QPushButton[tone="confirm"]:enabled:hover { background-color: #15803d; }
 QPushButton[tone="danger"]:enabled { background-color: #dc2626; color: white; }

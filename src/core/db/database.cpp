@@ -65,6 +65,9 @@ void pos_contains(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 } // namespace
 
+// Connections open in this process, pooled or held by a session.
+static std::atomic<int> g_open_connections { 0 };
+
 class Connection;
 
 namespace {
@@ -93,9 +96,11 @@ public:
             nullptr);
         sqlite3_busy_handler(db, busy_wait, this);
         live_connections().push_back(this);
+        ++g_open_connections;
     }
     ~Connection()
     {
+        --g_open_connections;
         auto& all = live_connections();
         all.erase(std::remove(all.begin(), all.end(), this), all.end());
         for (auto& [sql, entry] : cache)
@@ -678,6 +683,15 @@ void close_all_connections()
     pool().free.clear();
     pool().path.clear();
     ++g_settings_generation;
+}
+
+void close_connections_for_swap()
+{
+    close_all_connections();
+    if (const int held = g_open_connections.load(); held > 0)
+        throw DbError(QStringLiteral("%1 database connection(s) still in use; close every session first")
+                          .arg(held)
+                          .toStdString());
 }
 
 quint64 store_settings_generation()

@@ -144,6 +144,10 @@ void init_db();
 // Closes every pooled connection (tests, restore).
 void close_all_connections();
 
+// Before pos.db is replaced on disk (a restore): closes every pooled connection and throws DbError when a
+// session or query of this process is still alive, because it would go on using the replaced file.
+void close_connections_for_swap();
+
 // Rises whenever this process commits a write to store_settings or the database file changes; caches of
 // store settings compare it to know when to read again.
 quint64 store_settings_generation();

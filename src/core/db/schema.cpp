@@ -209,6 +209,15 @@ const std::vector<const char*>& schema_indexes()
         "CREATE INDEX IF NOT EXISTS ix_sales_created_at ON sales (created_at)",
         "CREATE INDEX IF NOT EXISTS ix_inventory_ledger_product ON inventory_ledger (product_id)",
         "CREATE INDEX IF NOT EXISTS ix_held_sale_items_held_sale ON held_sale_items (held_sale_id)",
+        "CREATE INDEX IF NOT EXISTS ix_purchase_order_items_po ON purchase_order_items (po_id)",
+        "CREATE INDEX IF NOT EXISTS ix_purchase_orders_created_at ON purchase_orders (created_at)",
+        "CREATE INDEX IF NOT EXISTS ix_purchase_returns_created_at ON purchase_returns (created_at)",
+        "CREATE INDEX IF NOT EXISTS ix_returns_sale ON returns (sale_id)",
+        "CREATE INDEX IF NOT EXISTS ix_expenses_expense_date ON expenses (expense_date)",
+        "CREATE INDEX IF NOT EXISTS ix_expenses_category ON expenses (category_id)",
+        // Reports: each filters its table on one date column.
+        "CREATE INDEX IF NOT EXISTS ix_returns_created_at ON returns (created_at)",
+        "CREATE INDEX IF NOT EXISTS ix_purchase_orders_order_date ON purchase_orders (order_date)",
     };
     return indexes;
 }

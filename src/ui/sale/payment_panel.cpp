@@ -2,6 +2,7 @@
 
 #include "core/sales/tender.h"
 #include "core/app/currency.h"
+#include "core/customers/customers.h"
 #include "core/db/database.h"
 #include "ui/common/tones.h"
 #include "ui/shell/prompts.h"
@@ -333,12 +334,8 @@ void PaymentPanel::fill_customers(std::optional<qint64> wanted)
     customer_->clear();
     customer_->addItem(WALK_IN);
     try {
-        Session s = get_session();
-        Query q = s.query(QStringLiteral("SELECT * FROM customers ORDER BY name, id"));
-        while (q.next()) {
-            const Customer c = customer_from_row(q);
-            if (c.is_active) customer_->addItem(c.name, QVariant::fromValue(c.id));
-        }
+        for (const Customer& c : list_active_customers())
+            customer_->addItem(c.name, QVariant::fromValue(c.id));
     } catch (const DbError& e) {
         prompts().critical(this, QStringLiteral("Customers"),
             QStringLiteral("Could not read the customers: ") + e.message());
@@ -380,12 +377,11 @@ void PaymentPanel::add_new_customer()
               .value_or(QString())
               .trimmed();
     try {
-        Session s = get_session();
-        const qint64 id
-            = s.insert("customers", { { "name", name->trimmed() }, { "phone", opt_text(phone) } });
-        s.commit();
-        load_customers_choosing(id);
-    } catch (const DbError& e) {
+        CustomerData data;
+        data.name = name->trimmed();
+        if (!phone.isEmpty()) data.phone = phone;
+        load_customers_choosing(add_customer(data));
+    } catch (const Error& e) {
         prompts().critical(this, QStringLiteral("Add New Customer"),
             QStringLiteral("Could not add the customer: ") + e.message());
         load_customers_choosing(std::nullopt);

@@ -1,0 +1,225 @@
+// The inventory screen on a large catalogue: building the screen (four tabs filled, first rows painted),
+// reloading the products tab after an action, a stock adjustment up to the reloaded list, and opening the
+// product editor with its pick lists. Sizes: 100,000 products, 5,000 categories, 1,000 suppliers
+// (POS_BENCH_SMOKE=1: 2,000 / 50 / 20), a third of the products with tiers, under the dark style sheet at
+// 1280 x 760. The counters give the screen's extra memory and the process's peak.
+#include "core/app/app_paths.h"
+#include "core/db/database.h"
+#include "core/db/loaders.h"
+#include "services/theme.h"
+#include "support/bench_util.h"
+#include "support/inventory_gen.h"
+#include "ui/common/text_table_model.h"
+#include "ui/inventory/inventory_window.h"
+#include "ui/inventory/product_dialog.h"
+#include "ui/shell/prompts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTableView>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace pos;
+
+namespace {
+
+// Answers the stock adjustment's two prompts; anything else means the measured path went wrong.
+class BenchPrompts : public ui::Prompts {
+public:
+    [[noreturn]] static void fail(const QString& what, const QString& text)
+    {
+        std::fprintf(stderr, "unexpected %s: %s\n", qPrintable(what), qPrintable(text));
+        std::abort();
+    }
+    void information(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
+    void warning(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
+    void critical(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
+    bool question(QWidget*, const QString& t, const QString& x, bool) override { fail(t, x); }
+    std::optional<QString> get_text(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return QStringLiteral("stock count");
+    }
+    std::optional<double> get_double(
+        QWidget*, const QString&, const QString&, double, double, double, int) override
+    {
+        return 1.0;
+    }
+    std::optional<int> get_int(QWidget*, const QString& t, const QString& x, int, int, int) override
+    {
+        fail(t, x);
+    }
+    std::optional<QString> get_item(
+        QWidget*, const QString& t, const QString& x, const QStringList&, int) override
+    {
+        fail(t, x);
+    }
+    QString open_file_name(QWidget*, const QString& c, const QString&, const QString&) override
+    {
+        fail(c, {});
+    }
+    QString save_file_name(QWidget*, const QString& c, const QString&, const QString&) override
+    {
+        fail(c, {});
+    }
+    QString existing_directory(QWidget*, const QString& c, const QString&) override { fail(c, {}); }
+    int exec_dialog(QDialog* d) override { fail(QStringLiteral("dialog"), d->windowTitle()); }
+};
+
+bench::InventorySize use_inventory()
+{
+    const bench::InventorySize size = bench::large_inventory();
+    const QString dir = QDir::temp().filePath(
+        QStringLiteral("ulvio-bench-inventory-%1-%2").arg(size.products).arg(size.categories));
+    bench::make_inventory_database(dir, size);
+    close_all_connections();
+    set_app_dir_for_tests(dir);
+    return size;
+}
+
+User admin()
+{
+    Session s = get_session();
+    return load_user(s, 1).value();
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+long kb_status(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+std::unique_ptr<ui::InventoryWindow> open_screen(const User& user)
+{
+    auto w = std::make_unique<ui::InventoryWindow>(user);
+    w->resize(1280, 760);
+    w->show();
+    settle();
+    return w;
+}
+
+void counters(benchmark::State& state, const bench::InventorySize& size)
+{
+    state.counters["products"] = size.products;
+    state.counters["categories"] = size.categories;
+    state.counters["suppliers"] = size.suppliers;
+}
+
+void BM_BuildInventoryScreen(benchmark::State& state)
+{
+    const auto size = use_inventory();
+    const User user = admin();
+    // The first screen of the process: what it adds to the memory, first-time style and font work
+    // included (later screens reuse what the first one freed).
+    static long extra = -1; // measured in the first repetition only
+    if (extra < 0) {
+        const long before = kb_status("VmRSS:");
+        auto first = open_screen(user);
+        first->products_view()->scrollToBottom();
+        first->tabs()->setCurrentIndex(3);
+        settle();
+        extra = kb_status("VmRSS:") - before;
+    }
+    settle();
+    for (auto _ : state) {
+        auto w = open_screen(user);
+        benchmark::DoNotOptimize(w.get());
+    }
+    counters(state, size);
+    state.counters["screen_extra_mb"] = double(extra) / 1024.0;
+    state.counters["peak_rss_mb"] = double(kb_status("VmHWM:")) / 1024.0;
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_BuildInventoryScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// As after an action: the list is read again and the visible rows are painted, keeping the place in it.
+void BM_ReloadProductsTab(benchmark::State& state)
+{
+    const auto size = use_inventory();
+    auto w = open_screen(admin());
+    w->products_view()->selectRow(size.products / 2);
+    settle();
+    for (auto _ : state) {
+        w->load_products();
+        settle();
+    }
+    counters(state, size);
+    state.counters["rows"] = w->products_model()->rowCount();
+    w.reset();
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_ReloadProductsTab)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A +1 adjustment of a product in the middle of the list: one small write, its ledger row and the reload.
+void BM_AdjustStock(benchmark::State& state)
+{
+    const auto size = use_inventory();
+    auto w = open_screen(admin());
+    w->products_view()->selectRow(size.products / 2);
+    settle();
+    for (auto _ : state) {
+        w->adjust_stock();
+        settle();
+    }
+    counters(state, size);
+    w.reset();
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_AdjustStock)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The editor on a product with tiers: pick lists of every category, the active suppliers and the units.
+void BM_OpenProductEditor(benchmark::State& state)
+{
+    const auto size = use_inventory();
+    auto w = open_screen(admin());
+    Product product;
+    {
+        Session s = get_session();
+        product = load_product(s, 3).value();
+    }
+    for (auto _ : state) {
+        ui::ProductDialog dialog(w.get(), product);
+        dialog.show();
+        settle();
+        benchmark::DoNotOptimize(&dialog);
+    }
+    counters(state, size);
+    state.counters["peak_rss_mb"] = double(kb_status("VmHWM:")) / 1024.0;
+    w.reset();
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_OpenProductEditor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type != QtDebugMsg && type != QtInfoMsg && !msg.contains(QLatin1String("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setStyleSheet(get_stylesheet(QStringLiteral("dark")));
+    BenchPrompts prompts;
+    ui::set_prompts(&prompts);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

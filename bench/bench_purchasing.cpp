@@ -1,0 +1,136 @@
+// Purchasing: receiving a 200-line purchase order in one unit of work (stock, cost price, ledger row and
+// line per line, then the status; one commit with SQLite's default synchronous FULL), and listing 20,000
+// purchase orders with their supplier names and line counts, as the query alone and as the screen's reload.
+// POS_BENCH_SMOKE=1: 20 lines and 500 orders.
+#include "core/app/app_paths.h"
+#include "core/db/database.h"
+#include "core/purchasing/purchase_orders.h"
+#include "services/theme.h"
+#include "support/bench_util.h"
+#include "support/purchasing_gen.h"
+#include "ui/common/text_table_model.h"
+#include "ui/purchasing/purchase_orders_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+using namespace pos;
+
+namespace {
+
+int receive_lines()
+{
+    return bench::smoke_run() ? 20 : 200;
+}
+
+int listed_orders()
+{
+    return bench::smoke_run() ? 500 : 20000;
+}
+
+struct ReceiveFixture {
+    qint64 po_id = 0;
+    std::vector<ReceiveQuantity> quantities;
+};
+
+// A fresh pos.db with one order of `lines` lines, each ordering far more than the runs receive, so every
+// iteration receives one unit per line and the order stays partially received.
+const ReceiveFixture& receive_fixture()
+{
+    static ReceiveFixture f;
+    if (f.po_id) return f;
+    const QString dir = QDir::temp().filePath(QStringLiteral("ulvio-bench-receive-po"));
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    close_all_connections();
+    set_app_dir_for_tests(dir);
+    bench::prepare_silently();
+    NewPurchaseOrder order;
+    {
+        Session s = get_session();
+        order.supplier_id = s.scalar(QStringLiteral("SELECT MIN(id) FROM suppliers")).toLongLong();
+        for (int i = 0; i < receive_lines(); ++i) {
+            const qint64 id = s.insert("products",
+                { { "sku", QStringLiteral("R%1").arg(i) }, { "name", QStringLiteral("Received %1").arg(i) },
+                    { "sale_price", 10.0 } });
+            order.lines.push_back({ id, QString(), 1e9, 2.0 + i });
+        }
+        s.commit();
+    }
+    f.po_id = create_purchase_order(order).id;
+    Session s = get_session();
+    Query q = s.query(QStringLiteral("SELECT id FROM purchase_order_items WHERE po_id = ? ORDER BY id"), { f.po_id });
+    while (q.next())
+        f.quantities.push_back({ q.value(0).toLongLong(), 1.0 });
+    return f;
+}
+
+void BM_ReceivePo(benchmark::State& state)
+{
+    const ReceiveFixture& f = receive_fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(receive_purchase_order(f.po_id, f.quantities));
+    state.counters["lines"] = double(f.quantities.size());
+}
+BENCHMARK(BM_ReceivePo)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void use_listing_database()
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("ulvio-bench-purchasing"));
+    bench::make_purchasing_database(dir, listed_orders());
+    close_all_connections();
+    set_app_dir_for_tests(dir);
+}
+
+void BM_ListPurchaseOrders(benchmark::State& state)
+{
+    use_listing_database();
+    size_t rows = 0;
+    for (auto _ : state) {
+        const auto list = list_purchase_orders();
+        rows = list.size();
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.counters["orders"] = double(rows);
+}
+BENCHMARK(BM_ListPurchaseOrders)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The screen's reload: the query, the model reset and the view's first paint of the visible rows.
+void BM_PurchaseOrdersScreenReload(benchmark::State& state)
+{
+    use_listing_database();
+    User admin;
+    admin.id = 1;
+    admin.name = QStringLiteral("Admin");
+    auto window = std::make_unique<ui::PurchaseOrdersWindow>(admin);
+    window->resize(1280, 760);
+    window->show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        window->load_pos();
+        window->repaint();
+    }
+    state.counters["orders"] = double(window->model()->rowCount());
+}
+BENCHMARK(BM_PurchaseOrdersScreenReload)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type != QtDebugMsg && type != QtInfoMsg && !msg.contains(QLatin1String("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setStyleSheet(get_stylesheet(QStringLiteral("dark")));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,202 @@
+// The barcode sticker screen on a large catalogue: building it with every active product listed
+// (100,000; POS_BENCH_SMOKE=1: 2,000), with the memory it adds, and a sheet of 5,000 stickers of 500
+// products (10 copies each; smoke: 100 of 50) built and drawn to PDF, one barcode image per code value.
+#include "core/app/app_paths.h"
+#include "core/db/database.h"
+#include "core/db/loaders.h"
+#include "core/stickers/sticker_products.h"
+#include "services/theme.h"
+#include "support/bench_util.h"
+#include "support/catalog_gen.h"
+#include "ui/shell/prompts.h"
+#include "ui/stickers/barcode_sticker_window.h"
+#include "ui/stickers/sticker_table_model.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace pos;
+
+namespace {
+
+// Answers the save dialog with a fixed path and takes the success notice; anything else means the
+// measured path went wrong.
+class BenchPrompts : public ui::Prompts {
+public:
+    QString save_path;
+    [[noreturn]] static void fail(const QString& what, const QString& text)
+    {
+        std::fprintf(stderr, "unexpected %s: %s\n", qPrintable(what), qPrintable(text));
+        std::abort();
+    }
+    void information(QWidget*, const QString& t, const QString& x) override
+    {
+        if (t != QLatin1String("PDF Created")) fail(t, x);
+    }
+    void warning(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
+    void critical(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
+    bool question(QWidget*, const QString& t, const QString& x, bool) override { fail(t, x); }
+    std::optional<QString> get_text(QWidget*, const QString& t, const QString& x, const QString&) override
+    {
+        fail(t, x);
+    }
+    std::optional<double> get_double(
+        QWidget*, const QString& t, const QString& x, double, double, double, int) override
+    {
+        fail(t, x);
+    }
+    std::optional<int> get_int(QWidget*, const QString& t, const QString& x, int, int, int) override
+    {
+        fail(t, x);
+    }
+    std::optional<QString> get_item(
+        QWidget*, const QString& t, const QString& x, const QStringList&, int) override
+    {
+        fail(t, x);
+    }
+    QString open_file_name(QWidget*, const QString& c, const QString&, const QString&) override
+    {
+        fail(c, {});
+    }
+    QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return save_path;
+    }
+    QString existing_directory(QWidget*, const QString& c, const QString&) override { fail(c, {}); }
+    int exec_dialog(QDialog* d) override { fail(QStringLiteral("dialog"), d->windowTitle()); }
+};
+
+BenchPrompts* g_prompts = nullptr;
+
+int large()
+{
+    return bench::smoke_run() ? 2000 : 100000;
+}
+
+QString use_catalog(int products)
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("ulvio-bench-catalog-%1").arg(products));
+    bench::make_catalog_database(dir, products);
+    close_all_connections();
+    set_app_dir_for_tests(dir);
+    return dir;
+}
+
+User admin()
+{
+    Session s = get_session();
+    return load_user(s, 1).value();
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+long kb_status(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+std::unique_ptr<ui::BarcodeStickerWindow> open_screen()
+{
+    auto w = std::make_unique<ui::BarcodeStickerWindow>(admin());
+    w->resize(1280, 760);
+    w->show();
+    settle();
+    return w;
+}
+
+// Built, shown and painted once; extra_rss_mb is what the first screen added to the process.
+void BM_OpenStickerScreen(benchmark::State& state)
+{
+    const int products = large();
+    use_catalog(products);
+    // The memory the first screen adds to the process (later ones reuse what the allocator kept).
+    static double extra_mb = -1; // measured once per process, in the first repetition
+    if (extra_mb < 0) {
+        const long before = kb_status("VmRSS:");
+        auto first = open_screen();
+        extra_mb = double(kb_status("VmRSS:") - before) / 1024.0;
+        first.reset();
+        settle();
+    }
+    for (auto _ : state) {
+        auto w = open_screen();
+        benchmark::DoNotOptimize(w.get());
+        state.PauseTiming();
+        w.reset();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["products"] = products;
+    state.counters["extra_rss_mb"] = extra_mb;
+    state.counters["peak_rss_mb"] = double(kb_status("VmHWM:")) / 1024.0;
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_OpenStickerScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// "Generate PDF" with copies set on the first products of the name order: the label list, one barcode
+// image per product, every page drawn and the file committed.
+void BM_StickerPdf(benchmark::State& state)
+{
+    const int distinct = bench::smoke_run() ? 50 : 500;
+    const int copies = bench::smoke_run() ? 2 : 10;
+    const QString dir = use_catalog(large());
+    auto w = open_screen();
+    for (int row = 0; row < distinct; ++row)
+        w->model()->set_copies(row, copies);
+    g_prompts->save_path = QDir(dir).filePath(QStringLiteral("bench_stickers.pdf"));
+    for (auto _ : state) {
+        w->generate_pdf();
+    }
+    state.counters["stickers"] = distinct * copies;
+    state.counters["codes"] = distinct;
+    state.counters["pdf_mb"] = double(QFileInfo(g_prompts->save_path).size()) / (1024.0 * 1024.0);
+    QFile::remove(g_prompts->save_path);
+    w.reset();
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_StickerPdf)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type != QtDebugMsg && type != QtInfoMsg && !msg.contains(QLatin1String("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setStyleSheet(get_stylesheet(QStringLiteral("dark")));
+    BenchPrompts prompts;
+    g_prompts = &prompts;
+    ui::set_prompts(&prompts);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

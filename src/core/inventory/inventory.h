@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/db/records.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+#include <vector>
+
+namespace pos {
+
+// The catalogue's units of work. Each function opens its own session and commits once; a failure throws
+// (DbError with the database's description) and leaves nothing written.
+
+// A volume tier as the product editor hands it over.
+struct TierInput {
+    double min_qty = 0.0;
+    double unit_price = 0.0;
+};
+
+// Every category by name, the way the categories list shows them.
+std::vector<Category> list_categories();
+// Every unit by name.
+std::vector<Unit> list_units();
+
+// What the product editor offers, read in one session that is closed before it returns: every category
+// by id, the active suppliers by id, every unit by name.
+struct ProductPickLists {
+    std::vector<Category> categories;
+    std::vector<Supplier> suppliers;
+    std::vector<Unit> units;
+};
+ProductPickLists load_product_pick_lists();
+
+// The product with its tiers (ascending minimum quantity), or nothing when it does not exist.
+std::optional<Product> load_product_for_edit(qint64 id);
+
+// The 14 editable fields of a product from the editor's map (keys as the columns; a null value is NULL).
+Product product_fields_from_map(const QVariantMap& data);
+
+// A new product with the fields of `fields` (stock 0, no ledger row) and its tiers in list order.
+// Returns the new id.
+qint64 insert_product(const Product& fields, const std::vector<TierInput>& tiers);
+// Overwrites the 14 editable fields (the stock stays) and replaces every tier of the product.
+void update_product(qint64 id, const Product& fields, const std::vector<TierInput>& tiers);
+void deactivate_product(qint64 id);
+
+// Adds the signed change to the stock and writes its "adjustment" ledger row in the same commit; the
+// notes are the reason as typed, or "manual adjustment" when it is empty.
+void adjust_product_stock(qint64 product_id, double change, const QString& reason);
+extern const QString MANUAL_ADJUSTMENT_NOTE;
+
+qint64 insert_category(const QString& name);
+void rename_category(qint64 id, const QString& name);
+
+// An empty code is stored as NULL.
+qint64 insert_unit(const QString& name, const QString& code);
+void update_unit(qint64 id, const QString& name, const QString& code);
+// The number of products (active or not) whose unit this is.
+int count_unit_products(qint64 unit_id);
+// Deletes the unit when no product uses it; returns the number of products using it (0: deleted).
+int delete_unit_if_unused(qint64 unit_id);
+
+} // namespace pos

@@ -1,0 +1,257 @@
+#include "core/reports/report_tables.h"
+
+#include "core/app/currency.h"
+#include "core/app/number_format.h"
+
+namespace pos {
+
+namespace {
+
+QStringList list(std::initializer_list<const char*> names)
+{
+    QStringList out;
+    for (const char* n : names)
+        out << QString::fromUtf8(n);
+    return out;
+}
+
+// A table over a vector of rows whose cells `format` turns into text.
+template <typename Rows, typename Format, typename Id>
+ReportTable make_table(QStringList headers, std::shared_ptr<const Rows> rows, Format format, Id id)
+{
+    ReportTable t;
+    t.headers = std::move(headers);
+    t.rows = rows ? int(rows->size()) : 0;
+    t.cell = [rows, format](int r, int c) -> QString {
+        if (!rows || r < 0 || r >= int(rows->size())) return {};
+        return format((*rows)[size_t(r)], c);
+    };
+    t.id = [rows, id](int r) -> qint64 {
+        if (!rows || r < 0 || r >= int(rows->size())) return 0;
+        return id((*rows)[size_t(r)]);
+    };
+    return t;
+}
+
+template <typename Row> qint64 no_id(const Row&)
+{
+    return 0;
+}
+
+QString count_text(qint64 n)
+{
+    return QString::number(n);
+}
+
+} // namespace
+
+QStringList daily_sales_headers()
+{
+    return list({ "Invoice", "Cashier", "Date/Time", "Subtotal", "Tax", "Total" });
+}
+QStringList top_products_headers()
+{
+    return list({ "Product", "Qty Sold", "Revenue", "Sale Count" });
+}
+QStringList sales_by_cashier_headers()
+{
+    return list({ "Cashier", "Sale Count", "Total Revenue" });
+}
+QStringList sales_by_customer_headers()
+{
+    return list({ "Customer", "Sale Count", "Total Revenue" });
+}
+QStringList sales_returns_headers()
+{
+    return list({ "Invoice", "Product", "Qty Returned", "Value", "Restocked", "Processed By", "Date" });
+}
+QStringList profit_loss_headers()
+{
+    return list({ "Product", "Qty Sold", "Revenue", "COGS", "Gross Profit" });
+}
+QStringList inventory_headers()
+{
+    return list({ "SKU", "Name", "Stock Qty", "Cost Price", "Stock Value" });
+}
+QStringList purchase_report_headers()
+{
+    return list({ "PO Number", "Supplier", "Status", "Order Date", "Items", "Order Value" });
+}
+QStringList purchase_returns_headers()
+{
+    return list({ "Supplier", "Product", "Qty", "Unit Cost", "Total", "Date" });
+}
+QStringList expenses_headers()
+{
+    return list({ "Date", "Category", "Description", "Payment", "Amount", "Notes" });
+}
+
+ReportTable daily_sales_table(std::shared_ptr<const DailySalesReport> report)
+{
+    auto rows = std::shared_ptr<const std::vector<DailySaleRow>>(report, report ? &report->rows : nullptr);
+    return make_table(daily_sales_headers(), rows,
+        [](const DailySaleRow& r, int c) -> QString {
+            switch (c) {
+            case 0: return r.invoice_no;
+            case 1: return r.cashier;
+            case 2: return report_datetime(r.created_at);
+            case 3: return fmt_money(r.subtotal);
+            case 4: return fmt_money(r.tax);
+            case 5: return fmt_money(r.total);
+            }
+            return {};
+        },
+        [](const DailySaleRow& r) { return r.id; });
+}
+
+ReportTable top_products_table(std::shared_ptr<const std::vector<TopProductRow>> rows)
+{
+    return make_table(top_products_headers(), rows,
+        [](const TopProductRow& r, int c) -> QString {
+            switch (c) {
+            case 0: return r.name;
+            case 1: return fmt_general(r.qty);
+            case 2: return fmt_money(r.revenue);
+            case 3: return count_text(r.line_count);
+            }
+            return {};
+        },
+        no_id<TopProductRow>);
+}
+
+namespace {
+
+ReportTable group_table(QStringList headers, std::shared_ptr<const std::vector<SalesGroupRow>> rows)
+{
+    return make_table(std::move(headers), rows,
+        [](const SalesGroupRow& r, int c) -> QString {
+            switch (c) {
+            case 0: return r.name;
+            case 1: return count_text(r.sale_count);
+            case 2: return fmt_money(r.total);
+            }
+            return {};
+        },
+        no_id<SalesGroupRow>);
+}
+
+} // namespace
+
+ReportTable sales_by_cashier_table(std::shared_ptr<const std::vector<SalesGroupRow>> rows)
+{
+    return group_table(sales_by_cashier_headers(), std::move(rows));
+}
+
+ReportTable sales_by_customer_table(std::shared_ptr<const std::vector<SalesGroupRow>> rows)
+{
+    return group_table(sales_by_customer_headers(), std::move(rows));
+}
+
+ReportTable sales_returns_table(std::shared_ptr<const SalesReturnsReport> report)
+{
+    auto rows = std::shared_ptr<const std::vector<SalesReturnRow>>(report, report ? &report->rows : nullptr);
+    return make_table(sales_returns_headers(), rows,
+        [](const SalesReturnRow& r, int c) -> QString {
+            switch (c) {
+            case 0: return r.invoice_no;
+            case 1: return r.product;
+            case 2: return fmt_general(r.qty);
+            case 3: return fmt_money(r.value);
+            case 4: return r.restocked ? QStringLiteral("Yes") : QStringLiteral("No");
+            case 5: return r.processed_by;
+            case 6: return report_datetime(r.created_at);
+            }
+            return {};
+        },
+        [](const SalesReturnRow& r) { return r.sale_id.value_or(0); });
+}
+
+ReportTable profit_loss_table(std::shared_ptr<const ProfitLossReport> report)
+{
+    auto rows = std::shared_ptr<const std::vector<ProfitLossRow>>(report, report ? &report->rows : nullptr);
+    return make_table(profit_loss_headers(), rows,
+        [](const ProfitLossRow& r, int c) -> QString {
+            switch (c) {
+            case 0: return r.name;
+            case 1: return fmt_general(r.qty);
+            case 2: return fmt_money(r.revenue);
+            case 3: return fmt_money(r.cogs);
+            case 4: return fmt_money(r.gross_profit);
+            }
+            return {};
+        },
+        no_id<ProfitLossRow>);
+}
+
+ReportTable inventory_table(std::shared_ptr<const InventoryReport> report)
+{
+    auto rows = std::shared_ptr<const std::vector<InventoryRow>>(report, report ? &report->rows : nullptr);
+    return make_table(inventory_headers(), rows,
+        [](const InventoryRow& r, int c) -> QString {
+            switch (c) {
+            case 0: return r.sku;
+            case 1: return r.name;
+            case 2: return fmt_general(r.stock_qty);
+            case 3: return fmt_money(r.cost_price);
+            case 4: return fmt_money(r.value);
+            }
+            return {};
+        },
+        no_id<InventoryRow>);
+}
+
+ReportTable purchase_report_table(std::shared_ptr<const PurchaseReport> report)
+{
+    auto rows = std::shared_ptr<const std::vector<PurchaseOrderRow>>(report, report ? &report->rows : nullptr);
+    return make_table(purchase_report_headers(), rows,
+        [](const PurchaseOrderRow& r, int c) -> QString {
+            switch (c) {
+            case 0: return r.po_number;
+            case 1: return r.supplier;
+            case 2: return r.status;
+            case 3: return report_local_date(r.order_date);
+            case 4: return count_text(r.items);
+            case 5: return fmt_money(r.value);
+            }
+            return {};
+        },
+        [](const PurchaseOrderRow& r) { return r.id; });
+}
+
+ReportTable purchase_returns_table(std::shared_ptr<const PurchaseReturnsReport> report)
+{
+    auto rows = std::shared_ptr<const std::vector<PurchaseReturnRow>>(report, report ? &report->rows : nullptr);
+    return make_table(purchase_returns_headers(), rows,
+        [](const PurchaseReturnRow& r, int c) -> QString {
+            switch (c) {
+            case 0: return r.supplier;
+            case 1: return r.product;
+            case 2: return fmt_general(r.qty);
+            case 3: return fmt_money(r.unit_cost);
+            case 4: return fmt_money(r.total);
+            case 5: return report_datetime(r.created_at);
+            }
+            return {};
+        },
+        no_id<PurchaseReturnRow>);
+}
+
+ReportTable expenses_table(std::shared_ptr<const ExpensesReport> report)
+{
+    auto rows = std::shared_ptr<const std::vector<ExpenseRow>>(report, report ? &report->rows : nullptr);
+    return make_table(expenses_headers(), rows,
+        [](const ExpenseRow& r, int c) -> QString {
+            switch (c) {
+            case 0: return report_plain_date(r.expense_date);
+            case 1: return r.category;
+            case 2: return r.description;
+            case 3: return capitalized(r.payment_method);
+            case 4: return fmt_money(r.amount);
+            case 5: return r.notes;
+            }
+            return {};
+        },
+        no_id<ExpenseRow>);
+}
+
+} // namespace pos

@@ -1,0 +1,30 @@
+#include "core/stickers/sticker_products.h"
+
+#include "core/db/database.h"
+
+namespace pos {
+
+std::vector<StickerProduct> load_sticker_products()
+{
+    Session s = get_session();
+    std::vector<StickerProduct> out;
+    // Active as the record reader sees it: NULL counts as active, numbers by non-zero, text by "1"/"true".
+    // "+name" keeps SQLite from walking the name index: on a large catalogue that visits the table's pages
+    // in random order and costs more than sorting the rows it has read in table order.
+    Query q = s.query(QStringLiteral(
+        "SELECT id, sku, barcode, name, sale_price FROM products WHERE (is_active IS NULL OR CASE "
+        "typeof(is_active) WHEN 'text' THEN lower(trim(is_active)) IN ('1', 'true') ELSE is_active <> 0 END) "
+        "ORDER BY +name, id"));
+    while (q.next()) {
+        StickerProduct p;
+        p.id = q.value(0).toLongLong();
+        p.sku = q.value(1).toString();
+        p.barcode = q.value(2).toString();
+        p.name = q.value(3).toString();
+        p.sale_price = q.value(4).toDouble();
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+} // namespace pos

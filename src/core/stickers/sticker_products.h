@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace pos {
+
+// What a sticker needs of a product.
+struct StickerProduct {
+    qint64 id = 0;
+    QString sku;
+    QString barcode; // empty when the product has none
+    QString name;
+    double sale_price = 0.0;
+
+    // The value the barcode encodes: the barcode, or the SKU when the barcode is empty.
+    const QString& code_value() const { return barcode.isEmpty() ? sku : barcode; }
+};
+
+// Every active product, ordered by name (the database's text order; ties by id), in one session.
+std::vector<StickerProduct> load_sticker_products();
+
+} // namespace pos

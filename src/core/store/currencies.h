@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace pos {
+
+// One choice of the store's currency. The symbol is kept exactly as fmt_money puts it before the
+// number: a few end with a space that separates them from the digits.
+struct Currency {
+    const char* country; // UTF-8
+    const char* code;
+    const char* symbol; // UTF-8, untrimmed
+};
+
+inline constexpr int CURRENCY_COUNT = 131;
+
+// Every currency choice, in alphabetical order of country (the order of the drop-down). Countries that
+// share a code share its symbol.
+extern const std::array<Currency, CURRENCY_COUNT> CURRENCIES;
+
+// "{country} — {code} ({symbol without surrounding spaces})", e.g. "Pakistan — PKR (Rs.)".
+QString currency_label(const Currency& currency);
+
+// The index in CURRENCIES to show for a saved code: the first row with that code; the Pakistan row when
+// no code is saved (absent or empty); the first row when the code is not in the list. Only the code is
+// compared, so a saved EUR always shows as the first EUR country.
+int currency_index_for_code(const std::optional<QString>& code);
+
+} // namespace pos

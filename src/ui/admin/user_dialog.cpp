@@ -1,0 +1,97 @@
+#include "ui/admin/user_dialog.h"
+
+#include "core/users/permissions.h"
+#include "ui/common/tones.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace pos::ui {
+
+UserDialog::UserDialog(QWidget* parent, const std::optional<User>& user)
+    : QDialog(parent)
+{
+    setWindowTitle(user ? QStringLiteral("Edit User") : QStringLiteral("Add User"));
+    resize(450, 550);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    name_ = new QLineEdit(this);
+    if (user) name_->setText(user->name);
+    pin_ = new QLineEdit(this);
+    pin_->setEchoMode(QLineEdit::Password);
+    pin_->setPlaceholderText(
+        user ? QStringLiteral("Leave blank to keep current PIN") : QStringLiteral("4-6 digit PIN"));
+    role_ = new QComboBox(this);
+    for (const auto& [key, codes] : ROLE_TEMPLATES)
+        role_->addItem(role_label(key), key);
+    const int preselected = role_->findData(user ? user->role : QStringLiteral("cashier"));
+    if (preselected >= 0) role_->setCurrentIndex(preselected);
+    active_ = new QCheckBox(QStringLiteral("Active"), this);
+    active_->setChecked(user ? user->is_active : true);
+    form->addRow(QStringLiteral("Name"), name_);
+    form->addRow(QStringLiteral("PIN"), pin_);
+    form->addRow(QStringLiteral("Role Template"), role_);
+    form->addRow(QString(), active_);
+    layout->addLayout(form);
+
+    auto* group = new QGroupBox(QStringLiteral("Permissions (fine-tune as needed)"));
+    auto* group_layout = new QVBoxLayout(group);
+    const QStringList cashier = role_template_codes(QStringLiteral("cashier"));
+    const QSet<QString> held
+        = user ? get_user_permission_codes(*user) : QSet<QString>(cashier.begin(), cashier.end());
+    for (const PermissionDef& p : PERMISSIONS) {
+        auto* box = new QCheckBox(escape_mnemonic(QString::fromUtf8(p.name)), group);
+        box->setToolTip(QString::fromUtf8(p.description));
+        box->setProperty("code", QString::fromLatin1(p.code));
+        box->setChecked(held.contains(QString::fromLatin1(p.code)));
+        group_layout->addWidget(box);
+        boxes_.push_back(box);
+    }
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(group);
+    layout->addWidget(scroll, 1);
+
+    buttons_ = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons_);
+
+    // Connected after the preselection, so building the dialog keeps the boxes as they were set.
+    connect(role_, &QComboBox::currentIndexChanged, this,
+        [this](int index) { apply_template(role_->itemData(index).toString()); });
+}
+
+UserDialog::~UserDialog()
+{
+    // The typed PIN does not outlive the dialog.
+    pin_->clear();
+}
+
+void UserDialog::apply_template(const QString& role)
+{
+    const QStringList codes = role_template_codes(role);
+    for (QCheckBox* box : boxes_)
+        box->setChecked(codes.contains(box->property("code").toString()));
+}
+
+UserInput UserDialog::get_data() const
+{
+    UserInput in;
+    in.name = name_->text().trimmed();
+    in.pin = pin_->text().trimmed();
+    in.role = role_->currentData().toString();
+    in.is_active = active_->isChecked();
+    for (const QCheckBox* box : boxes_)
+        if (box->isChecked()) in.permission_codes.insert(box->property("code").toString());
+    return in;
+}
+
+} // namespace pos::ui

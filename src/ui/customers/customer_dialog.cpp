@@ -1,0 +1,72 @@
+#include "ui/customers/customer_dialog.h"
+
+#include "ui/common/tones.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace pos::ui {
+
+namespace {
+
+std::optional<QString> optional_text(const QLineEdit* field)
+{
+    const QString text = field->text().trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+CustomerDialog::CustomerDialog(QWidget* parent, const std::optional<Customer>& customer)
+    : QDialog(parent)
+{
+    setWindowTitle(customer ? QStringLiteral("Edit Customer") : QStringLiteral("Add Customer"));
+    setMinimumWidth(380);
+    auto* form = new QFormLayout(this);
+    name_ = new QLineEdit;
+    phone_ = new QLineEdit;
+    email_ = new QLineEdit;
+    address_ = new QLineEdit;
+    active_ = new QCheckBox(QStringLiteral("Active"));
+    active_->setChecked(true);
+    if (customer) {
+        name_->setText(customer->name);
+        phone_->setText(customer->phone.value_or(QString()));
+        email_->setText(customer->email.value_or(QString()));
+        address_->setText(customer->address.value_or(QString()));
+        active_->setChecked(customer->is_active);
+    }
+    form->addRow(QStringLiteral("Name"), name_);
+    form->addRow(QStringLiteral("Phone"), phone_);
+    form->addRow(QStringLiteral("Email"), email_);
+    form->addRow(QStringLiteral("Address"), address_);
+    form->addRow(active_);
+
+    auto* buttons = new QHBoxLayout;
+    save_ = make_button(QStringLiteral("Save"), Tone::Confirm);
+    save_->setDefault(true);
+    cancel_ = make_button(QStringLiteral("Cancel"), Tone::Neutral);
+    buttons->addStretch(1);
+    buttons->addWidget(save_);
+    buttons->addWidget(cancel_);
+    form->addRow(buttons);
+    connect(save_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CustomerData CustomerDialog::get_data() const
+{
+    CustomerData d;
+    d.name = name_->text().trimmed();
+    d.phone = optional_text(phone_);
+    d.email = optional_text(email_);
+    d.address = optional_text(address_);
+    d.is_active = active_->isChecked();
+    return d;
+}
+
+} // namespace pos::ui

@@ -1,0 +1,109 @@
+#include "ui/purchasing/create_po_dialog.h"
+
+#include "core/app/currency.h"
+#include "core/app/number_format.h"
+#include "core/purchasing/suppliers.h"
+#include "ui/common/run_action.h"
+#include "ui/common/table_view.h"
+#include "ui/common/text_table_model.h"
+#include "ui/purchasing/add_po_item_dialog.h"
+#include "ui/purchasing/list_columns.h"
+#include "ui/shell/prompts.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace pos::ui {
+
+CreatePODialog::CreatePODialog(QWidget* parent, const User& user)
+    : QDialog(parent)
+    , user_(user)
+    , suppliers_(list_active_suppliers_by_id())
+{
+    setWindowTitle(QStringLiteral("Create Purchase Order"));
+    setModal(true);
+    resize(600, 450);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    supplier_ = new QComboBox(this);
+    for (const Supplier& s : suppliers_)
+        supplier_->addItem(s.name, s.id);
+    notes_ = new QLineEdit(this);
+    form->addRow(QStringLiteral("Supplier"), supplier_);
+    form->addRow(QStringLiteral("Notes"), notes_);
+    layout->addLayout(form);
+
+    add_line_ = new QPushButton(QStringLiteral("Add Line Item"), this);
+    layout->addWidget(add_line_, 0, Qt::AlignLeft);
+    model_ = new TextTableModel({ QStringLiteral("Product"), QStringLiteral("Qty"), QStringLiteral("Unit Cost") }, this);
+    model_->set_column_alignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    model_->set_column_alignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    table_ = make_table_view(model_, this, 0);
+    set_list_columns(table_, { { 1, 90 }, { 2, 140 } });
+    layout->addWidget(table_, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+    save_ = buttons->button(QDialogButtonBox::Save);
+    // Save is checked before the dialog closes; the buttons box must not accept on its own.
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    connect(add_line_, &QPushButton::clicked, this, [this] { add_line_item(); });
+}
+
+void CreatePODialog::add_line_item()
+{
+    std::unique_ptr<AddPOItemDialog> dialog;
+    if (!run_action(this, QStringLiteral("Could not load products: "),
+            [&] { dialog = std::make_unique<AddPOItemDialog>(this); }))
+        return;
+    if (!dialog->has_products()) {
+        prompts().warning(this, QStringLiteral("No Products"), QStringLiteral("No active products available."));
+        return;
+    }
+    if (prompts().exec_dialog(dialog.get()) != QDialog::Accepted) return;
+    const NewPoLine line = dialog->get_data();
+    if (line.product_id != 0) append_line(line);
+}
+
+void CreatePODialog::append_line(const NewPoLine& line)
+{
+    lines_.push_back(line);
+    show_lines();
+}
+
+void CreatePODialog::save()
+{
+    if (lines_.empty()) {
+        prompts().warning(this, QStringLiteral("No Items"), QStringLiteral("Add at least one line item."));
+        return;
+    }
+    accept();
+}
+
+void CreatePODialog::show_lines()
+{
+    std::vector<TextTableModel::Row> rows;
+    for (const NewPoLine& line : lines_)
+        rows.push_back({ { line.product_name, fmt_general(line.qty_ordered), fmt_money(line.unit_cost) }, line.product_id });
+    model_->set_rows(std::move(rows));
+}
+
+NewPurchaseOrder CreatePODialog::get_data() const
+{
+    NewPurchaseOrder order;
+    order.supplier_id = supplier_->currentData().toLongLong();
+    order.notes = notes_->text().trimmed();
+    if (user_.id != 0) order.created_by_id = user_.id;
+    order.lines = lines_;
+    return order;
+}
+
+} // namespace pos::ui

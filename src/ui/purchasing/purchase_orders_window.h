@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/db/records.h"
+#include "core/purchasing/purchase_orders.h"
+
+#include <QWidget>
+#include <vector>
+
+class QPushButton;
+class QTableView;
+
+namespace pos::ui {
+
+class TextTableModel;
+
+// Purchase orders: create, receive stock against the selected one (in full or in parts), cancel one that
+// has received nothing. Orders are never edited or deleted.
+class PurchaseOrdersWindow : public QWidget {
+public:
+    explicit PurchaseOrdersWindow(const User& user, QWidget* parent = nullptr);
+
+    void load_pos();
+    void create_po();
+    void receive_po();
+    void cancel_po();
+
+    QTableView* table() const { return table_; }
+    TextTableModel* model() const { return model_; }
+    QPushButton* create_button() const { return create_; }
+    QPushButton* receive_button() const { return receive_; }
+    QPushButton* cancel_button() const { return cancel_; }
+    // Makes the row of the order current (tests, screenshots); false when it is not listed.
+    bool select_po(qint64 po_id);
+
+private:
+    User user_;
+    std::vector<PurchaseOrderRow> rows_;
+    TextTableModel* model_;
+    QTableView* table_;
+    QPushButton* create_;
+    QPushButton* receive_;
+    QPushButton* cancel_;
+};
+
+} // namespace pos::ui

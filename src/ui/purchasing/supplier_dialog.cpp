@@ -1,0 +1,64 @@
+#include "ui/purchasing/supplier_dialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace pos::ui {
+
+namespace {
+
+std::optional<QString> absent_when_empty(const QLineEdit* edit)
+{
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+SupplierDialog::SupplierDialog(QWidget* parent, const std::optional<Supplier>& supplier)
+    : QDialog(parent)
+{
+    setWindowTitle(supplier ? QStringLiteral("Edit Supplier") : QStringLiteral("Add Supplier"));
+    setModal(true);
+    setMinimumWidth(380);
+    auto* form = new QFormLayout(this);
+    name_ = new QLineEdit(this);
+    contact_ = new QLineEdit(this);
+    phone_ = new QLineEdit(this);
+    email_ = new QLineEdit(this);
+    address_ = new QLineEdit(this);
+    active_ = new QCheckBox(QStringLiteral("Active"), this);
+    active_->setChecked(true);
+    if (supplier) {
+        name_->setText(supplier->name);
+        contact_->setText(supplier->contact_person.value_or(QString()));
+        phone_->setText(supplier->phone.value_or(QString()));
+        email_->setText(supplier->email.value_or(QString()));
+        address_->setText(supplier->address.value_or(QString()));
+        active_->setChecked(supplier->is_active);
+    }
+    form->addRow(QStringLiteral("Name"), name_);
+    form->addRow(QStringLiteral("Contact Person"), contact_);
+    form->addRow(QStringLiteral("Phone"), phone_);
+    form->addRow(QStringLiteral("Email"), email_);
+    form->addRow(QStringLiteral("Address"), address_);
+    form->addRow(active_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+    save_ = buttons->button(QDialogButtonBox::Save);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->addRow(buttons);
+}
+
+SupplierData SupplierDialog::get_data() const
+{
+    return { name_->text().trimmed(), absent_when_empty(contact_), absent_when_empty(phone_),
+        absent_when_empty(email_), absent_when_empty(address_), active_->isChecked() };
+}
+
+} // namespace pos::ui

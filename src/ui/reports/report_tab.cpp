@@ -1,0 +1,142 @@
+#include "ui/reports/report_tab.h"
+
+#include "core/reports/reports.h"
+#include "ui/common/run_action.h"
+#include "ui/common/table_view.h"
+#include "ui/common/text_table_model.h"
+#include "ui/common/tones.h"
+#include "ui/reports/table_export.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace pos::ui {
+
+namespace {
+
+QDateEdit* make_date_edit(const QDate& date, QWidget* parent)
+{
+    auto* edit = new QDateEdit(date, parent);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return edit;
+}
+
+} // namespace
+
+DateRangeRow _date_range_row(int days_back, const std::function<void()>& run, QWidget* parent)
+{
+    DateRangeRow r;
+    r.row = new QHBoxLayout;
+    r.start = make_date_edit(report_default_start(days_back), parent);
+    r.end = make_date_edit(report_default_start(0), parent);
+    r.run = make_button(QStringLiteral("Run"), Tone::Secondary, parent);
+    r.row->addWidget(make_plain_label(QStringLiteral("From:"), parent));
+    r.row->addWidget(r.start);
+    r.row->addWidget(make_plain_label(QStringLiteral("To:"), parent));
+    r.row->addWidget(r.end);
+    r.row->addWidget(r.run);
+    r.row->addStretch(1);
+    QObject::connect(r.run, &QPushButton::clicked, parent, [run] { run(); });
+    return r;
+}
+
+ReportTab::ReportTab(QString export_title, const QStringList& headers, QWidget* parent)
+    : QWidget(parent)
+    , layout_(new QVBoxLayout(this))
+    , export_title_(std::move(export_title))
+    , model_(new TextTableModel(headers, this))
+{
+}
+
+bool ReportTab::rerun()
+{
+    return run_action(this, QStringLiteral("Could not run report: "), [this] { run(); });
+}
+
+QString ReportTab::file_stem() const
+{
+    QString stem = export_title_;
+    stem.replace(QLatin1Char(' '), QLatin1Char('_'));
+    stem.replace(QLatin1Char('&'), QStringLiteral("and"));
+    return stem;
+}
+
+void ReportTab::add_date_range(int days_back)
+{
+    range_ = _date_range_row(days_back, [this] { rerun(); }, this);
+    layout_->addLayout(range_.row);
+}
+
+void ReportTab::add_summary(bool word_wrap)
+{
+    summary_ = make_plain_label(QString(), this);
+    summary_->setObjectName(QStringLiteral("reportSummary"));
+    summary_->setWordWrap(word_wrap);
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout_->addWidget(summary_);
+}
+
+void ReportTab::add_hint(const QString& text)
+{
+    layout_->addWidget(make_hint(text, this));
+}
+
+void ReportTab::_add_export_row(bool with_summary)
+{
+    auto* row = new QHBoxLayout;
+    export_pdf_ = make_button(QStringLiteral("Export PDF"), Tone::Danger, this);
+    export_xlsx_ = make_button(QStringLiteral("Export Excel"), Tone::Confirm, this);
+    row->addWidget(export_pdf_);
+    row->addWidget(export_xlsx_);
+    row->addStretch(1);
+    layout_->addLayout(row);
+    // The summary is read at the click, so the export carries the last run's figures.
+    auto summary = [this, with_summary] { return with_summary && summary_ ? summary_->text() : QString(); };
+    connect(export_pdf_, &QPushButton::clicked, this, [this, summary] {
+        export_table_to_pdf(this, *model_, export_title_, summary(), file_stem() + QStringLiteral(".pdf"));
+    });
+    connect(export_xlsx_, &QPushButton::clicked, this, [this, summary] {
+        export_table_to_xlsx(this, *model_, export_title_, summary(), file_stem() + QStringLiteral(".xlsx"));
+    });
+}
+
+void ReportTab::add_table(int stretch_column, std::initializer_list<int> right_aligned)
+{
+    for (int c : right_aligned)
+        model_->set_column_alignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    view_ = make_table_view(model_, this, stretch_column);
+    view_->setObjectName(QStringLiteral("reportTable"));
+    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view_->horizontalHeader()->setSectionResizeMode(stretch_column, QHeaderView::Stretch);
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (c != stretch_column) view_->setColumnWidth(c, c == 0 ? 170 : 130);
+    layout_->addWidget(view_, 1);
+}
+
+ReportBounds ReportTab::bounds() const
+{
+    if (!range_.start) return {};
+    return report_bounds(range_.start->date(), range_.end->date());
+}
+
+void ReportTab::show_table(const ReportTable& table)
+{
+    TextTableModel::Source source;
+    source.rows = table.rows;
+    source.cell = table.cell;
+    source.id = table.id;
+    model_->set_source(std::move(source));
+}
+
+void ReportTab::set_summary(const QString& text)
+{
+    if (summary_) summary_->setText(text);
+}
+
+} // namespace pos::ui

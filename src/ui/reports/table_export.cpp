@@ -1,0 +1,68 @@
+#include "ui/reports/table_export.h"
+
+#include "services/report_export.h"
+#include "ui/common/progress_dialog.h"
+#include "ui/common/run_action.h"
+#include "ui/shell/prompts.h"
+
+#include <QAbstractItemModel>
+#include <memory>
+
+namespace pos::ui {
+
+namespace {
+
+enum class Kind { Pdf, Xlsx };
+
+void export_table(QWidget* parent, const QAbstractItemModel& table, const QString& title, const QString& summary,
+    const QString& default_name, Kind kind)
+{
+    const bool pdf = kind == Kind::Pdf;
+    QString path = prompts().save_file_name(parent,
+        pdf ? QStringLiteral("Save Report as PDF") : QStringLiteral("Save Report as Excel"), default_name,
+        pdf ? QStringLiteral("PDF Files (*.pdf)") : QStringLiteral("Excel Files (*.xlsx)"));
+    if (path.isEmpty()) return;
+    path = with_extension(path, pdf ? QStringLiteral(".pdf") : QStringLiteral(".xlsx"));
+    if (table.rowCount() == 0) {
+        prompts().information(parent, QStringLiteral("Nothing to Export"), QStringLiteral("This report has no rows to export."));
+        return;
+    }
+    QString error;
+    try {
+        const TableData data = get_table_data(table);
+        // A few hundred rows write in a blink; a progress dialog would only flash.
+        std::unique_ptr<WorkProgress> progress;
+        if (data.rows.size() > 500)
+            progress = std::make_unique<WorkProgress>(parent, QStringLiteral("Export"),
+                pdf ? QStringLiteral("Writing the PDF...") : QStringLiteral("Writing the workbook..."));
+        const ProgressFn report = progress ? progress->callback() : ProgressFn();
+        if (pdf)
+            write_report_pdf(path, title, summary, data, report);
+        else
+            write_report_xlsx(path, title, summary, data, report);
+    } catch (...) {
+        error = current_error_text();
+    }
+    if (!error.isNull()) {
+        prompts().critical(parent, QStringLiteral("Export Failed"),
+            (pdf ? QStringLiteral("Could not save PDF:\n") : QStringLiteral("Could not save Excel file:\n")) + error);
+        return;
+    }
+    prompts().information(parent, QStringLiteral("Exported"), QStringLiteral("Saved to:\n") + path);
+}
+
+} // namespace
+
+void export_table_to_pdf(QWidget* parent, const QAbstractItemModel& table, const QString& title,
+    const QString& summary, const QString& default_name)
+{
+    export_table(parent, table, title, summary, default_name, Kind::Pdf);
+}
+
+void export_table_to_xlsx(QWidget* parent, const QAbstractItemModel& table, const QString& title,
+    const QString& summary, const QString& default_name)
+{
+    export_table(parent, table, title, summary, default_name, Kind::Xlsx);
+}
+
+} // namespace pos::ui

@@ -1,0 +1,259 @@
+#include "services/report_export.h"
+#include "support/app_fixture.h"
+#include "ui/common/text_table_model.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace pos;
+
+namespace {
+
+QString run_tool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        qWarning() << program << p.readAllStandardError();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The workbook as openpyxl reads it: sheet names, every cell (value, type, bold, size) and column widths.
+QJsonObject read_workbook(const QString& path)
+{
+    static const char* script = R"(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.active
+rows = []
+for row in ws.iter_rows(min_row=1, max_row=ws.max_row):
+    rows.append([None if c.value is None else {"v": c.value, "t": type(c.value).__name__,
+                 "bold": bool(c.font.b), "size": float(c.font.sz or 0)} for c in row])
+widths = {k: v.width for k, v in ws.column_dimensions.items()}
+print(json.dumps({"sheets": wb.sheetnames, "rows": rows, "widths": widths}))
+)";
+    return QJsonDocument::fromJson(run_tool(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", { "-c", script, path }).toUtf8()).object();
+}
+
+QString cell_text(const QJsonObject& book, int row, int col) // 1-based as in the sheet
+{
+    const QJsonArray rows = book["rows"].toArray();
+    if (row - 1 >= rows.size()) return "<no row>";
+    const QJsonArray cells = rows[row - 1].toArray();
+    if (col - 1 >= cells.size() || cells[col - 1].isNull()) return {};
+    return cells[col - 1].toObject()["v"].toString();
+}
+
+QJsonObject cell(const QJsonObject& book, int row, int col)
+{
+    return book["rows"].toArray()[row - 1].toArray()[col - 1].toObject();
+}
+
+TableData sample(int columns, int rows)
+{
+    TableData d;
+    for (int c = 0; c < columns; ++c)
+        d.headers << (c == 0 ? QStringLiteral("Qty") : QStringLiteral("Column %1").arg(c));
+    for (int r = 0; r < rows; ++r) {
+        QStringList cells;
+        for (int c = 0; c < columns; ++c)
+            cells << (c == 0 ? QString::number(r + 1) : QStringLiteral("r%1c%2").arg(r).arg(c));
+        d.rows.push_back(cells);
+    }
+    return d;
+}
+
+// The PDF's words in reading order, one space between them (pdftotext's word boxes, unescaped).
+QString pdf_words(const QString& path)
+{
+    const QString xml = run_tool("pdftotext", { "-bbox", path, "-" });
+    static const QRegularExpression word(QStringLiteral("<word [^>]*>([^<]*)</word>"));
+    QStringList words;
+    for (auto it = word.globalMatch(xml); it.hasNext();) {
+        QString w = it.next().captured(1);
+        w.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+        words << w;
+    }
+    return words.join(' ');
+}
+
+// Width and height in points of the PDF's first page.
+QSizeF pdf_page_size(const QString& path)
+{
+    const QString info = run_tool("pdfinfo", { path });
+    const QRegularExpression re(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"));
+    const auto m = re.match(info);
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+} // namespace
+
+class TestReportExport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void table_data_reads_the_shown_texts()
+    {
+        ui::TextTableModel model({ "Invoice", "" });
+        model.set_rows({ { { "INV-1", "Rs. 1.00" } }, { { "INV-2" } } });
+        const TableData d = get_table_data(model);
+        QCOMPARE(d.headers, QStringList({ "Invoice", "" }));
+        QCOMPARE(d.rows.size(), size_t(2));
+        QCOMPARE(d.rows[0], QStringList({ "INV-1", "Rs. 1.00" }));
+        QCOMPARE(d.rows[1], QStringList({ "INV-2", "" }));
+    }
+
+    void extension_rules_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("capitals kept") << "/t/Sales.PDF" << ".pdf" << "/t/Sales.PDF";
+        QTest::newRow("none") << "/t/Sales" << ".pdf" << "/t/Sales.pdf";
+        QTest::newRow("other") << "/t/Sales.pdf.txt" << ".pdf" << "/t/Sales.pdf.txt.pdf";
+        QTest::newRow("xlsx mixed case") << "/t/a.XlSx" << ".xlsx" << "/t/a.XlSx";
+        QTest::newRow("xls is not xlsx") << "/t/a.xls" << ".xlsx" << "/t/a.xls.xlsx";
+    }
+    void extension_rules()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, extension);
+        QFETCH(QString, expected);
+        QCOMPARE(with_extension(chosen, extension), expected);
+    }
+
+    void workbook_layout_with_summary()
+    {
+        QTemporaryDir dir;
+        TableData d;
+        d.headers = QStringList({ "Qty", "Product", "Amount" });
+        d.rows.push_back({ "2", QString(50, QLatin1Char('x')), "Rs. 1,234.50" });
+        d.rows.push_back({ "12", "A & B <b>", "" });
+        const QString path = dir.filePath("r.xlsx");
+        const QString title = QStringLiteral("A report title that is longer than thirty-one characters");
+        write_report_xlsx(path, title, "Sales: 2   Total: Rs. 1.00", d);
+        const QJsonObject book = read_workbook(path);
+        QCOMPARE(book["sheets"].toArray().first().toString(), title.left(31));
+        QCOMPARE(cell_text(book, 1, 1), title);
+        QVERIFY(cell(book, 1, 1)["bold"].toBool());
+        QCOMPARE(cell(book, 1, 1)["size"].toDouble(), 14.0);
+        QCOMPARE(cell_text(book, 2, 1), QStringLiteral("Sales: 2   Total: Rs. 1.00"));
+        QCOMPARE(cell_text(book, 3, 1), QString());
+        QCOMPARE(cell_text(book, 4, 1), QStringLiteral("Qty"));
+        QVERIFY(cell(book, 4, 3)["bold"].toBool());
+        QCOMPARE(cell_text(book, 5, 2), QString(50, QLatin1Char('x')));
+        QCOMPARE(cell_text(book, 5, 3), QStringLiteral("Rs. 1,234.50"));
+        QCOMPARE(cell_text(book, 6, 2), QStringLiteral("A & B <b>"));
+        QVERIFY(!cell(book, 5, 1)["bold"].toBool());
+        // Quantities and amounts are texts as shown, never numbers.
+        for (int r = 5; r <= 6; ++r)
+            for (int c = 1; c <= 2; ++c)
+                QCOMPARE(cell(book, r, c)["t"].toString(), QStringLiteral("str"));
+        const QJsonObject widths = book["widths"].toObject();
+        // The stored width carries the cell padding Excel adds to the characters it shows.
+        QCOMPARE(std::floor(widths["A"].toDouble()), 7.0); // "Qty": 3 + 4
+        QCOMPARE(std::floor(widths["B"].toDouble()), 40.0); // 50 characters, capped
+        QCOMPARE(std::floor(widths["C"].toDouble()), 16.0); // "Rs. 1,234.50": 12 + 4
+    }
+
+    void workbook_without_summary_and_empty_title()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("r.xlsx");
+        write_report_xlsx(path, QString(), QString(), sample(2, 3));
+        const QJsonObject book = read_workbook(path);
+        QCOMPARE(book["sheets"].toArray().first().toString(), QStringLiteral("Report"));
+        QCOMPARE(cell_text(book, 3, 1), QStringLiteral("Qty"));
+        QCOMPARE(cell_text(book, 4, 1), QStringLiteral("1"));
+        QCOMPARE(cell_text(book, 6, 2), QStringLiteral("r2c1"));
+        QCOMPARE(book["rows"].toArray().size(), 6);
+    }
+
+    void pdf_orientation_and_text_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("five columns portrait") << 5 << false;
+        QTest::newRow("six columns landscape") << 6 << true;
+    }
+    void pdf_orientation_and_text()
+    {
+        QFETCH(int, columns);
+        QFETCH(bool, landscape);
+        QTemporaryDir dir;
+        TableData d = sample(columns, 40);
+        d.rows[0][1] = QStringLiteral("<b>");
+        d.rows[1][1] = QStringLiteral("A & B");
+        const QString path = dir.filePath("r.pdf");
+        std::vector<qint64> pages_done;
+        write_report_pdf(path, "Sales <Report> & more", "Sales: 40   Total: Rs. 9.00", d,
+            [&](qint64 done, qint64, const QString&) { pages_done.push_back(done); });
+        const QSizeF size = pdf_page_size(path);
+        QVERIFY(size.isValid());
+        QCOMPARE(size.width() > size.height(), landscape);
+        const QString text = pdf_words(path);
+        QVERIFY(text.contains("Sales <Report> & more"));
+        QVERIFY(text.contains("Sales: 40 Total: Rs. 9.00"));
+        QVERIFY(text.contains("Column 1"));
+        QVERIFY(text.contains("<b>"));
+        QVERIFY(text.contains("A & B"));
+        QVERIFY(text.contains("r39c1"));
+        // Progress moves page by page up to the last page.
+        QVERIFY(!pages_done.empty());
+        QCOMPARE(pages_done.back(), qint64(run_tool("pdfinfo", { path }).section("Pages:", 1).trimmed().section('\n', 0, 0).toInt()));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files) == QStringList({ "r.pdf" }));
+    }
+
+    void pdf_long_table_keeps_every_row_once()
+    {
+        // Long tables are laid out in pieces; no row may be lost or doubled where one piece meets the next.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("long.pdf");
+        write_report_pdf(path, "Long", {}, sample(4, 700));
+        const QStringList words = pdf_words(path).split(' ');
+        QHash<QString, int> seen;
+        for (const QString& w : words)
+            if (w.endsWith("c1")) ++seen[w];
+        QCOMPARE(seen.size(), 700);
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+        QCOMPARE(words.count("Long"), 1); // the title only once, on the first page
+        QVERIFY(words.count("Qty") > 20); // the header on every page
+    }
+
+    void failures_leave_no_file()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath("no/such/folder/r");
+        QVERIFY_THROWS_EXCEPTION(Error, write_report_xlsx(missing + ".xlsx", "T", {}, sample(2, 2)));
+        QVERIFY_THROWS_EXCEPTION(Error, write_report_pdf(missing + ".pdf", "T", {}, sample(2, 2)));
+        // An existing file stays as it was when the new one cannot be finished.
+        const QString existing = dir.filePath("keep.xlsx");
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.close();
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        bool threw = false;
+        try {
+            write_report_xlsx(existing, "T", {}, sample(2, 2));
+        } catch (const Error&) {
+            threw = true;
+        }
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (geteuid() != 0) { // root writes into a read-only folder anyway
+            QVERIFY(threw);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("old"));
+        }
+    }
+};
+
+QTEST_MAIN(TestReportExport)
+#include "test_report_export.moc"

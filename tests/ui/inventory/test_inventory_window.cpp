@@ -1,0 +1,402 @@
+#include "core/db/database.h"
+#include "support/app_fixture.h"
+#include "support/scripted_prompts.h"
+#include "support/seed.h"
+#include "ui/common/table_view.h"
+#include "ui/common/text_table_model.h"
+#include "ui/inventory/inventory_window.h"
+#include "ui/inventory/product_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+using namespace pos;
+using ui::InventoryWindow;
+using ui::ProductDialog;
+
+namespace {
+
+QStringList button_texts(const QWidget* w)
+{
+    QStringList out;
+    for (const QPushButton* b : w->findChildren<QPushButton*>())
+        out << b->text();
+    out.sort();
+    return out;
+}
+
+// Makes the row whose column `column` reads `text` the view's current row.
+void select(QTableView* view, const QString& text, int column = 0)
+{
+    auto* model = static_cast<ui::TextTableModel*>(view->model());
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->text(r, column) == text) {
+            view->selectRow(r);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no row ") + text));
+}
+
+QStringList column(const ui::TextTableModel* model, int c)
+{
+    QStringList out;
+    for (const QStringList& row : model->all_texts())
+        out << row.at(c);
+    return out;
+}
+
+double stock_of(qint64 id)
+{
+    return test::get_product(id).stock_qty;
+}
+
+} // namespace
+
+class TestInventoryWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        app_ = std::make_unique<test::TempApp>();
+        prompts_ = std::make_unique<test::ScriptedPrompts>();
+        admin_ = test::get_user_by_name(QStringLiteral("Admin"));
+        drinks_ = test::add_category(QStringLiteral("Drinks"));
+        cola_ = test::add_product({ .name = QStringLiteral("Cola"),
+            .sku = QStringLiteral("C-1"),
+            .barcode = QStringLiteral("4001"),
+            .sale_price = 1234.5,
+            .cost_price = 2.5,
+            .discount_percent = 2.5,
+            .stock_qty = 12,
+            .reorder_level = 12,
+            .category_id = drinks_ });
+        test::add_product({ .name = QStringLiteral("apple juice"),
+            .sku = QStringLiteral("A-1"),
+            .stock_qty = 1000000,
+            .reorder_level = 3,
+            .is_active = false });
+        tea_ = test::add_product({ .name = QStringLiteral("Tea"),
+            .sku = QStringLiteral("T-1"),
+            .stock_qty = 2,
+            .reorder_level = 1 });
+    }
+    void cleanup()
+    {
+        prompts_.reset();
+        app_.reset();
+    }
+
+    void shows_every_product_with_its_texts()
+    {
+        InventoryWindow w(admin_);
+        QCOMPARE(w.tabs()->count(), 4);
+        QCOMPARE(w.tabs()->tabText(2), QStringLiteral("Units && Types")); // shown as "Units & Types"
+        const auto rows = w.products_model()->all_texts();
+        QCOMPARE(int(rows.size()), 3);
+        // Case-sensitive name order: upper case before lower case.
+        QCOMPARE(rows[0],
+            QStringList({ "C-1", "4001", "Cola", "Drinks", "Rs. 2.50", "Rs. 1,234.50", "2.5", "12", "Yes" }));
+        QCOMPARE(rows[1][2], QStringLiteral("Tea"));
+        QCOMPARE(rows[2],
+            QStringList({ "A-1", "", "apple juice", "", "Rs. 0.00", "Rs. 10.00", "0", "1e+06", "No" }));
+        QCOMPARE(w.products_model()->row_id(0), cola_);
+        // Stock at its reorder level is low; above it or inactive is not.
+        QCOMPARE(
+            w.low_stock_model()->all_texts(), std::vector<QStringList>({ { "C-1", "Cola", "12", "12" } }));
+        QCOMPARE(column(w.categories_model(), 1).first(), QStringLiteral("Drinks"));
+        QCOMPARE(w.units_model()->text(0, 0), QStringLiteral("Box"));
+        QCOMPARE(w.units_model()->text(0, 1), QStringLiteral("bx"));
+    }
+
+    void buttons_follow_the_permissions()
+    {
+        const User cashier = test::get_user_by_name(QStringLiteral("Cashier")); // inventory.view only
+        InventoryWindow view_only(cashier);
+        QVERIFY(!view_only.may_manage() && !view_only.may_adjust());
+        QCOMPARE(button_texts(&view_only), QStringList({ "Refresh" }));
+        QCOMPARE(view_only.products_model()->rowCount(), 3);
+        QCOMPARE(view_only.low_stock_model()->rowCount(), 1);
+
+        InventoryWindow admin(admin_);
+        QCOMPARE(button_texts(&admin),
+            QStringList({ "Add Category", "Add Product", "Add Unit/Type", "Adjust Stock", "Bulk Import…",
+                "Deactivate Selected", "Delete Selected", "Edit Selected", "Edit Selected", "Refresh",
+                "Rename Selected" }));
+    }
+
+    void adjust_stock_cases()
+    {
+        InventoryWindow w(admin_);
+        const qint64 ledger = test::count_rows("inventory_ledger");
+        w.adjust_stock(); // no row
+        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts_->last().title, QStringLiteral("Select Product"));
+        QCOMPARE(prompts_->last().text, QStringLiteral("Select a product row first."));
+
+        select(w.products_view(), QStringLiteral("T-1"));
+        prompts_->answer(0.0); // zero ends it
+        w.adjust_stock();
+        prompts_->answer(QVariant()); // cancelled number
+        w.adjust_stock();
+        prompts_->answer(3.0);
+        prompts_->answer(QVariant()); // cancelled reason
+        w.adjust_stock();
+        QCOMPARE(test::count_rows("inventory_ledger"), ledger);
+        QCOMPARE(stock_of(tea_), 2.0);
+        QCOMPARE(prompts_->of_kind(QStringLiteral("get_double")).back().text,
+            QStringLiteral("Quantity change (positive to add, negative to remove):"));
+
+        prompts_->answer(-5.0);
+        prompts_->answer(QString());
+        w.adjust_stock();
+        QCOMPARE(stock_of(tea_), -3.0);
+        QCOMPARE(test::count_rows("inventory_ledger"), ledger + 1);
+        Session s = get_session();
+        QCOMPARE(s.scalar(QStringLiteral("SELECT notes FROM inventory_ledger ORDER BY id DESC LIMIT 1"))
+                     .toString(),
+            QStringLiteral("manual adjustment"));
+        s.close();
+        // The list shows the new stock and the row stays current.
+        QCOMPARE(w.products_model()->text(1, 7), QStringLiteral("-3"));
+        QCOMPARE(ui::current_row_id(w.products_view()), tea_);
+    }
+
+    void add_product_through_the_editor()
+    {
+        InventoryWindow w(admin_);
+        prompts_->on_dialog([&](QDialog* d) {
+            auto* e = static_cast<ProductDialog*>(d);
+            e->sku_edit()->setText(QStringLiteral("  R-1 "));
+            e->name_edit()->setText(QStringLiteral("Rice"));
+            e->price_box()->setValue(100);
+            prompts_->answer(10.0);
+            prompts_->answer(80.0);
+            e->add_tier();
+            prompts_->answer(5.0);
+            prompts_->answer(90.0);
+            e->add_tier();
+            return int(QDialog::Accepted);
+        });
+        const qint64 ledger = test::count_rows("inventory_ledger");
+        w.add_product();
+        QCOMPARE(w.products_model()->rowCount(), 4);
+        select(w.products_view(), QStringLiteral("R-1"));
+        const Product p
+            = test::get_product(w.products_model()->row_id(w.products_view()->currentIndex().row()));
+        QCOMPARE(p.name, QStringLiteral("Rice"));
+        QCOMPARE(p.stock_qty, 0.0);
+        QCOMPARE(p.category_id, std::optional<qint64>(1)); // the first stored category
+        QCOMPARE(int(p.volume_tiers.size()), 2);
+        QCOMPARE(p.volume_tiers[0].min_qty, 5.0);
+        QCOMPARE(p.volume_tiers[0].unit_price, 90.0);
+        QCOMPARE(test::count_rows("inventory_ledger"), ledger);
+        QVERIFY(prompts_->of_kind(QStringLiteral("critical")).empty());
+    }
+
+    void refused_and_failing_product_saves_store_nothing()
+    {
+        InventoryWindow w(admin_);
+        const qint64 products = test::count_rows("products");
+        // An existing SKU: the database's uniqueness failure, tiers not stored either.
+        prompts_->on_dialog([&](QDialog* d) {
+            auto* e = static_cast<ProductDialog*>(d);
+            e->sku_edit()->setText(QStringLiteral("C-1"));
+            e->name_edit()->setText(QStringLiteral("Other"));
+            prompts_->answer(2.0);
+            prompts_->answer(1.0);
+            e->add_tier();
+            return int(QDialog::Accepted);
+        });
+        w.add_product();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("Could not save product: UNIQUE constraint failed: products.sku"));
+        QCOMPARE(test::count_rows("products"), products);
+        QCOMPARE(test::count_rows("volume_pricing_tiers"), qint64(0));
+
+        // A blank name on add, an emptied SKU on edit: "Missing Data".
+        prompts_->on_dialog([&](QDialog* d) {
+            static_cast<ProductDialog*>(d)->sku_edit()->setText(QStringLiteral("N-1"));
+            static_cast<ProductDialog*>(d)->name_edit()->setText(QStringLiteral("   "));
+            return int(QDialog::Accepted);
+        });
+        w.add_product();
+        QCOMPARE(prompts_->last().title, QStringLiteral("Missing Data"));
+        QCOMPARE(prompts_->last().text, QStringLiteral("SKU and Name are required."));
+        select(w.products_view(), QStringLiteral("T-1"));
+        prompts_->on_dialog([&](QDialog* d) {
+            static_cast<ProductDialog*>(d)->sku_edit()->setText(QString());
+            return int(QDialog::Accepted);
+        });
+        w.edit_product();
+        QCOMPARE(prompts_->last().title, QStringLiteral("Missing Data"));
+        QCOMPARE(test::get_product(tea_).sku, QStringLiteral("T-1"));
+        QCOMPARE(test::count_rows("products"), products);
+
+        // A barcode clash on edit.
+        select(w.products_view(), QStringLiteral("T-1"));
+        prompts_->on_dialog([&](QDialog* d) {
+            static_cast<ProductDialog*>(d)->barcode_edit()->setText(QStringLiteral("4001"));
+            return int(QDialog::Accepted);
+        });
+        w.edit_product();
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("Could not update product: UNIQUE constraint failed: products.barcode"));
+        QVERIFY(!test::get_product(tea_).barcode);
+    }
+
+    void edit_and_deactivate()
+    {
+        Session s = get_session();
+        s.insert(
+            "volume_pricing_tiers", { { "product_id", tea_ }, { "min_qty", 5.0 }, { "unit_price", 8.0 } });
+        s.commit();
+        InventoryWindow w(admin_);
+        w.edit_product(); // no row: nothing
+        QVERIFY(prompts_->calls.empty());
+        select(w.products_view(), QStringLiteral("T-1"));
+        prompts_->on_dialog([&](QDialog* d) {
+            auto* e = static_cast<ProductDialog*>(d);
+            e->name_edit()->setText(QStringLiteral("Black Tea"));
+            e->tier_view()->selectRow(0);
+            e->remove_tier();
+            return int(QDialog::Accepted);
+        });
+        w.edit_product();
+        const Product p = test::get_product(tea_);
+        QCOMPARE(p.name, QStringLiteral("Black Tea"));
+        QCOMPARE(p.stock_qty, 2.0);
+        QVERIFY(p.volume_tiers.empty());
+        // The renamed product moved to the top and is still the current row.
+        QCOMPARE(w.products_model()->text(0, 2), QStringLiteral("Black Tea"));
+        QCOMPARE(ui::current_row_id(w.products_view()), tea_);
+
+        select(w.products_view(), QStringLiteral("C-1"));
+        w.deactivate_product();
+        QVERIFY(!test::get_product(cola_).is_active);
+        QCOMPARE(w.products_model()->text(1, 8), QStringLiteral("No"));
+        QVERIFY(prompts_->calls.size() == 1); // the editor only
+    }
+
+    // A write the database refuses part-way (the second statement of the unit of work) leaves the first
+    // one undone as well, and the screen usable.
+    void refused_writes_leave_nothing_half_written()
+    {
+        Session s = get_session();
+        s.insert(
+            "volume_pricing_tiers", { { "product_id", tea_ }, { "min_qty", 5.0 }, { "unit_price", 8.0 } });
+        s.exec(QStringLiteral("CREATE TRIGGER no_ledger BEFORE INSERT ON inventory_ledger "
+                              "BEGIN SELECT RAISE(ABORT, 'ledger is locked'); END"));
+        s.exec(QStringLiteral("CREATE TRIGGER no_tiers BEFORE INSERT ON volume_pricing_tiers "
+                              "BEGIN SELECT RAISE(ABORT, 'tiers are locked'); END"));
+        s.commit();
+        InventoryWindow w(admin_);
+        select(w.products_view(), QStringLiteral("T-1"));
+        prompts_->answer(4.0);
+        prompts_->answer(QStringLiteral("recount"));
+        w.adjust_stock();
+        QCOMPARE(prompts_->last().text, QStringLiteral("Could not adjust stock: ledger is locked"));
+        QCOMPARE(stock_of(tea_), 2.0);
+
+        select(w.products_view(), QStringLiteral("T-1"));
+        prompts_->on_dialog([&](QDialog* d) {
+            static_cast<ProductDialog*>(d)->name_edit()->setText(QStringLiteral("Renamed"));
+            return int(QDialog::Accepted);
+        });
+        w.edit_product();
+        QCOMPARE(prompts_->last().text, QStringLiteral("Could not update product: tiers are locked"));
+        const Product p = test::get_product(tea_);
+        QCOMPARE(p.name, QStringLiteral("Tea"));
+        QCOMPARE(int(p.volume_tiers.size()), 1);
+        QCOMPARE(w.products_model()->rowCount(), 3);
+    }
+
+    void categories_and_units()
+    {
+        InventoryWindow w(admin_);
+        prompts_->answer(QStringLiteral("  Snacks "));
+        w.add_category();
+        QCOMPARE(column(w.categories_model(), 1), QStringList({ "Drinks", "General", "Snacks" }));
+        prompts_->answer(QStringLiteral("Drinks"));
+        w.add_category();
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("Could not add category: UNIQUE constraint failed: categories.name"));
+
+        select(w.categories_view(), QStringLiteral("Snacks"), 1);
+        prompts_->answer(QStringLiteral("Drinks"));
+        w.rename_category();
+        QCOMPARE(
+            prompts_->of_kind(QStringLiteral("get_text")).back().title, QStringLiteral("Rename Category"));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("Could not rename category: UNIQUE constraint failed: categories.name"));
+        QCOMPARE(column(w.categories_model(), 1), QStringList({ "Drinks", "General", "Snacks" }));
+        select(w.categories_view(), QStringLiteral("Snacks"), 1);
+        prompts_->answer(QStringLiteral("Crisps"));
+        w.rename_category();
+        QCOMPARE(column(w.categories_model(), 1), QStringList({ "Crisps", "Drinks", "General" }));
+
+        // Unit names compare case-sensitively; a cancelled code still adds the unit.
+        prompts_->answer(QStringLiteral("Box"));
+        prompts_->answer(QVariant());
+        w.add_unit();
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("Could not add unit: UNIQUE constraint failed: units.name"));
+        prompts_->answer(QStringLiteral("box"));
+        prompts_->answer(QVariant());
+        w.add_unit();
+        QVERIFY(column(w.units_model(), 0).contains(QStringLiteral("box")));
+
+        // Editing: a cancelled code keeps the code; a clash is reported and stores nothing.
+        select(w.units_view(), QStringLiteral("Box"));
+        prompts_->answer(QStringLiteral("Carton"));
+        prompts_->answer(QVariant());
+        w.edit_unit();
+        select(w.units_view(), QStringLiteral("Carton"));
+        QCOMPARE(w.units_model()->text(w.units_view()->currentIndex().row(), 1), QStringLiteral("bx"));
+        prompts_->answer(QStringLiteral("box"));
+        prompts_->answer(QStringLiteral(""));
+        w.edit_unit();
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("Could not update unit: UNIQUE constraint failed: units.name"));
+        select(w.units_view(), QStringLiteral("Carton"));
+
+        // A unit used only by an inactive product cannot be deleted.
+        const qint64 carton = test::unit_id(QStringLiteral("Carton"));
+        test::add_product({ .name = QStringLiteral("Old"), .unit_id = carton, .is_active = false });
+        w.delete_unit();
+        QCOMPARE(prompts_->last().title, QStringLiteral("In Use"));
+        QCOMPARE(prompts_->last().text, QStringLiteral("1 product(s) use this unit. Reassign them first."));
+        select(w.units_view(), QStringLiteral("box"));
+        const int units = w.units_model()->rowCount();
+        w.delete_unit();
+        QCOMPARE(w.units_model()->rowCount(), units - 1);
+    }
+
+    void bulk_import_reloads_the_lists()
+    {
+        InventoryWindow w(admin_);
+        test::add_product({ .name = QStringLiteral("Imported") });
+        test::add_category(QStringLiteral("Imported Cat"));
+        test::add_unit(QStringLiteral("Imported Unit"));
+        w.open_bulk_import();
+        QCOMPARE(w.products_model()->rowCount(), 4);
+        QVERIFY(column(w.categories_model(), 1).contains(QStringLiteral("Imported Cat")));
+        QVERIFY(column(w.units_model(), 0).contains(QStringLiteral("Imported Unit")));
+    }
+
+private:
+    std::unique_ptr<test::TempApp> app_;
+    std::unique_ptr<test::ScriptedPrompts> prompts_;
+    User admin_;
+    qint64 drinks_ = 0, cola_ = 0, tea_ = 0;
+};
+
+QTEST_MAIN(TestInventoryWindow)
+#include "test_inventory_window.moc"

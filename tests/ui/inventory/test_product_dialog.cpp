@@ -1,0 +1,244 @@
+#include "core/db/database.h"
+#include "core/inventory/product_images.h"
+#include "support/app_fixture.h"
+#include "support/scripted_prompts.h"
+#include "support/seed.h"
+#include "ui/common/text_table_model.h"
+#include "ui/inventory/product_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QtTest>
+
+using namespace pos;
+using ui::ProductDialog;
+
+namespace {
+
+QString write_picture(const QString& path)
+{
+    QImage img(200, 100, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    img.save(path, "PNG");
+    return path;
+}
+
+QStringList image_files()
+{
+    return QDir(PRODUCT_IMAGE_DIR()).entryList(QDir::Files, QDir::Name);
+}
+
+qint64 add_supplier(const QString& name, bool active)
+{
+    Session s = get_session();
+    const qint64 id = s.insert("suppliers", { { "name", name }, { "is_active", active ? 1 : 0 } });
+    s.commit();
+    return id;
+}
+
+} // namespace
+
+class TestProductDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        app_ = std::make_unique<test::TempApp>();
+        prompts_ = std::make_unique<test::ScriptedPrompts>();
+    }
+    void cleanup()
+    {
+        prompts_.reset();
+        app_.reset();
+    }
+
+    void adding_starts_empty_with_the_first_category()
+    {
+        test::add_category(QStringLiteral("Aardvark food")); // first by name, not by id
+        test::add_category(QStringLiteral("Zoo"));
+        ProductDialog d(nullptr);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Add Product"));
+        QCOMPARE(d.width(), 520);
+        QCOMPARE(d.category_box()->count(), 3);
+        QCOMPARE(d.supplier_box()->currentText(), QStringLiteral("(none)"));
+        QCOMPARE(d.unit_box()->currentText(), QStringLiteral("(none)"));
+        QCOMPARE(d.unit_box()->itemText(1), QStringLiteral("Box (bx)"));
+        QCOMPARE(d.preview_label()->text(), QStringLiteral("No image"));
+        const QVariantMap data = d.get_data();
+        QCOMPARE(data.keys(),
+            QStringList({ "barcode", "category_id", "cost_price", "discount_percent", "image_path",
+                "is_active", "name", "preferred_supplier_id", "reorder_level", "sale_price", "sell_by_amount",
+                "sku", "tax_rate", "unit_id" }));
+        QCOMPARE(data.value("category_id").toLongLong(), qint64(1)); // "General", the first stored
+        QVERIFY(data.value("barcode").isNull() && data.value("preferred_supplier_id").isNull()
+            && data.value("unit_id").isNull() && data.value("image_path").isNull());
+        QCOMPARE(data.value("is_active").toBool(), true);
+        QCOMPARE(data.value("sell_by_amount").toBool(), false);
+        QVERIFY(d.get_tiers().empty());
+
+        Session s = get_session();
+        s.exec(QStringLiteral("DELETE FROM categories"));
+        s.commit();
+        ProductDialog none(nullptr);
+        QVERIFY(none.get_data().value("category_id").isNull());
+    }
+
+    void editing_shows_the_product_with_clamped_numbers()
+    {
+        const qint64 gone = add_supplier(QStringLiteral("Gone Ltd"), false);
+        const qint64 kg = test::unit_id(QStringLiteral("Kilogram"));
+        const qint64 id = test::add_product({ .name = QStringLiteral("Flour"),
+            .sku = QStringLiteral("F-1"),
+            .barcode = QStringLiteral("99"),
+            .sale_price = 12.345,
+            .cost_price = 2000000,
+            .tax_rate = 150,
+            .reorder_level = 4,
+            .unit_id = kg,
+            .image_path = QStringLiteral("/no/such/file.png"),
+            .sell_by_amount = true,
+            .tiers = { { 10, 9 }, { 5, 11 } } });
+        Session s = get_session();
+        s.update("products", id, { { "preferred_supplier_id", gone } });
+        s.commit();
+        ProductDialog d(nullptr, test::get_product(id));
+        QCOMPARE(d.windowTitle(), QStringLiteral("Edit Product"));
+        QCOMPARE(d.sku_edit()->text(), QStringLiteral("F-1"));
+        QCOMPARE(d.supplier_box()->currentText(), QStringLiteral("(none)")); // deactivated supplier
+        QCOMPARE(d.unit_box()->currentText(), QStringLiteral("Kilogram (kg)"));
+        QCOMPARE(d.category_box()->currentIndex(), 0); // no category: the first
+        QCOMPARE(d.cost_box()->text(), QStringLiteral("Rs. 1000000.00"));
+        QCOMPARE(d.preview_label()->text(), QStringLiteral("No image")); // missing file: path kept
+        QCOMPARE(d.tier_model()->all_texts(),
+            std::vector<QStringList>({ { "5", "Rs. 11.00" }, { "10", "Rs. 9.00" } }));
+        const QVariantMap data = d.get_data();
+        QCOMPARE(data.value("cost_price").toDouble(), 1000000.0);
+        QCOMPARE(data.value("sale_price").toDouble(), 12.35);
+        QCOMPARE(data.value("tax_rate").toDouble(), 100.0);
+        QVERIFY(data.value("preferred_supplier_id").isNull());
+        QCOMPARE(data.value("category_id").toLongLong(), qint64(1));
+        QCOMPARE(data.value("unit_id").toLongLong(), kg);
+        QCOMPARE(data.value("image_path").toString(), QStringLiteral("/no/such/file.png"));
+        QCOMPARE(data.value("sell_by_amount").toBool(), true);
+
+        // An active supplier is preselected.
+        const qint64 acme = add_supplier(QStringLiteral("Acme"), true);
+        Session s2 = get_session();
+        s2.update("products", id, { { "preferred_supplier_id", acme } });
+        s2.commit();
+        ProductDialog d2(nullptr, test::get_product(id));
+        QCOMPARE(d2.supplier_box()->currentText(), QStringLiteral("Acme"));
+        QCOMPARE(d2.get_data().value("preferred_supplier_id").toLongLong(), acme);
+    }
+
+    void tiers_are_sorted_stably_and_removed_by_row()
+    {
+        ProductDialog d(nullptr);
+        d.price_box()->setValue(95);
+        auto add = [&](QVariant min_qty, QVariant price) {
+            prompts_->answer(min_qty);
+            prompts_->answer(price);
+            d.add_tier();
+        };
+        add(10.0, 80.0);
+        add(5.0, 90.0);
+        add(5.0, 85.0); // same minimum: after the earlier one
+        add(2.5, QVariant()); // cancelled price: nothing added
+        add(QVariant(), 1.0); // cancelled quantity
+        prompts_->answers.clear();
+        const auto doubles = prompts_->of_kind(QStringLiteral("get_double"));
+        QCOMPARE(doubles[0].title, QStringLiteral("Add Volume Tier"));
+        QCOMPARE(doubles[0].text, QStringLiteral("Minimum quantity to qualify:"));
+        QCOMPARE(doubles[1].text, QStringLiteral("Unit price (Rs.) when buying 10 or more:"));
+        QCOMPARE(doubles[7].text, QStringLiteral("Unit price (Rs.) when buying 2.5 or more:"));
+        QCOMPARE(d.tier_model()->all_texts(),
+            std::vector<QStringList>({ { "5", "Rs. 90.00" }, { "5", "Rs. 85.00" }, { "10", "Rs. 80.00" } }));
+        d.remove_tier(); // no row: nothing
+        QCOMPARE(int(d.get_tiers().size()), 3);
+        d.tier_view()->selectRow(0);
+        d.remove_tier();
+        const auto tiers = d.get_tiers();
+        QCOMPARE(int(tiers.size()), 2);
+        QCOMPARE(tiers[0].unit_price, 85.0);
+        QCOMPARE(tiers[1].min_qty, 10.0);
+    }
+
+    void uploads_copy_at_once()
+    {
+        const QString first = write_picture(app_->path(QStringLiteral("shelf.png")));
+        const QString second = write_picture(app_->path(QStringLiteral("Front.JPG")));
+        const qint64 id = test::add_product({ .name = QStringLiteral("Soap"), .image_path = first });
+        ProductDialog d(nullptr, test::get_product(id));
+        QVERIFY(!d.preview_label()->pixmap().isNull());
+        QVERIFY(d.preview_label()->text().isEmpty());
+        QVERIFY(d.preview_label()->pixmap().width() <= ProductDialog::PREVIEW_IMAGE_SIZE);
+
+        prompts_->answer(first);
+        d.upload_image();
+        prompts_->answer(second);
+        d.upload_image();
+        QCOMPARE(prompts_->of_kind(QStringLiteral("open_file")).front().title,
+            QStringLiteral("Select Product Image"));
+        QCOMPARE(image_files().size(), 2);
+        const QString path = d.get_data().value("image_path").toString();
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(PRODUCT_IMAGE_DIR()).absoluteFilePath());
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.JPG$"))
+                    .match(QFileInfo(path).fileName())
+                    .hasMatch());
+        QVERIFY(!d.preview_label()->pixmap().isNull());
+        // The stored product is untouched until the caller saves.
+        QCOMPARE(test::get_product(id).image_path, std::optional<QString>(first));
+
+        d.clear_image();
+        QVERIFY(d.get_data().value("image_path").isNull());
+        QCOMPARE(d.preview_label()->text(), QStringLiteral("No image"));
+        QCOMPARE(image_files().size(), 2); // removing keeps the file
+
+        // Not a picture: still copied, the preview falls back.
+        const QString text = app_->path(QStringLiteral("notes.png"));
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("hello");
+        f.close();
+        prompts_->answer(text);
+        d.upload_image();
+        QCOMPARE(image_files().size(), 3);
+        QCOMPARE(d.preview_label()->text(), QStringLiteral("No image"));
+        QVERIFY(!d.get_data().value("image_path").isNull());
+
+        prompts_->answer(QString()); // cancelled file dialog
+        const QVariant before = d.get_data().value("image_path");
+        d.upload_image();
+        QCOMPARE(d.get_data().value("image_path"), before);
+    }
+
+    void failed_upload_keeps_the_picture()
+    {
+        const QString pic = write_picture(app_->path(QStringLiteral("a.png")));
+        QDir(PRODUCT_IMAGE_DIR()).removeRecursively();
+        QFile blocker(PRODUCT_IMAGE_DIR()); // a file where the folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ProductDialog d(nullptr);
+        prompts_->answer(pic);
+        d.upload_image();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts_->last().title, QStringLiteral("Upload Failed"));
+        QVERIFY(prompts_->last().text.startsWith(QStringLiteral("Could not copy image: ")));
+        QVERIFY(d.get_data().value("image_path").isNull());
+    }
+
+private:
+    std::unique_ptr<test::TempApp> app_;
+    std::unique_ptr<test::ScriptedPrompts> prompts_;
+};
+
+QTEST_MAIN(TestProductDialog)
+#include "test_product_dialog.moc"
