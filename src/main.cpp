@@ -4,7 +4,7 @@
 #include "core/app/startup.h"
 #include "services/backup_service.h"
 #include "services/theme.h"
-#include "services/theme_prefs.h"
+#include "core/app/theme_prefs.h"
 #include "ui/shell/prompts.h"
 #include "ui/shell/session_loop.h"
 

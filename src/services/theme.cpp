@@ -144,6 +144,11 @@ QTabBar::tab:hover { color: %text%; }
 QGroupBox { border: 1px solid %surface_border%; border-radius: 8px; margin-top: 14px; padding-top: 14px; font-weight: 600; background-color: %surface%; }
 QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 6px; color: %secondary_heading%; }
 QCheckBox { spacing: 8px; }
+QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid %field_border%; border-radius: 4px; background-color: %field%; }
+QCheckBox::indicator:hover { border-color: %accent%; }
+QCheckBox::indicator:checked { background-color: %accent%; border-color: %accent%; image: url(:/theme/check_%look%.png); }
+QCheckBox::indicator:disabled { background-color: %disabled_input%; border-color: %field_border%; }
+QCheckBox::indicator:checked:disabled { background-color: %disabled_button%; border-color: %disabled_button%; }
 QScrollArea { border: none; background: transparent; }
 QScrollBar:vertical { width: 10px; border-radius: 5px; background: %window%; }
 QScrollBar:horizontal { height: 10px; border-radius: 5px; background: %window%; }
@@ -188,6 +193,22 @@ QPushButton[tone="secondary"]:enabled { background-color: #6366f1; color: white;
 QPushButton[tone="secondary"]:enabled:hover { background-color: #4f46e5; }
 QPushButton[tone="neutral"]:enabled { background-color: #6b7280; color: white; }
 QPushButton[tone="neutral"]:enabled:hover { background-color: #4b5563; }
+QPushButton[tone="remove"]:enabled { background-color: #ef4444; color: white; }
+QPushButton[tone="remove"]:enabled:hover { background-color: #dc2626; }
+QPushButton[tone="primary"]:enabled { background-color: #2f6fed; color: white; }
+QPushButton[tone="primary"]:enabled:hover { background-color: #255ed1; }
+QLabel[role="caption"] { color: %hint%; font-size: 8.5pt; font-weight: 600; }
+QFrame[role="separator"] { background-color: %surface_border%; border: none; }
+QLabel[tone="due"] { color: #f87171; }
+QLabel[tone="change"] { color: #4ade80; }
+QLabel[tone="short"] { color: #b91c1c; }
+QLabel[tone="settled"] { color: #15803d; }
+QLabel[tone="hint"] { color: %hint%; }
+QLabel[tone="stock"] { color: #667085; }
+QLabel[tone="stock_low"] { color: #dc2626; }
+QLabel[tone="discount"] { color: #16a34a; }
+QLabel[badge="bulk"] { background-color: #b45309; color: white; }
+QLabel[badge="amount"] { background-color: #0f766e; color: white; }
 )";
 
 QString build_sheet(const Palette& palette)

@@ -1,6 +1,6 @@
 #include "core/db/database.h"
 #include "services/theme.h"
-#include "services/theme_prefs.h"
+#include "core/app/theme_prefs.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
 
@@ -14,6 +14,10 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 #include <optional>
 #include <utility>
@@ -415,10 +419,45 @@ private Q_SLOTS:
         const QStringList selectors = { "QFrame#sidebar", "QPushButton#navButton", "QLabel#sidebarHeader",
             "QLabel#sidebarSub", "QLabel#pageTitle", "QFrame#productTile", "QPushButton#categoryButton",
             "QPushButton#keypadButton", "QPushButton#denomButton", "QPushButton#posMenuButton",
-            "QLabel#totalPayableValue", "QLabel#totalsLine", "QLabel#totalsLineValue" };
+            "QLabel#totalPayableValue", "QLabel#totalsLine", "QLabel#totalsLineValue", "QLabel[role=\"title\"]",
+            "QLabel[role=\"hint\"]", "QLabel[role=\"caption\"]", "QFrame[role=\"separator\"]",
+            "QLabel[badge=\"bulk\"]", "QLabel[badge=\"amount\"]" };
         const std::vector<Rule> rules = parse_sheet(DARK_STYLESHEET());
         for (const QString& selector : selectors)
             QVERIFY2(find_rule(rules, selector), qPrintable(selector));
+        for (const char* tone : { "confirm", "danger", "secondary", "neutral", "remove", "primary" })
+            QVERIFY2(find_rule(rules, QStringLiteral("QPushButton[tone=\"%1\"]:enabled").arg(tone)), tone);
+        for (const char* tone : { "due", "change", "short", "settled", "hint", "stock", "stock_low", "discount" })
+            QVERIFY2(find_rule(rules, QStringLiteral("QLabel[tone=\"%1\"]").arg(tone)), tone);
+    }
+
+    // Screens take their colours from the looks: no inline style sheet in src/ui names a colour, except
+    // the login dialog, whose own fixed look stands in one place.
+    void screens_set_no_colours_of_their_own()
+    {
+        const QString ui_dir = QStringLiteral(POS_TEST_DATA_DIR "/../../src/ui");
+        QVERIFY(QDir(ui_dir).exists());
+        static const QRegularExpression colour(
+            QStringLiteral("#[0-9a-fA-F]{3,8}\\b|\\b(white|black|red|green|blue|gr[ae]y)\\b|rgba?\\("));
+        QStringList offenders;
+        QDirIterator it(ui_dir, { "*.cpp", "*.h" }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.endsWith(QLatin1String("shell/login_dialog.cpp"))) continue;
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(f.readAll());
+            // Each setStyleSheet call up to the end of its statement.
+            qsizetype at = 0;
+            while ((at = text.indexOf(QLatin1String("setStyleSheet("), at)) >= 0) {
+                const qsizetype end = text.indexOf(QLatin1Char(';'), at);
+                const QString call = text.mid(at, end - at);
+                if (call.contains(colour))
+                    offenders << QFileInfo(path).fileName() + QLatin1String(": ") + call.simplified();
+                at = end;
+            }
+        }
+        QCOMPARE(offenders, QStringList());
     }
 
     // Qt itself accepts both sheets and applies the object-name and property rules.

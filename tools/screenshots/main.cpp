@@ -7,7 +7,7 @@
 #include "core/db/database.h"
 #include "core/app/startup.h"
 #include "services/theme.h"
-#include "services/theme_prefs.h"
+#include "core/app/theme_prefs.h"
 #include "ui/shell/prompts.h"
 
 #include <QApplication>

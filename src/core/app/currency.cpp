@@ -22,8 +22,9 @@ QString get_currency_symbol()
         const QVariant v = s.scalar(QStringLiteral("SELECT currency_symbol FROM store_settings WHERE id = 1"));
         if (!v.isNull() && !v.toString().isEmpty()) symbol = v.toString();
         cached_generation = gen;
-    } catch (...) {
-        // Unreadable settings: the default symbol, and try again next time.
+    } catch (const DbError&) {
+        // Unreadable settings: the default symbol, and try again next time. Anything else is a fault of
+        // the program and goes on to its caller.
         return DEFAULT_CURRENCY_SYMBOL;
     }
     cached = symbol;
@@ -50,6 +51,11 @@ QString fmt_money_number(double value)
 }
 
 QString fmt_money(double value) { return get_currency_symbol() + fmt_money_number(value); }
+
+QString fmt_money_unbroken(double value)
+{
+    return fmt_money(value).replace(QLatin1Char(' '), QChar(0x00A0));
+}
 
 QString fmt_money(const QString& text)
 {

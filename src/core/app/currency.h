@@ -21,6 +21,10 @@ QString fmt_money(const std::optional<double>& value);
 QString fmt_money(const char* text);
 QString fmt_money(const QString& text);
 
+// fmt_money with every space as a no-break space (U+00A0): a label that wraps never parts the symbol
+// from its number.
+QString fmt_money_unbroken(double value);
+
 // The number part of fmt_money without the symbol.
 QString fmt_money_number(double value);
 

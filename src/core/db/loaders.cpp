@@ -85,6 +85,15 @@ std::optional<User> load_user(Session& s, qint64 id)
     return user_from_row(q);
 }
 
+std::vector<Category> list_categories(Session& s)
+{
+    std::vector<Category> out;
+    Query q = s.query(QStringLiteral("SELECT * FROM categories ORDER BY name, id"));
+    while (q.next())
+        out.push_back(category_from_row(q));
+    return out;
+}
+
 std::optional<StoreSettings> load_store_settings(Session& s)
 {
     Query q = s.query(QStringLiteral("SELECT * FROM store_settings WHERE id = 1"));

@@ -18,6 +18,8 @@ std::optional<Product> load_product_by_code(Session& s, const QString& code);
 void attach_tiers(Session& s, std::vector<Product>& products, bool with_units = false);
 
 std::optional<User> load_user(Session& s, qint64 id);
+// Every product category, by name (byte order), then id.
+std::vector<Category> list_categories(Session& s);
 // The store_settings row with id 1, when it exists.
 std::optional<StoreSettings> load_store_settings(Session& s);
 

@@ -84,6 +84,10 @@ private:
 
 } // namespace
 
+const char* const IS_ACTIVE_CONDITION
+    = "(is_active IS NULL OR CASE typeof(is_active) WHEN 'text' THEN lower(trim(is_active)) IN ('1', 'true') "
+      "ELSE is_active <> 0 END)";
+
 Category category_from_row(const Query& q)
 {
     Row r(q);

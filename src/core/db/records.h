@@ -237,6 +237,10 @@ struct StoreSettings {
     std::optional<QString> currency_symbol;
 };
 
+// The SQL condition "the row's is_active column counts as active", read as the record readers read it:
+// NULL (the column default) is active, numbers by non-zero, text by "1" or "true".
+extern const char* const IS_ACTIVE_CONDITION;
+
 // Records from a row of "SELECT * FROM <table>" (columns are looked up by name, so a migrated table
 // whose added columns stand last reads the same; a column the result lacks throws DbError).
 Category category_from_row(const Query& q);

@@ -77,12 +77,6 @@ QString report_plain_date(const QString& stored)
     return moment->date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString capitalized(const QString& word)
-{
-    if (word.isEmpty()) return word;
-    return word.left(1).toUpper() + word.mid(1).toLower();
-}
-
 QString customer_display_name(const QString& stored)
 {
     return stored.isEmpty() ? QStringLiteral("Walk-in Customer") : stored;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/number_format.h" // capitalized
+
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -231,7 +233,6 @@ std::optional<PurchaseOrderDetail> load_purchase_order_detail(qint64 po_id);
 QString report_datetime(const QString& stored); // local "YYYY-MM-DD HH:MM"
 QString report_local_date(const QString& stored); // local "YYYY-MM-DD"
 QString report_plain_date(const QString& stored); // "YYYY-MM-DD" of a calendar date, unconverted
-QString capitalized(const QString& word); // "cash" -> "Cash"
 QString customer_display_name(const QString& stored); // empty -> "Walk-in Customer"
 // A finite number or 0: sums and ratios never carry NaN or infinity to a screen or a file.
 double finite_or_zero(double value);

@@ -1,22 +1,13 @@
 #include "core/sales/amount_pricing.h"
 
+#include "core/app/currency.h"
+#include "core/app/number_format.h"
+
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace pos {
 
 namespace {
-
-// Round to six decimals, ties to even, from the exact binary value: glibc's printf rounds the exact
-// value, whereas std::round(x * 1e6) / 1e6 rounds an already rounded product.
-double round6_half_even(double x)
-{
-    if (!std::isfinite(x)) return x;
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.6f", x);
-    return std::strtod(buf, nullptr);
-}
 
 // A candidate price is consistent when the quantity it yields is charged that same price.
 constexpr double PRICE_MATCH_TOLERANCE = 1e-9;
@@ -69,20 +60,22 @@ double qty_for_amount(const Product& product, double amount)
         if (!(product.sale_price > 0.0)) return 0.0;
         best = amount / (product.sale_price * factor);
     }
-    return round6_half_even(best);
+    // Six decimals keep the line at the amount asked, to the cent as money is shown, for usual prices;
+    // at high unit prices a millionth of a unit is worth more than a cent, so the fewest further decimals
+    // (up to nine) that do are used. Where even nine do not, six. Rounded from the exact binary value
+    // (std::round(x * 1e6) / 1e6 would round an already rounded product).
+    const QString asked = fmt_money_number(amount);
+    for (int decimals = QTY_DECIMALS; decimals <= MAX_QTY_DECIMALS; ++decimals) {
+        const double qty = round_half_even(best, decimals);
+        if (fmt_money_number(amount_for_qty(product, qty)) == asked) return qty;
+    }
+    return round_half_even(best, QTY_DECIMALS);
 }
 
 QString fmt_qty(double qty)
 {
-    char buf[512];
     // Sign handled apart so that -0.0 shows as "0" while -0.0004 keeps its minus (as fmt_money does).
-    std::snprintf(buf, sizeof buf, "%.3f", std::fabs(qty));
-    QString text = QString::fromLatin1(buf);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    }
+    QString text = trim_trailing_zeros(fixed_decimals(std::fabs(qty), 3));
     if (qty < 0) text.prepend(QLatin1Char('-'));
     return text;
 }

@@ -6,15 +6,10 @@ namespace pos {
 
 namespace {
 
-// Active as the record reader sees it: NULL counts as active, numbers by non-zero, text by "1"/"true".
-constexpr const char* ACTIVE_CONDITION
-    = "(is_active IS NULL OR CASE typeof(is_active) WHEN 'text' THEN lower(trim(is_active)) IN ('1', 'true') "
-      "ELSE is_active <> 0 END)";
-
 // The statement is assembled only from the fixed fragments below; every value is bound.
 QString grid_sql(bool with_category, bool with_search, bool after, bool with_offset)
 {
-    QString sql = QStringLiteral("SELECT * FROM products WHERE ") + QLatin1String(ACTIVE_CONDITION);
+    QString sql = QStringLiteral("SELECT * FROM products WHERE ") + QLatin1String(IS_ACTIVE_CONDITION);
     if (with_category) sql += QStringLiteral(" AND category_id = ?");
     if (with_search) sql += QStringLiteral(" AND pos_contains(name, ?)");
     // A row value walks the (name, id) order of the name indexes from the last shown product onwards.

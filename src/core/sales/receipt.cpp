@@ -2,13 +2,14 @@
 
 #include "core/sales/amount_pricing.h"
 #include "core/app/app_paths.h"
+#include "core/app/files.h"
+#include "core/app/number_format.h"
 #include "core/app/clock.h"
 #include "core/app/currency.h"
 #include "core/db/database.h"
 #include "core/db/loaders.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -54,18 +55,10 @@ QString pad_left(const QString& s, qsizetype width)
     return n >= width ? s : QString(width - n, QLatin1Char(' ')) + s;
 }
 
-// Two decimals, no symbol, no grouping; printf rounds the exact binary value, ties to even.
+// Two decimals, no symbol, no grouping.
 QString two_decimals(double value)
 {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.2f", value);
-    return QString::fromLatin1(buf);
-}
-
-QString capitalized(const QString& s)
-{
-    if (s.isEmpty()) return s;
-    return s.left(1).toUpper() + s.mid(1).toLower();
+    return fixed_decimals(value, 2);
 }
 
 bool has_text(const std::optional<QString>& v)
@@ -89,6 +82,24 @@ QStringList header_lines(const ReceiptContext& ctx)
 }
 
 constexpr int NUMBER_COLUMNS = 5;
+
+// A name as it may stand in a receipt row: without the bidirectional embedding, override and isolate
+// controls (which would reverse the figures after it, "7.50" read as "05.7"), and with each line or
+// paragraph break as one space, so that a name never splits a row.
+QString receipt_name(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)) continue;
+        if (u == '\r' || u == '\n' || u == 0x2028 || u == 0x2029)
+            out += QLatin1Char(' ');
+        else
+            out += c;
+    }
+    return out;
+}
 constexpr int NO_WIDTH = 3;
 constexpr int MIN_ITEM_WIDTH = 9;
 
@@ -125,7 +136,7 @@ QStringList item_table(const std::vector<CartLine>& lines)
 
     QStringList out { row_text(QStringLiteral("#"), QStringLiteral("Item"), headings), receipt_separator() };
     for (size_t i = 0; i < lines.size(); ++i)
-        out << row_text(QString::number(i + 1), lines[i].product.name, cells[i].data());
+        out << row_text(QString::number(i + 1), receipt_name(lines[i].product.name), cells[i].data());
     return out;
 }
 
@@ -159,12 +170,13 @@ ReceiptParts _build_receipt_parts(const ReceiptContext& ctx, const QString& invo
     const std::vector<PaymentPair>& payments, double change)
 {
     ReceiptParts parts;
-    parts.header = header_lines(ctx);
+    for (const QString& line : header_lines(ctx))
+        parts.header << receipt_name(line);
 
     const QString sep = receipt_separator();
     parts.items << sep << QStringLiteral("Invoice: ") + invoice_no
-                << QStringLiteral("Cashier: ") + ctx.cashier_name
-                << QStringLiteral("Customer: ") + ctx.customer_name
+                << QStringLiteral("Cashier: ") + receipt_name(ctx.cashier_name)
+                << QStringLiteral("Customer: ") + receipt_name(ctx.customer_name)
                 << QStringLiteral("Date: ") + ctx.composed_at.toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                 << sep;
     parts.items << item_table(ctx.lines);
@@ -188,7 +200,7 @@ QString _build_receipt_text(const ReceiptContext& ctx, const QString& invoice_no
     const ReceiptParts parts = _build_receipt_parts(ctx, invoice_no, total_payable, payments, change);
     QStringList all;
     all << parts.header << parts.items << parts.totals << receipt_separator()
-        << QStringLiteral("Thank you for shopping!") << ctx.store_name;
+        << QStringLiteral("Thank you for shopping!") << receipt_name(ctx.store_name);
     return all.join(QLatin1Char('\n'));
 }
 
@@ -240,7 +252,7 @@ QString _build_receipt_html(const ReceiptContext& ctx, const QString& invoice_no
     html += QStringLiteral("<div style=\"text-align:right; font-family:'Consolas',monospace;\">")
         + escaped(parts.totals, br) + QStringLiteral("</div>");
     html += pre_open + html_escape(receipt_separator()) + QStringLiteral("</pre>");
-    html += centred_open + QStringLiteral("Thank you for shopping!") + br + html_escape(ctx.store_name)
+    html += centred_open + QStringLiteral("Thank you for shopping!") + br + html_escape(receipt_name(ctx.store_name))
         + QStringLiteral("</div>");
     return html;
 }
@@ -261,17 +273,10 @@ QString _write_receipt_file(const QString& invoice_no, const QString& text)
 #endif
     const QByteArray bytes = body.toUtf8();
 
-    // QSaveFile writes a temporary file and renames it over the old one only when all of it was written.
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) ok = file.write(bytes) == bytes.size();
-    if (ok) ok = file.commit();
-    if (!ok) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw ReceiptFileError(QStringLiteral("%1 could not be written: %2")
-                                   .arg(QDir::toNativeSeparators(path), reason)
-                                   .toStdString());
+    try {
+        write_file_atomically(path, bytes);
+    } catch (const FileError& e) {
+        throw ReceiptFileError(e.message());
     }
     return path;
 }

@@ -3,6 +3,7 @@
 #include "core/app/clock.h"
 #include "core/db/database.h"
 #include "core/db/datetime.h"
+#include "core/sales/sale_counter.h"
 
 namespace pos {
 
@@ -59,7 +60,14 @@ QString _write_sale(const SaleToRecord& sale)
             { { "sale_id", sale_id }, { "method", pay.method.toLower() }, { "amount", pay.amount } });
 
     s.commit();
+    note_sale_committed();
     return invoice_no;
+}
+
+qint64 count_sales()
+{
+    Session s = get_session();
+    return s.scalar(QStringLiteral("SELECT COUNT(*) FROM sales")).toLongLong();
 }
 
 } // namespace pos

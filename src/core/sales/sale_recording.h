@@ -27,6 +27,9 @@ struct SaleToRecord {
 // The caller has already checked that the cart is not empty and that the payment covers the total.
 QString _write_sale(const SaleToRecord& sale);
 
+// How many sales are recorded (the sale screen's "Next Invoice #" is one more). Throws DbError.
+qint64 count_sales();
+
 // The invoice number for a moment of local wall-clock time.
 QString invoice_number_for(const QDateTime& local_time);
 

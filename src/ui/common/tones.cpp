@@ -1,5 +1,6 @@
 #include "ui/common/tones.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -8,7 +9,7 @@ namespace pos::ui {
 
 void set_tone(QPushButton* button, Tone tone)
 {
-    static const char* const names[] = { "confirm", "danger", "secondary", "neutral" };
+    static const char* const names[] = { "confirm", "danger", "secondary", "neutral", "remove", "primary" };
     button->setProperty("tone", QString::fromLatin1(names[int(tone)]));
     button->style()->unpolish(button);
     button->style()->polish(button);
@@ -42,6 +43,29 @@ QLabel* make_hint(const QString& text, QWidget* parent)
     l->setProperty("role", QStringLiteral("hint"));
     l->setWordWrap(true);
     return l;
+}
+
+void set_text_tone(QLabel* label, const char* tone)
+{
+    if (label->property("tone").toString() == QLatin1String(tone)) return;
+    label->setProperty("tone", QString::fromLatin1(tone));
+    label->style()->unpolish(label);
+    label->style()->polish(label);
+}
+
+QLabel* make_caption(const QString& text, QWidget* parent)
+{
+    QLabel* l = make_plain_label(text, parent);
+    l->setProperty("role", QStringLiteral("caption"));
+    return l;
+}
+
+QFrame* make_separator(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setProperty("role", QStringLiteral("separator"));
+    line->setFixedHeight(1);
+    return line;
 }
 
 QString escape_mnemonic(QString text)

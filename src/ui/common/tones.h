@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -11,9 +12,19 @@ namespace pos::ui {
 // Looks the theme gives by property, the same idea in both looks (colours in services/theme.cpp):
 // titles 20 px bold, hints in the look's muted grey, and the button tones confirm (green), danger (red),
 // secondary (indigo) and neutral (grey).
-enum class Tone { Confirm, Danger, Secondary, Neutral };
+// Remove is the lighter red of buttons that take one thing away ("Remove", "Delete Selected", "Clear");
+// Primary the fixed blue of a main action that is not the look's accent.
+enum class Tone { Confirm, Danger, Secondary, Neutral, Remove, Primary };
 
 void set_tone(QPushButton* button, Tone tone);
+
+// Text colours of labels, by meaning: "due" and "short" (money still owed), "change" and "settled",
+// "hint", "stock", "stock_low", "discount". Re-polishes only when the tone changes.
+void set_text_tone(QLabel* label, const char* tone);
+// Caption labels above fields and panels: the look's hint grey, 8.5pt, weight 600.
+QLabel* make_caption(const QString& text, QWidget* parent = nullptr);
+// A one-pixel line in the look's panel-border colour.
+QFrame* make_separator(QWidget* parent = nullptr);
 QPushButton* make_button(const QString& text, Tone tone, QWidget* parent = nullptr);
 // Plain-text labels (texts from the database are never read as rich text).
 QLabel* make_title(const QString& text, QWidget* parent = nullptr);

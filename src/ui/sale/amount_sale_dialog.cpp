@@ -2,6 +2,8 @@
 
 #include "core/sales/amount_pricing.h"
 #include "core/app/currency.h"
+#include "core/app/number_format.h"
+#include "ui/common/tones.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -11,20 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdio>
-#include <cstdlib>
 
 namespace pos::ui {
 
 namespace {
-
-// Two decimals, ties to even, from the exact binary value (as the money is shown).
-double round2_half_even(double x)
-{
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.2f", x);
-    return std::strtod(buf, nullptr);
-}
 
 QDoubleSpinBox* number_box(int decimals)
 {
@@ -56,12 +48,13 @@ AmountSaleDialog::AmountSaleDialog(QWidget* parent, const Product& product, doub
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(10);
 
-    auto* name = new QLabel(product.name);
+    QLabel* name = make_plain_label(product.name);
     name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
     layout->addWidget(name);
-    info_ = new QLabel(QStringLiteral("Price: %1 per %2    |    In stock: %3 %2")
+    info_ = make_plain_label(QStringLiteral("Price: %1 per %2    |    In stock: %3 %2")
                            .arg(fmt_money(product.sale_price), unit_, fmt_qty(product.stock_qty)));
-    info_->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 9.5pt;"));
+    info_->setProperty("role", QStringLiteral("hint"));
+    info_->setStyleSheet(QStringLiteral("font-size: 9.5pt;"));
     layout->addWidget(info_);
 
     auto* boxes = new QGridLayout;
@@ -89,6 +82,7 @@ AmountSaleDialog::AmountSaleDialog(QWidget* parent, const Product& product, doub
 
     note_ = new QLabel;
     note_->setWordWrap(true);
+    note_->setStyleSheet(QStringLiteral("font-size: 9.5pt;"));
     layout->addWidget(note_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -99,7 +93,7 @@ AmountSaleDialog::AmountSaleDialog(QWidget* parent, const Product& product, doub
     if (current_qty > 0) {
         updating_ = true;
         qty_box_->setValue(current_qty);
-        amount_->setValue(round2_half_even(amount_for_qty(product_, current_qty)));
+        amount_->setValue(round_half_even(amount_for_qty(product_, current_qty), 2));
         qty_ = current_qty;
         updating_ = false;
     }
@@ -125,21 +119,21 @@ void AmountSaleDialog::on_qty_changed(double qty)
     if (updating_) return;
     updating_ = true;
     qty_ = qty;
-    amount_->setValue(round2_half_even(amount_for_qty(product_, qty)));
+    amount_->setValue(round_half_even(amount_for_qty(product_, qty), 2));
     updating_ = false;
     refresh_note();
 }
 
-void AmountSaleDialog::set_note(const QString& text, const QString& colour)
+void AmountSaleDialog::set_note(const QString& text, const char* tone)
 {
     note_->setText(text);
-    note_->setStyleSheet(QStringLiteral("font-size: 9.5pt; color: %1;").arg(colour));
+    set_text_tone(note_, tone);
 }
 
 void AmountSaleDialog::refresh_note()
 {
     if (qty_ <= 0) {
-        set_note(QStringLiteral("Enter an amount or a quantity."), QStringLiteral("#8b95a3"));
+        set_note(QStringLiteral("Enter an amount or a quantity."), "hint");
         return;
     }
     QString text = QStringLiteral("%1 %2 at %3 per %2")
@@ -147,9 +141,9 @@ void AmountSaleDialog::refresh_note()
     if (qty_ > product_.stock_qty) {
         text += QStringLiteral("\nOnly %1 %2 in stock — check the quantity before continuing.")
                     .arg(fmt_qty(product_.stock_qty), unit_);
-        set_note(text, QStringLiteral("#f87171"));
+        set_note(text, "due");
     } else {
-        set_note(text, QStringLiteral("#4ade80"));
+        set_note(text, "change");
     }
 }
 
@@ -157,7 +151,7 @@ void AmountSaleDialog::accept()
 {
     if (qty_ <= 0) {
         set_note(
-            QStringLiteral("Enter an amount or a quantity greater than zero."), QStringLiteral("#f87171"));
+            QStringLiteral("Enter an amount or a quantity greater than zero."), "due");
         return;
     }
     QDialog::accept();

@@ -39,7 +39,7 @@ private:
     void on_amount_changed(double amount);
     void on_qty_changed(double qty);
     void refresh_note();
-    void set_note(const QString& text, const QString& colour);
+    void set_note(const QString& text, const char* tone);
 
     Product product_;
     QString unit_;

@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 #include "core/sales/held_sales.h"
+#include "ui/common/tones.h"
 #include "ui/shell/prompts.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ ResumeSaleDialog::ResumeSaleDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* hint
         = new QLabel(QStringLiteral("Select a held sale to resume, or delete one you no longer need."), this);
-    hint->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 9pt;"));
+    hint->setProperty("role", QStringLiteral("hint"));
     hint->setWordWrap(true);
     layout->addWidget(hint);
 
@@ -48,11 +49,11 @@ ResumeSaleDialog::ResumeSaleDialog(QWidget* parent)
     // "Delete Selected" has a row of its own at the left, apart from the buttons that close the dialog.
     auto* delete_row = new QHBoxLayout;
     delete_button_ = new QPushButton(QStringLiteral("Delete Selected"), this);
-    delete_button_->setStyleSheet(QStringLiteral("background: #ef4444; color: white;"));
+    set_tone(delete_button_, Tone::Remove);
     delete_button_->setAutoDefault(false);
     connect(delete_button_, &QPushButton::clicked, this, &ResumeSaleDialog::delete_selected);
     resume_button_ = new QPushButton(QStringLiteral("Resume Selected"), this);
-    resume_button_->setStyleSheet(QStringLiteral("background: #16a34a; color: white;"));
+    set_tone(resume_button_, Tone::Confirm);
     resume_button_->setDefault(true);
     connect(resume_button_, &QPushButton::clicked, this, &ResumeSaleDialog::resume_selected);
     cancel_button_ = new QPushButton(QStringLiteral("Cancel"), this);
@@ -124,7 +125,7 @@ void ResumeSaleDialog::delete_selected()
     const auto id = current_id();
     if (!id) return;
     if (!prompts().question(
-            this, QStringLiteral("Delete Held Sale"), QStringLiteral("Discard this held sale permanently?")))
+            this, QStringLiteral("Delete Held Sale"), QStringLiteral("Discard this held sale permanently?"), true))
         return;
     try {
         delete_held_sale(*id);

@@ -1,8 +1,10 @@
 #include "ui/sale/payment_panel.h"
 
+#include "core/sales/tender.h"
 #include "core/app/currency.h"
 #include "core/customers/customers.h"
 #include "core/db/database.h"
+#include "ui/common/tones.h"
 #include "ui/shell/prompts.h"
 
 #include <QComboBox>
@@ -55,22 +57,17 @@ public:
 // Captions may wrap, so that on a 1280 px screen the four columns fit beside the category and cart panels.
 QLabel* caption(const QString& text)
 {
-    auto* label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 8.5pt; font-weight: 600;"));
+    QLabel* label = make_caption(text);
     label->setWordWrap(true);
     return label;
 }
 
-// Inline colours apply while enabled only, so a disabled button keeps the look's disabled colours.
-QPushButton* coloured_button(
-    const QString& text, const char* colour, const QString& tooltip, bool large = false)
+// Tones colour a button while it is enabled only, so a disabled one keeps the look's disabled colours.
+QPushButton* coloured_button(const QString& text, Tone tone, const QString& tooltip, bool large = false)
 {
-    auto* b = new QPushButton(text);
-    QString style = QStringLiteral("QPushButton:enabled { background-color: %1; color: white; }")
-                        .arg(QLatin1String(colour));
+    QPushButton* b = make_button(text, tone);
     // 12px high; 6px at the sides so that the two large buttons share a row on 1280 px screens.
-    if (large) style += QStringLiteral(" QPushButton { padding: 12px 6px; }");
-    b->setStyleSheet(style);
+    if (large) b->setStyleSheet(QStringLiteral("QPushButton { padding: 12px 6px; }"));
     b->setToolTip(tooltip);
     return b;
 }
@@ -112,21 +109,20 @@ QVBoxLayout* PaymentPanel::build_paid_column()
     v->addWidget(paid_);
 
     auto* amounts = new QHBoxLayout;
-    auto add_amount = [&](const QString& title, const char* colour) {
+    auto add_amount = [&](const QString& title, const char* tone) {
         auto* box = new QVBoxLayout;
         box->setSpacing(2);
         box->addWidget(caption(title));
-        auto* value = new QLabel(fmt_money(0.0));
-        // A large amount breaks after the currency symbol rather than widening the whole screen.
+        auto* value = new QLabel(fmt_money_unbroken(0.0));
         value->setWordWrap(true);
-        value->setStyleSheet(
-            QStringLiteral("font-size: 14px; font-weight: bold; color: %1;").arg(QLatin1String(colour)));
+        value->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
+        value->setProperty("tone", QString::fromLatin1(tone));
         box->addWidget(value);
         amounts->addLayout(box);
         return value;
     };
-    due_ = add_amount(QStringLiteral("Due Amount"), "#f87171");
-    change_ = add_amount(QStringLiteral("Change Amount"), "#4ade80");
+    due_ = add_amount(QStringLiteral("Due Amount"), "due");
+    change_ = add_amount(QStringLiteral("Change Amount"), "change");
     v->addLayout(amounts);
 
     v->addWidget(caption(QStringLiteral("Customer")));
@@ -211,22 +207,22 @@ QVBoxLayout* PaymentPanel::build_totals_column(bool can_discount, bool can_void)
     disc_row->addWidget(discount_, 1);
     v->addLayout(disc_row);
     discount_applied_ = new QLabel;
-    discount_applied_->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 9pt;"));
+    discount_applied_->setProperty("role", QStringLiteral("hint"));
     discount_applied_->setWordWrap(true);
     v->addWidget(discount_applied_);
     v->addStretch(1);
 
     cash_ = coloured_button(
-        QStringLiteral("Cash"), "#16a34a", QStringLiteral("Set Pay By = Cash and fill exact amount due"));
+        QStringLiteral("Cash"), Tone::Confirm, QStringLiteral("Set Pay By = Cash and fill exact amount due"));
     save_ = coloured_button(
-        QStringLiteral("Save"), "#6b7280", QStringLiteral("Hold this sale for later (Only Save)"));
-    clear_ = coloured_button(QStringLiteral("Clear"), "#ef4444", QStringLiteral("Clear Cart"));
+        QStringLiteral("Save"), Tone::Neutral, QStringLiteral("Hold this sale for later (Only Save)"));
+    clear_ = coloured_button(QStringLiteral("Clear"), Tone::Remove, QStringLiteral("Clear Cart"));
     clear_->setEnabled(can_void);
-    complete_ = coloured_button(QStringLiteral("Complete (F9)"), "#dc2626",
+    complete_ = coloured_button(QStringLiteral("Complete (F9)"), Tone::Danger,
         QStringLiteral("Complete and Preview receipt — shortcut: F9"), true);
-    print_ = coloured_button(QStringLiteral("Print (Ctrl+↵)"), "#6b7280",
+    print_ = coloured_button(QStringLiteral("Print (Ctrl+↵)"), Tone::Neutral,
         QStringLiteral("Print + Enter — finalize immediately"), true);
-    split_ = coloured_button(QStringLiteral("Split Payment"), "#2f6fed",
+    split_ = coloured_button(QStringLiteral("Split Payment"), Tone::Primary,
         QStringLiteral("Pay with multiple tenders (e.g. part cash, part card)"));
     connect(cash_, &QPushButton::clicked, this, &PaymentPanel::cash_clicked);
     connect(save_, &QPushButton::clicked, this, &PaymentPanel::save_clicked);
@@ -313,12 +309,13 @@ void PaymentPanel::add_quick_cash(double amount)
 void PaymentPanel::show_totals(const Totals& totals)
 {
     total_payable_value_ = totals.total_payable;
-    total_payable_->setText(QStringLiteral("Total Payable: ") + fmt_money(totals.total_payable));
+    // The line may wrap after "Total Payable:", never inside the amount.
+    total_payable_->setText(QStringLiteral("Total Payable: ") + fmt_money_unbroken(totals.total_payable));
     discount_applied_->setText(
         QStringLiteral("Discount Applied: ") + fmt_money(totals.overall_discount_amount));
     const double paid = paid_ ? paid_amount_value() : 0.0;
-    due_->setText(fmt_money(std::max(0.0, totals.total_payable - paid)));
-    change_->setText(fmt_money(std::max(0.0, paid - totals.total_payable)));
+    due_->setText(fmt_money_unbroken(std::max(0.0, totals.total_payable - paid)));
+    change_->setText(fmt_money_unbroken(change_due(paid, totals.total_payable)));
 }
 
 void PaymentPanel::load_customers()

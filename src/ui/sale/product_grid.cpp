@@ -6,6 +6,7 @@
 
 #include <QGridLayout>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <cmath>
@@ -100,7 +101,22 @@ void ProductGrid::populate_grid()
         tiles_.pop_back();
     }
     loading_ = false;
-    if (!error.isEmpty()) Q_EMIT load_failed(error);
+    if (!error.isEmpty()) {
+        Q_EMIT load_failed(error);
+        return;
+    }
+    fill_viewport();
+}
+
+void ProductGrid::fill_viewport()
+{
+    // The first page is sized from an estimate of the visible rows, often made before the grid has its
+    // final height; a page that leaves the view without a scroll bar would never be scrolled on, so
+    // read on until the grid scrolls past the view or nothing is left.
+    for (int guard = 0; guard < MAX_FILL_PAGES && !loading_ && !exhausted_; ++guard) {
+        if (content_->sizeHint().height() - viewport()->height() >= ROW_HEIGHT_ESTIMATE) break;
+        if (!load_more()) break;
+    }
 }
 
 bool ProductGrid::load_more()
@@ -160,9 +176,19 @@ void ProductGrid::schedule_reflow()
 void ProductGrid::reflow()
 {
     const int columns = columns_for_width(viewport()->width());
-    if (columns == grid_columns_) return;
+    if (columns == grid_columns_) {
+        // A taller view may need more rows.
+        fill_viewport();
+        return;
+    }
     grid_columns_ = columns;
     populate_grid();
+}
+
+void ProductGrid::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    schedule_reflow();
 }
 
 void ProductGrid::resizeEvent(QResizeEvent* event)

@@ -59,9 +59,13 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     int rows_per_page() const;
+    // Reads further pages while the shown tiles do not reach past the view.
+    void fill_viewport();
+    static constexpr int MAX_FILL_PAGES = 50;
     void append(const std::vector<Product>& products);
     void maybe_load_more();
 

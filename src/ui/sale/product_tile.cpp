@@ -2,6 +2,7 @@
 
 #include "core/sales/amount_pricing.h"
 #include "core/app/currency.h"
+#include "ui/common/tones.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -16,25 +17,16 @@ namespace pos::ui {
 
 namespace {
 
-const QString STOCK_LOW_STYLE = QStringLiteral("font-size: 9pt; font-weight: 600; color: #dc2626;");
-const QString STOCK_STYLE = QStringLiteral("font-size: 9pt; font-weight: 600; color: #667085;");
-
-QLabel* badge(const QString& text, const QString& colour, const QString& tooltip)
+// The badge's colour comes from the theme by its kind.
+QLabel* badge(const QString& text, const char* kind, const QString& tooltip)
 {
     auto* label = new QLabel(text);
+    label->setProperty("badge", QString::fromLatin1(kind));
     label->setStyleSheet(
-        QStringLiteral("background-color: %1; color: white; font-size: 7.5pt; font-weight: bold; "
-                       "border-radius: 4px; padding: 2px 5px;")
-            .arg(colour));
+        QStringLiteral("font-size: 7.5pt; font-weight: bold; border-radius: 4px; padding: 2px 5px;"));
     label->setToolTip(tooltip);
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return label;
-}
-
-// Re-styling a label costs a re-polish, so a reused tile only does it when the style really changes.
-void set_style_if_changed(QLabel* label, const QString& style)
-{
-    if (label->styleSheet() != style) label->setStyleSheet(style);
 }
 
 } // namespace
@@ -56,14 +48,15 @@ ProductTile::ProductTile(QWidget* parent)
 
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
-    name_ = new QLabel;
+    // Names are plain text: markup in a name must not fake a second price line.
+    name_ = make_plain_label(QString());
     name_->setWordWrap(true);
     name_->setMaximumHeight(40);
     name_->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 10.5pt;"));
     row->addWidget(name_, 1, Qt::AlignTop);
-    bulk_badge_ = badge(QStringLiteral("Bulk"), QStringLiteral("#b45309"),
+    bulk_badge_ = badge(QStringLiteral("Bulk"), "bulk",
         QStringLiteral("Volume pricing available for this item"));
-    amount_badge_ = badge(QStringLiteral("By amt"), QStringLiteral("#0f766e"),
+    amount_badge_ = badge(QStringLiteral("By amt"), "amount",
         QStringLiteral("Loose item: enter an amount or a quantity when adding"));
     row->addWidget(bulk_badge_, 0, Qt::AlignTop);
     row->addWidget(amount_badge_, 0, Qt::AlignTop);
@@ -71,13 +64,15 @@ ProductTile::ProductTile(QWidget* parent)
 
     layout->addStretch(1);
     stock_ = new QLabel;
-    stock_->setStyleSheet(STOCK_STYLE);
+    stock_->setStyleSheet(QStringLiteral("font-size: 9pt; font-weight: 600;"));
+    set_text_tone(stock_, "stock");
     layout->addWidget(stock_);
     price_ = new QLabel;
     price_->setStyleSheet(QStringLiteral("font-size: 9.5pt; font-weight: 700;"));
     layout->addWidget(price_);
     discount_ = new QLabel;
-    discount_->setStyleSheet(QStringLiteral("color: #16a34a; font-size: 9pt; font-weight: 600;"));
+    discount_->setStyleSheet(QStringLiteral("font-size: 9pt; font-weight: 600;"));
+    set_text_tone(discount_, "discount");
     layout->addWidget(discount_);
 }
 
@@ -108,7 +103,8 @@ void ProductTile::set_product(const Product& product)
     amount_badge_->setVisible(product.sell_by_amount);
 
     stock_->setText(QStringLiteral("Stock: ") + fmt_qty(product.stock_qty));
-    set_style_if_changed(stock_, product.stock_qty <= product.reorder_level ? STOCK_LOW_STYLE : STOCK_STYLE);
+    // Re-polishing costs, so a reused tile only does it when the tone really changes.
+    set_text_tone(stock_, product.stock_qty <= product.reorder_level ? "stock_low" : "stock");
     price_->setText(QStringLiteral("Price: ") + fmt_money(product.sale_price));
     if (product.discount_percent != 0.0) {
         discount_->setText(

@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/sales/receipt.h"
 #include "services/print_service.h"
+#include "ui/common/tones.h"
 #include "ui/shell/prompts.h"
 
 #include <QFont>
@@ -40,7 +41,7 @@ ReceiptPreviewDialog::ReceiptPreviewDialog(
 
     // "Print" spans the width under the receipt; "OK" sits below it on its own row.
     print_button_ = new QPushButton(QStringLiteral("Print"), this);
-    print_button_->setStyleSheet(QStringLiteral("background: #16a34a; color: white;"));
+    set_tone(print_button_, Tone::Confirm);
     print_button_->setAutoDefault(false);
     connect(print_button_, &QPushButton::clicked, this, &ReceiptPreviewDialog::print);
     layout->addWidget(print_button_);

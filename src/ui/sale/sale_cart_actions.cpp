@@ -57,7 +57,7 @@ void SaleWindow::resume_sale()
 {
     if (!cart_.empty()
         && !prompts().question(this, QStringLiteral("Cart Not Empty"),
-            QStringLiteral("Resuming a held sale will replace your current cart. Continue?")))
+            QStringLiteral("Resuming a held sale will replace your current cart. Continue?"), true))
         return;
 
     ResumeSaleDialog dialog(this);
@@ -87,7 +87,8 @@ void SaleWindow::resume_sale()
 void SaleWindow::void_cart()
 {
     if (cart_.empty()) return;
-    if (!prompts().question(this, QStringLiteral("Clear Cart"), QStringLiteral("Clear the entire cart?")))
+    if (!prompts().question(
+            this, QStringLiteral("Clear Cart"), QStringLiteral("Clear the entire cart?"), true))
         return;
     cart_.clear();
     set_overall_discount(0.0);

@@ -10,6 +10,7 @@
 #include "core/app/currency.h"
 #include "core/db/database.h"
 #include "core/sales/receipt.h"
+#include "core/sales/tender.h"
 #include "core/sales/sale_recording.h"
 #include "services/print_service.h"
 #include "ui/sale/payment_panel.h"
@@ -26,7 +27,6 @@ namespace pos::ui {
 namespace {
 
 // Differences up to this much count as paid: the totals carry sub-cent rounding.
-constexpr double PAYMENT_TOLERANCE = 0.004;
 
 struct ComposedReceipt {
     QString text;
@@ -104,7 +104,7 @@ void SaleWindow::split_payment_checkout()
     const auto [payments, change] = dialog.get_payments();
 
     const std::optional<QString> invoice_no
-        = _write_sale(payments, totals.total_payable, totals.combined_discount);
+        = _record_sale(payments, totals.total_payable, totals.combined_discount);
     if (!invoice_no) return;
     const ComposedReceipt receipt = compose_and_save_receipt(
         this, cart_, totals, user_.name, _current_customer().second, *invoice_no, payments, change);
@@ -121,7 +121,7 @@ bool SaleWindow::_validate_before_checkout()
     return false;
 }
 
-std::optional<QString> SaleWindow::_write_sale(
+std::optional<QString> SaleWindow::_record_sale(
     const std::vector<PaymentPair>& payments, double total_payable, double combined_discount)
 {
     SaleToRecord sale;
@@ -135,7 +135,7 @@ std::optional<QString> SaleWindow::_write_sale(
     sale.customer_name = customer_name;
     sale.comment = payment_->comment_field()->text();
     try {
-        return pos::_write_sale(sale);
+        return _write_sale(sale);
     } catch (const DbError& e) {
         // Nothing of the sale is stored and the screen keeps the cart, so the cashier can try again.
         prompts().critical(
@@ -149,19 +149,19 @@ std::optional<SaleWindow::CheckoutResult> SaleWindow::_single_tender_checkout()
     if (!_validate_before_checkout()) return std::nullopt;
     const Totals totals = _compute_totals();
     const double paid = _paid_amount_value();
-    if (paid + PAYMENT_TOLERANCE < totals.total_payable) {
+    if (!settles(paid, totals.total_payable)) {
         prompts().warning(this, QStringLiteral("Insufficient Payment"),
             QStringLiteral("Paid amount (%1) is less than Total Payable (%2).")
                 .arg(fmt_money(paid), fmt_money(totals.total_payable)));
         return std::nullopt;
     }
     const QString method = payment_->pay_by_box()->currentText();
-    const double change = std::max(0.0, paid - totals.total_payable);
+    const double change = change_due(paid, totals.total_payable);
     // A single tender records all the money handed over, change included.
     const std::vector<PaymentPair> payments { { method, paid } };
 
     const std::optional<QString> invoice_no
-        = _write_sale(payments, totals.total_payable, totals.combined_discount);
+        = _record_sale(payments, totals.total_payable, totals.combined_discount);
     if (!invoice_no) return std::nullopt;
     const ComposedReceipt receipt = compose_and_save_receipt(
         this, cart_, totals, user_.name, _current_customer().second, *invoice_no, payments, change);

@@ -4,14 +4,17 @@
 #include "core/app/currency.h"
 #include "core/db/database.h"
 #include "core/db/loaders.h"
+#include "core/sales/sale_recording.h"
 #include "core/users/permissions.h"
 #include "services/theme.h"
-#include "services/theme_prefs.h"
+#include "core/app/theme_prefs.h"
 #include "ui/sale/amount_sale_dialog.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
+#include "ui/sale/scan_detector.h"
 #include "ui/shell/prompts.h"
 #include "ui/sale/totals_panel.h"
+#include "ui/common/tones.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,7 +38,7 @@ namespace {
 QLabel* caption(const QString& text)
 {
     auto* label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 8.5pt; font-weight: 600;"));
+    label->setProperty("role", QStringLiteral("caption"));
     return label;
 }
 
@@ -93,6 +96,11 @@ SaleWindow::SaleWindow(const User& user, std::function<void()> toggle_sidebar, Q
     outer->addLayout(row, 1);
 
     connect(grid_, &ProductGrid::product_clicked, this, &SaleWindow::add_product_id_to_cart);
+    // A scanner typing into any field of the screen enters a barcode, wherever the focus is.
+    new ScanDetector(this, barcode_, [this](const QString& code) {
+        barcode_->setText(code);
+        on_barcode_entered();
+    });
     connect(grid_, &ProductGrid::load_failed, this,
         [this](const QString& error) { report_db_error(QStringLiteral("load the products"), error); });
     connect(payment_, &PaymentPanel::paid_changed, this, &SaleWindow::refresh_totals_only);
@@ -153,7 +161,7 @@ QWidget* SaleWindow::build_top_bar()
 
     auto* store = new QVBoxLayout;
     store->setSpacing(0);
-    store_name_ = new QLabel(get_store_name());
+    store_name_ = make_plain_label(get_store_name());
     store_name_->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 800;"));
     store->addWidget(store_name_);
     QStringList address;
@@ -167,8 +175,9 @@ QWidget* SaleWindow::build_top_bar()
     } catch (const DbError& e) {
         report_db_error(QStringLiteral("read the store settings"), e.message());
     }
-    store_address_ = new QLabel(address.join(QStringLiteral(", ")));
-    store_address_->setStyleSheet(QStringLiteral("font-size: 9px; color: #8b95a3;"));
+    store_address_ = make_plain_label(address.join(QStringLiteral(", ")));
+    store_address_->setProperty("role", QStringLiteral("hint"));
+    store_address_->setStyleSheet(QStringLiteral("font-size: 9px;"));
     store_address_->setVisible(!address.isEmpty());
     store->addWidget(store_address_);
     store->addStretch(1);
@@ -193,9 +202,7 @@ QWidget* SaleWindow::build_top_bar()
     connect(barcode_, &QLineEdit::returnPressed, this, &SaleWindow::on_barcode_entered);
     block(h, QStringLiteral("Barcode  ·  Scanner Support"), barcode_, 1);
 
-    held_sales_button_ = new QPushButton(QStringLiteral("Held Sales"));
-    held_sales_button_->setStyleSheet(
-        QStringLiteral("QPushButton:enabled { background-color: #6366f1; color: white; }"));
+    held_sales_button_ = make_button(QStringLiteral("Held Sales"), Tone::Secondary);
     connect(held_sales_button_, &QPushButton::clicked, this, &SaleWindow::resume_sale);
     h->addWidget(held_sales_button_, 0, Qt::AlignBottom);
     return bar;
@@ -226,7 +233,7 @@ QWidget* SaleWindow::build_category_panel()
 
     auto add_button = [&](const QString& text, std::optional<qint64> id) {
         // "&" would mark a shortcut letter in a button's text; category names show it as typed.
-        auto* b = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        auto* b = new QPushButton(escape_mnemonic(text));
         b->setObjectName(QStringLiteral("categoryButton"));
         b->setToolTip(text);
         // Long names are cut at the panel's edge instead of widening the panel past its 220 px.
@@ -239,11 +246,8 @@ QWidget* SaleWindow::build_category_panel()
     add_button(QStringLiteral("All Items"), std::nullopt);
     try {
         Session s = get_session();
-        Query q = s.query(QStringLiteral("SELECT * FROM categories ORDER BY name, id"));
-        while (q.next()) {
-            const Category c = category_from_row(q);
+        for (const Category& c : list_categories(s))
             add_button(c.name, c.id);
-        }
     } catch (const DbError& e) {
         report_db_error(QStringLiteral("read the categories"), e.message());
     }
@@ -251,12 +255,10 @@ QWidget* SaleWindow::build_category_panel()
     scroll->setWidget(list);
     v->addWidget(scroll, 1);
 
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: #2b3648; border: none;"));
-    v->addWidget(line);
-    logged_in_ = new QLabel(QStringLiteral("Logged in as\n") + user_.name);
-    logged_in_->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 9pt; font-weight: 600;"));
+    v->addWidget(make_separator());
+    logged_in_ = make_plain_label(QStringLiteral("Logged in as\n") + user_.name);
+    logged_in_->setProperty("role", QStringLiteral("hint"));
+    logged_in_->setStyleSheet(QStringLiteral("font-weight: 600;"));
     logged_in_->setWordWrap(true);
     v->addWidget(logged_in_);
     return panel;
@@ -431,8 +433,7 @@ void SaleWindow::refresh_totals_only()
     totals_->show_totals(totals, int(cart_.size()));
     payment_->show_totals(totals);
     try {
-        Session s = get_session();
-        totals_->show_next_invoice(s.scalar(QStringLiteral("SELECT COUNT(*) FROM sales")).toLongLong() + 1);
+        totals_->show_next_invoice(sale_counter_->count() + 1);
     } catch (const DbError& e) {
         // Counted on every keystroke of the paid field, so a failure is shown in place, not in a box.
         totals_->show_next_invoice(std::nullopt, e.message());

@@ -2,10 +2,12 @@
 
 #include "core/sales/cart.h"
 #include "core/db/records.h"
+#include "core/sales/sale_counter.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -99,7 +101,9 @@ protected:
         double change = 0.0;
     };
     bool _validate_before_checkout();
-    std::optional<QString> _write_sale(
+    // Records the cart through pos::_write_sale; a failure is shown ("Failed to save sale: ...") and
+    // leaves the cart as it is. The invoice number, or empty on failure.
+    std::optional<QString> _record_sale(
         const std::vector<PaymentPair>& payments, double total_payable, double combined_discount);
     std::optional<CheckoutResult> _single_tender_checkout();
     void _finish_and_reset();
@@ -120,6 +124,8 @@ private:
     QString search_text_;
     std::vector<std::pair<QPushButton*, std::optional<qint64>>> category_buttons_;
     bool focused_once_ = false;
+    // "Next Invoice #" is counted when the screen is built and after a sale, not on every refresh.
+    std::unique_ptr<SaleCounter> sale_counter_ = std::make_unique<SaleCounter>();
 
     ProductGrid* grid_ = nullptr;
     PaymentPanel* payment_ = nullptr;

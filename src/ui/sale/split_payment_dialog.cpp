@@ -1,6 +1,8 @@
 #include "ui/sale/split_payment_dialog.h"
 
+#include "core/sales/tender.h"
 #include "core/app/currency.h"
+#include "ui/common/tones.h"
 #include "ui/shell/prompts.h"
 
 #include <QComboBox>
@@ -43,12 +45,13 @@ SplitPaymentDialog::SplitPaymentDialog(QWidget* parent, double total_due)
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("splitStatus"));
+    status_->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600;"));
     layout->addWidget(status_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     confirm_button_ = new QPushButton(QStringLiteral("Confirm Payment"), this);
-    confirm_button_->setStyleSheet(QStringLiteral("background: #16a34a; color: white;"));
+    set_tone(confirm_button_, Tone::Confirm);
     confirm_button_->setDefault(true);
     connect(confirm_button_, &QPushButton::clicked, this, &SplitPaymentDialog::confirm);
     cancel_button_ = new QPushButton(QStringLiteral("Cancel"), this);
@@ -81,8 +84,8 @@ void SplitPaymentDialog::add_row(const QString& method, double amount)
     row.remove = new QPushButton(QStringLiteral("✕"), row.widget);
     row.remove->setFixedWidth(36);
     row.remove->setAutoDefault(false);
-    row.remove->setStyleSheet(
-        QStringLiteral("background: #ef4444; color: white; font-size: 16px; font-weight: bold; padding: 0;"));
+    set_tone(row.remove, Tone::Remove);
+    row.remove->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; padding: 0;"));
 
     h->addWidget(row.method, 1);
     h->addWidget(row.amount, 1);
@@ -127,25 +130,23 @@ double SplitPaymentDialog::tendered() const
 void SplitPaymentDialog::update_status()
 {
     const double paid = tendered();
-    const double remaining = total_due_ - paid;
     QString text;
-    QString color;
-    if (remaining > TOLERANCE) {
-        text = QStringLiteral("Remaining due: %1").arg(fmt_money(remaining));
-        color = QStringLiteral("#b91c1c");
+    const char* tone = "settled";
+    if (!settles(paid, total_due_)) {
+        text = QStringLiteral("Remaining due: %1").arg(fmt_money(total_due_ - paid));
+        tone = "short";
     } else {
-        const double change = paid - total_due_;
-        text = change > TOLERANCE ? QStringLiteral("Change due: %1").arg(fmt_money(change))
-                                  : QStringLiteral("Exact amount.");
-        color = QStringLiteral("#15803d");
+        text = gives_change(paid, total_due_)
+            ? QStringLiteral("Change due: %1").arg(fmt_money(change_due(paid, total_due_)))
+            : QStringLiteral("Exact amount.");
     }
     status_->setText(text);
-    status_->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: %1;").arg(color));
+    set_text_tone(status_, tone);
 }
 
 void SplitPaymentDialog::confirm()
 {
-    if (tendered() + TOLERANCE < total_due_) {
+    if (!settles(tendered(), total_due_)) {
         prompts().warning(this, QStringLiteral("Insufficient Payment"),
             QStringLiteral("Total tendered is less than the amount due."));
         return;
@@ -160,7 +161,7 @@ std::pair<std::vector<PaymentPair>, double> SplitPaymentDialog::get_payments() c
         const double amount = r.amount->value();
         if (amount > 0.0) pairs.push_back({ r.method->currentText(), amount });
     }
-    return { pairs, std::max(0.0, tendered() - total_due_) };
+    return { pairs, change_due(tendered(), total_due_) };
 }
 
 } // namespace pos::ui

@@ -20,8 +20,6 @@ class SplitPaymentDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr double MAX_AMOUNT = 1000000.0;
-    // Differences up to this much are treated as settled (sub-cent rounding of the totals).
-    static constexpr double TOLERANCE = 0.004;
 
     SplitPaymentDialog(QWidget* parent, double total_due);
 

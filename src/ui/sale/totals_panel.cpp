@@ -2,6 +2,7 @@
 
 #include "core/sales/amount_pricing.h"
 #include "core/app/currency.h"
+#include "ui/common/tones.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,18 +15,19 @@ namespace pos::ui {
 
 namespace {
 
-QFrame* rule()
+// Sets one cell, reusing its item: a cell whose text stays the same costs nothing.
+QTableWidgetItem* set_cell(QTableWidget* table, int row, int column, const QString& text, bool amount = false)
 {
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: #2b3648; border: none;"));
-    return line;
-}
-
-QTableWidgetItem* cell(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem(text);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        // Amounts are right-aligned, so a column of prices reads down.
+        if (amount) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(row, column, item);
+    } else if (item->text() != text) {
+        item->setText(text);
+    }
     return item;
 }
 
@@ -41,9 +43,7 @@ TotalsPanel::TotalsPanel(QWidget* parent)
     v->setContentsMargins(18, 16, 18, 16);
     v->setSpacing(10);
 
-    auto* title = new QLabel(QStringLiteral("Cart"));
-    title->setStyleSheet(QStringLiteral("color: #8b95a3; font-size: 8.5pt; font-weight: 600;"));
-    v->addWidget(title);
+    v->addWidget(make_caption(QStringLiteral("Cart")));
 
     table_ = new QTableWidget(0, 4);
     table_->setHorizontalHeaderLabels(
@@ -60,22 +60,21 @@ TotalsPanel::TotalsPanel(QWidget* parent)
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     header->setSectionResizeMode(1, QHeaderView::Fixed);
     header->resizeSection(1, 58);
-    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    // Sized to their contents once per refresh (show_cart), not again for every cell set.
+    header->setSectionResizeMode(2, QHeaderView::Fixed);
+    header->setSectionResizeMode(3, QHeaderView::Fixed);
     v->addWidget(table_, 1);
 
     auto* buttons = new QHBoxLayout;
     edit_qty_ = new QPushButton(QStringLiteral("Edit Qty"));
-    remove_ = new QPushButton(QStringLiteral("Remove"));
-    remove_->setStyleSheet(
-        QStringLiteral("QPushButton:enabled { background-color: #ef4444; color: white; }"));
+    remove_ = make_button(QStringLiteral("Remove"), Tone::Remove);
     connect(edit_qty_, &QPushButton::clicked, this, &TotalsPanel::edit_qty_clicked);
     connect(remove_, &QPushButton::clicked, this, &TotalsPanel::remove_clicked);
     buttons->addWidget(edit_qty_);
     buttons->addWidget(remove_);
     v->addLayout(buttons);
 
-    v->addWidget(rule());
+    v->addWidget(make_separator());
     auto add_line = [v](const QString& text) {
         auto* row = new QHBoxLayout;
         auto* name = new QLabel(text);
@@ -93,7 +92,7 @@ TotalsPanel::TotalsPanel(QWidget* parent)
     discount_ = add_line(QStringLiteral("Discount"));
     sub_total_ = add_line(QStringLiteral("Sub Total"));
     tax_ = add_line(QStringLiteral("Tax"));
-    v->addWidget(rule());
+    v->addWidget(make_separator());
 
     auto* payable_row = new QHBoxLayout;
     auto* payable = new QLabel(QStringLiteral("Total Payable"));
@@ -106,14 +105,13 @@ TotalsPanel::TotalsPanel(QWidget* parent)
     payable_row->addWidget(total_payable_);
     v->addLayout(payable_row);
 
-    const QString hint = QStringLiteral("color: #8b95a3; font-size: 9pt;");
     item_types_ = new QLabel;
-    item_types_->setStyleSheet(hint);
+    item_types_->setProperty("role", QStringLiteral("hint"));
     // 8px more than the layout's spacing sets the counts apart from the total payable.
     item_types_->setContentsMargins(0, 8, 0, 0);
     v->addWidget(item_types_);
     next_invoice_ = new QLabel;
-    next_invoice_->setStyleSheet(hint);
+    next_invoice_->setProperty("role", QStringLiteral("hint"));
     v->addWidget(next_invoice_);
 
     show_totals(Totals {}, 0);
@@ -125,13 +123,14 @@ void TotalsPanel::show_cart(const std::vector<CartLine>& cart)
     table_->setRowCount(int(cart.size()));
     for (int r = 0; r < int(cart.size()); ++r) {
         const CartLine& line = cart[size_t(r)];
-        QTableWidgetItem* name = cell(line.product.name);
-        name->setToolTip(line.product.name);
-        table_->setItem(r, 0, name);
-        table_->setItem(r, 1, cell(fmt_qty(line.qty)));
-        table_->setItem(r, 2, cell(fmt_money(line.unit_price())));
-        table_->setItem(r, 3, cell(fmt_money(line.line_total())));
+        QTableWidgetItem* name = set_cell(table_, r, 0, line.product.name);
+        if (name->toolTip() != line.product.name) name->setToolTip(line.product.name);
+        set_cell(table_, r, 1, fmt_qty(line.qty));
+        set_cell(table_, r, 2, fmt_money(line.unit_price()), true);
+        set_cell(table_, r, 3, fmt_money(line.line_total()), true);
     }
+    table_->resizeColumnToContents(2);
+    table_->resizeColumnToContents(3);
     table_->setUpdatesEnabled(true);
 }
 
@@ -141,7 +140,7 @@ void TotalsPanel::show_totals(const Totals& totals, int line_count)
     discount_->setText(fmt_money(totals.combined_discount));
     sub_total_->setText(fmt_money(totals.sub_total));
     tax_->setText(fmt_money(totals.tax_total));
-    total_payable_->setText(fmt_money(totals.total_payable));
+    total_payable_->setText(fmt_money_unbroken(totals.total_payable));
     item_types_->setText(QStringLiteral("Total Item Types: %1").arg(line_count));
 }
 

@@ -1,7 +1,7 @@
 #include "ui/shell/login_dialog.h"
 
 #include "core/users/auth.h"
-#include "core/db/database.h"
+#include "ui/common/run_action.h"
 #include "ui/shell/prompts.h"
 
 #include <QComboBox>
@@ -136,10 +136,11 @@ QPushButton* LoginDialog::make_key(const QString& text, const char* object_name)
 
 void LoginDialog::load_users()
 {
-    Session s = get_session();
-    Query q = s.query(QStringLiteral("SELECT id, name FROM users WHERE is_active = 1 ORDER BY name"));
-    while (q.next())
-        users_->addItem(q.value(1).toString(), q.value(0));
+    // An unreadable database leaves the list empty ("No Users" at login) instead of ending the program.
+    run_action(this, QStringLiteral("Could not load the users: "), [this] {
+        for (const User& u : list_active_users())
+            users_->addItem(u.name, QVariant::fromValue(u.id));
+    });
     if (users_->count() > 0) users_->setCurrentIndex(0);
 }
 
@@ -168,13 +169,9 @@ void LoginDialog::try_login()
     }
 
     std::optional<User> found;
-    {
-        Session s = get_session();
-        Query q
-            = s.query(QStringLiteral("SELECT * FROM users WHERE id = ? AND pin_hash = ? AND is_active = 1"),
-                { users_->currentData(), hash_pin(pin) });
-        if (q.next()) found = user_from_row(q);
-    }
+    if (!run_action(this, QStringLiteral("Could not log in: "),
+            [&] { found = authenticate(users_->currentData().toLongLong(), pin); }))
+        return;
     if (found) {
         logged_in_user_ = found;
         accept();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/installation.h"
 #include "core/db/records.h"
 
 #include <QDialog>
@@ -17,7 +18,7 @@ namespace pos::ui {
 class LoginDialog : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int MAX_PIN_LENGTH = 8;
+    static constexpr int MAX_PIN_LENGTH = MAX_PIN_DIGITS;
 
     explicit LoginDialog(QWidget* parent = nullptr);
 

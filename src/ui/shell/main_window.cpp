@@ -1,7 +1,10 @@
 #include "ui/shell/main_window.h"
 
 #include "core/app/currency.h"
+#include "core/app/number_format.h"
 #include "core/users/permissions.h"
+#include "ui/common/run_action.h"
+#include "ui/common/tones.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/prompts.h"
 
@@ -37,7 +40,7 @@ const char* const NAV_SCROLL_STYLE = "QScrollArea#sidebarNavScroll { background:
 // "&" would otherwise be taken for a keyboard mnemonic and vanish from "Backup & Restore".
 QPushButton* make_nav_button(const QString& text)
 {
-    auto* b = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    auto* b = new QPushButton(escape_mnemonic(text));
     b->setProperty("label", text);
     b->setObjectName(QStringLiteral("navButton"));
     b->setCursor(Qt::PointingHandCursor);
@@ -48,8 +51,7 @@ QPushButton* make_nav_button(const QString& text)
 
 QString capitalised_role(const QString& role)
 {
-    if (role.isEmpty()) return role;
-    return role.left(1).toUpper() + role.mid(1).toLower();
+    return capitalized(role);
 }
 
 QString current_exception_kind()
@@ -104,10 +106,10 @@ void MainWindow::build_sidebar()
     column->setContentsMargins(0, 24, 0, 20);
     column->setSpacing(2);
 
-    auto* header = new QLabel(user_.name);
+    QLabel* header = make_plain_label(user_.name);
     header->setObjectName(QStringLiteral("sidebarHeader"));
     column->addWidget(header);
-    auto* sub = new QLabel(capitalised_role(user_.role));
+    QLabel* sub = make_plain_label(capitalised_role(user_.role));
     sub->setObjectName(QStringLiteral("sidebarSub"));
     column->addWidget(sub);
     column->addSpacing(8);
@@ -125,10 +127,14 @@ void MainWindow::build_sidebar()
     nav_column->setContentsMargins(0, 0, 0, 0);
     nav_column->setSpacing(2);
 
+    // Unreadable permissions are reported and offer no screen, rather than ending the program.
+    QSet<QString> granted;
+    run_action(this, QStringLiteral("Could not read your permissions: "),
+        [&] { granted = get_user_permission_codes(user_); });
     for (const NavEntry& entry : nav_table_) {
         // A screen that is not built yet is not offered at all.
         if (!entry.builder) continue;
-        if (!user_has_permission(user_, entry.permission)) continue;
+        if (!granted.contains(entry.permission)) continue;
         QPushButton* b = make_nav_button(entry.label);
         b->setProperty("active", false);
         const ScreenBuilder builder = entry.builder;

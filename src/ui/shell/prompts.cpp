@@ -11,23 +11,35 @@ namespace pos::ui {
 
 namespace {
 
+// Message texts quote product names, scanned codes and database errors: they are shown as plain text, so
+// markup in them is never rendered.
+int show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok, QMessageBox::StandardButton default_button
+    = QMessageBox::NoButton)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (default_button != QMessageBox::NoButton) box.setDefaultButton(default_button);
+    return box.exec();
+}
+
 class QtPrompts final : public Prompts {
 public:
     void information(QWidget* parent, const QString& title, const QString& text) override
     {
-        QMessageBox::information(parent, title, text);
+        show_box(parent, QMessageBox::Information, title, text);
     }
     void warning(QWidget* parent, const QString& title, const QString& text) override
     {
-        QMessageBox::warning(parent, title, text);
+        show_box(parent, QMessageBox::Warning, title, text);
     }
     void critical(QWidget* parent, const QString& title, const QString& text) override
     {
-        QMessageBox::critical(parent, title, text);
+        show_box(parent, QMessageBox::Critical, title, text);
     }
     bool question(QWidget* parent, const QString& title, const QString& text, bool default_no) override
     {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+        return show_box(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
                    default_no ? QMessageBox::No : QMessageBox::Yes)
             == QMessageBox::Yes;
     }

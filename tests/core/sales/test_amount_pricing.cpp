@@ -109,6 +109,11 @@ private Q_SLOTS:
         QTest::newRow("two tiers, amount at the first") << 100.0 << TIERS_5_10 << 0.0 << 0.0 << 475.0 << 5.0;
         QTest::newRow("six decimals: 200 at 270")
             << 270.0 << QList<QPointF> {} << 0.0 << 0.0 << 200.0 << 0.740741;
+        // A millionth of a unit worth more than a cent: six decimals would charge 8,193.27.
+        QTest::newRow("high unit price takes a seventh decimal")
+            << 12345.67 << QList<QPointF> {} << 0.0 << 0.0 << 8193.26 << 0.6636545;
+        QTest::newRow("even nine decimals miss the amount: six")
+            << 1e9 << QList<QPointF> {} << 0.0 << 0.0 << 123.45 << 0.0;
         // These lie just below a tie in binary; scaling by 1e6 first would round them up.
         QTest::newRow("binary value just below a tie (small)")
             << 1.0 << QList<QPointF> {} << 0.0 << 0.0 << 1.0000015 << 1.000001;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <cstdlib>
 
 using namespace pos;
 
@@ -193,6 +194,33 @@ private Q_SLOTS:
                 QStringLiteral("3  Soap            3  100.00 30.00 45.90  315.90") }));
     }
 
+    // Direction controls in names cannot reverse a row's figures, and breaks in a name cannot split a row.
+    void names_cannot_reorder_or_split_rows()
+    {
+        test::TempApp app;
+        const QString rlo = QString(QChar(0x202E));
+        Case c = make_case({ CartLine(item(QStringLiteral("Tea") + rlo, 7.5), 1),
+                               CartLine(item(QStringLiteral("Milk\nCream") + QChar(0x2066) + QChar(0x2029) + "x", 2), 1),
+                               CartLine(item(QStringLiteral("Jam\r\n"), 3), 1) },
+            full_settings());
+        c.ctx.customer_name = rlo + QStringLiteral("evil");
+        c.ctx.store_name = QStringLiteral("Corner") + QChar(0x202B) + QStringLiteral(" Shop");
+        pay(c, { { QStringLiteral("cash"), 20 } });
+        const QString text = _build_receipt_text(c.ctx, c.invoice_no, c.total_payable, c.payments, c.change);
+        for (char16_t control : { 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069 })
+            QVERIFY(!text.contains(QChar(control)));
+        const QStringList rows = text.split(QLatin1Char('\n'));
+        QVERIFY(rows.contains(QStringLiteral("Customer: evil")));
+        auto has_row = [&](const char* pattern) {
+            return rows.indexOf(QRegularExpression(QString::fromLatin1(pattern))) >= 0;
+        };
+        QVERIFY(has_row("^1  Tea +1 7\\.50 0\\.00 0\\.00 7\\.50$"));
+        QVERIFY(has_row("^2  Milk Cream x +1 2\\.00 0\\.00 0\\.00 2\\.00$"));
+        QVERIFY(has_row("^3  Jam +1 3\\.00 0\\.00 0\\.00 3\\.00$"));
+        QCOMPARE(rows.first(), QStringLiteral("Corner Shop"));
+        QCOMPARE(rows.last(), QStringLiteral("Corner Shop"));
+    }
+
     void item_column_cuts_by_characters()
     {
         test::TempApp app;
@@ -334,6 +362,33 @@ private Q_SLOTS:
         QCOMPARE(QDir(receipts).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList { QStringLiteral("INV-2.txt") });
         QVERIFY(QFileInfo(receipts + QStringLiteral("/INV-2.txt")).isDir());
+    }
+
+    // A full disk is reported, and the receipt written earlier under that number stays whole.
+    void full_disk_is_reported()
+    {
+        test::TempApp app;
+        const QString receipts = app.path(QStringLiteral("receipts"));
+        QVERIFY(QDir().mkpath(receipts));
+        const QByteArray where = QFile::encodeName(receipts);
+        if (std::system(QByteArray("mount -t tmpfs -o size=4k tmpfs '" + where + "' 2>/dev/null").constData()) != 0)
+            QSKIP("a small tmpfs cannot be mounted here (needs root); the full-disk case is not checked");
+        struct Unmount {
+            QByteArray where;
+            ~Unmount() { (void)std::system(QByteArray("umount '" + where + "'").constData()); }
+        } unmount { where };
+
+        const QString earlier = _write_receipt_file(QStringLiteral("INV-9"), QStringLiteral("earlier receipt"));
+        const QByteArray large(16 * 1024, 'x');
+        try {
+            _write_receipt_file(QStringLiteral("INV-9"), QString::fromLatin1(large));
+            QFAIL("a receipt larger than the disk was reported as written");
+        } catch (const ReceiptFileError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("No space left on device")), qPrintable(e.message()));
+        }
+        QCOMPARE(read_bytes(earlier), QByteArray("earlier receipt"));
+        QCOMPARE(QDir(receipts).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("INV-9.txt") });
     }
 };
 

@@ -187,10 +187,11 @@ private Q_SLOTS:
         return_line(w, 1, QVariant());
         QCOMPARE(prompts_->asked.at(1).value, 1.0);
         QCOMPARE(prompts_->asked.at(1).max, 1.0);
-        w.lines_view()->selectRow(1);
+        // The chosen line stays chosen, so the next try needs no new click.
         prompts_->answer(1.0);
         prompts_->answer(QVariant());
         w.process_button()->click();
+        QCOMPARE(prompts_->of_kind("get_text").size(), size_t(2));
         QCOMPARE(test::count_rows("returns"), 1);
     }
 

@@ -2,6 +2,7 @@
 #include "core/sales/cart.h"
 #include "core/app/currency.h"
 #include "support/app_fixture.h"
+#include "support/look.h"
 #include "ui/sale/amount_sale_dialog.h"
 
 #include <QDoubleSpinBox>
@@ -38,7 +39,7 @@ void type_into(QDoubleSpinBox* box, const QString& text)
 
 bool note_is(const AmountSaleDialog& d, const char* colour)
 {
-    return d.note_label()->styleSheet().contains(QLatin1String(colour));
+    return test::shown_text_colour(d.note_label()) == QLatin1String(colour);
 }
 
 } // namespace
@@ -160,6 +161,18 @@ private Q_SLOTS:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(d.get_data(), 0.740741);
         QCOMPARE(fmt_money(CartLine(loose(270), d.get_data()).line_total()), QStringLiteral("Rs. 200.00"));
+    }
+
+    // At a high unit price the line still charges the amount typed, to the cent.
+    void high_unit_price_charges_the_amount_asked()
+    {
+        AmountSaleDialog d(nullptr, loose(12345.67));
+        d.show();
+        type_into(d.amount_box(), QStringLiteral("8193.26"));
+        QTest::keyClick(d.amount_box(), Qt::Key_Return);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.get_data(), 0.6636545);
+        QCOMPARE(fmt_money(CartLine(loose(12345.67), d.get_data()).line_total()), QStringLiteral("Rs. 8,193.26"));
     }
 
     void editing_a_line_starts_from_its_quantity()

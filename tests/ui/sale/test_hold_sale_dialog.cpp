@@ -156,6 +156,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().kind, QStringLiteral("question"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Delete Held Sale"));
         QCOMPARE(prompts_->last().text, QStringLiteral("Discard this held sale permanently?"));
+        QVERIFY(prompts_->last().default_no);
         QCOMPARE(test::count_rows("held_sales"), 3);
         QCOMPARE(d.table()->rowCount(), 3);
 

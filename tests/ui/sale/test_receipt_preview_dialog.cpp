@@ -1,5 +1,6 @@
 // POS_NEEDS_CUPS: printing goes to the private scheduler's receipt queue.
 #include "support/app_fixture.h"
+#include "support/look.h"
 #include "support/cups_env.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
@@ -71,7 +72,7 @@ private Q_SLOTS:
         // Whatever face is installed, the one actually used keeps the columns.
         QVERIFY(QFontInfo(view->font()).fixedPitch());
         QCOMPARE(d.print_button()->text(), QStringLiteral("Print"));
-        QVERIFY(d.print_button()->styleSheet().contains(QStringLiteral("#16a34a")));
+        QVERIFY(test::shown_background(d.print_button()) == QStringLiteral("#16a34a"));
         // Top to bottom: the receipt, "Print", then "OK".
         d.layout()->activate();
         QVERIFY(view->geometry().bottom() < d.print_button()->geometry().top());

@@ -82,7 +82,7 @@ QStringList cart_rows(const SaleWindow& w)
 
 QString payable(const SaleWindow& w)
 {
-    return w.totals_panel()->total_payable_value()->text();
+    return w.totals_panel()->total_payable_value()->text().replace(QChar(0x00A0), QLatin1Char(' '));
 }
 
 // Answers the sell-by-amount dialog with an amount of money.
@@ -266,6 +266,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().kind, QStringLiteral("question"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Clear Cart"));
         QCOMPARE(prompts_->last().text, QStringLiteral("Clear the entire cart?"));
+        QVERIFY(prompts_->last().default_no); // Return keeps the cart
         QCOMPARE(w.cart().size(), size_t(2));
         QCOMPARE(w.overall_discount_pct(), 10.0);
         QCOMPARE(pay->paid_field()->text(), QStringLiteral("500"));
@@ -440,6 +441,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().title, QStringLiteral("Cart Not Empty"));
         QCOMPARE(prompts_->last().text,
             QStringLiteral("Resuming a held sale will replace your current cart. Continue?"));
+        QVERIFY(prompts_->last().default_no);
         QCOMPARE(cart_rows(w), QStringList { "Tea 1 Rs. 100.00 Rs. 100.00" });
         QCOMPARE(w.overall_discount_pct(), 2.0);
         QCOMPARE(test::count_rows("held_sales"), 1);

@@ -327,7 +327,7 @@ private Q_SLOTS:
         QCOMPARE(pay->pay_by_box()->currentText(), QStringLiteral("Card"));
         QCOMPARE(w.search_text(), QStringLiteral("o"));
         QCOMPARE(w._compute_totals().total_payable, 0.0);
-        QVERIFY(pay->total_payable_label()->text().contains(fmt_money(0.0)));
+        QVERIFY(pay->total_payable_label()->text().contains(fmt_money_unbroken(0.0)));
     }
 
     void zero_total_data()

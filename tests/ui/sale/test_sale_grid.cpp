@@ -1,8 +1,10 @@
 #include "core/sales/catalog_query.h"
 #include "core/db/database.h"
 #include "support/app_fixture.h"
+#include "support/look.h"
 #include "support/seed.h"
 #include "ui/sale/product_grid.h"
+#include "ui/sale/sale_window.h"
 #include "ui/sale/product_tile.h"
 
 #include <QFile>
@@ -141,6 +143,36 @@ private Q_SLOTS:
             QVERIFY(grid.tile(i)->isVisibleTo(&grid));
     }
 
+    // However tall or wide the window, every product can be reached: rows that leave no scroll bar are
+    // followed by more until the grid scrolls or all are shown.
+    void every_product_is_reachable_at_every_size_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1200 x 1920") << QSize(1200, 1920);
+        QTest::newRow("1300 x 1300") << QSize(1300, 1300);
+        QTest::newRow("1024 x 768") << QSize(1024, 768);
+    }
+    void every_product_is_reachable_at_every_size()
+    {
+        QFETCH(QSize, size);
+        const int total = 300;
+        for (int i = 0; i < total; ++i)
+            test::add_product({ .name = QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0')) });
+        ui::SaleWindow w(test::get_user_by_name(QStringLiteral("Admin")));
+        w.resize(size);
+        w.show();
+        ProductGrid* grid = w.product_grid();
+        QTRY_VERIFY(!grid->reflow_timer()->isActive());
+        QCoreApplication::processEvents();
+        QVERIFY2(grid->all_loaded() || grid->verticalScrollBar()->maximum() > 0,
+            qPrintable(QString::number(grid->tile_count())));
+        for (int guard = 0; guard < 100 && !grid->all_loaded(); ++guard) {
+            grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(grid->tile_count(), total);
+    }
+
     void filter_by_category_and_search()
     {
         const qint64 drinks = test::add_category(QStringLiteral("Drinks"));
@@ -177,12 +209,13 @@ private Q_SLOTS:
         QCOMPARE(tile.name_label()->text(), p.name);
         QCOMPARE(tile.name_label()->toolTip(), p.name);
         QVERIFY(tile.name_label()->wordWrap());
+        QCOMPARE(tile.name_label()->textFormat(), Qt::PlainText);
         QVERIFY(!tile.bulk_badge()->isHidden());
         QCOMPARE(tile.bulk_badge()->text(), QStringLiteral("Bulk"));
         QVERIFY(!tile.amount_badge()->isHidden());
         QCOMPARE(tile.amount_badge()->text(), QStringLiteral("By amt"));
         QCOMPARE(tile.stock_label()->text(), QStringLiteral("Stock: 2.5"));
-        QVERIFY(tile.stock_label()->styleSheet().contains(QStringLiteral("#dc2626")));
+        QCOMPARE(test::shown_text_colour(tile.stock_label()), QStringLiteral("#dc2626"));
         QCOMPARE(tile.price_label()->text(), QStringLiteral("Price: Rs. 1,234.50"));
         QCOMPARE(tile.discount_label()->text(), QStringLiteral("Disc: 12.5%"));
         QVERIFY(!tile.has_picture());
@@ -199,10 +232,23 @@ private Q_SLOTS:
         QVERIFY(tile.bulk_badge()->isHidden());
         QVERIFY(tile.amount_badge()->isHidden());
         QVERIFY(tile.discount_label()->isHidden());
-        QVERIFY(tile.stock_label()->styleSheet().contains(QStringLiteral("#dc2626")));
+        QCOMPARE(test::shown_text_colour(tile.stock_label()), QStringLiteral("#dc2626"));
         plain.stock_qty = 6;
         tile.set_product(plain);
-        QVERIFY(tile.stock_label()->styleSheet().contains(QStringLiteral("#667085")));
+        QCOMPARE(test::shown_text_colour(tile.stock_label()), QStringLiteral("#667085"));
+    }
+
+    // Markup in a name is shown as typed: it cannot make a bold name or hide part of it.
+    void tile_shows_markup_as_typed()
+    {
+        Product p;
+        p.id = 7;
+        p.name = QStringLiteral("<b>Bold</b> & \"Co\" <script>x</script>");
+        p.sale_price = 1;
+        ProductTile tile(p);
+        tile.resize(220, 140);
+        QCOMPARE(tile.name_label()->textFormat(), Qt::PlainText);
+        QCOMPARE(tile.name_label()->text(), p.name);
     }
 
     void tile_picture_data()

@@ -1,5 +1,8 @@
+#include "core/app/currency.h"
 #include "core/db/database.h"
+#include "core/sales/sale_counter.h"
 #include "support/app_fixture.h"
+#include "support/look.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "ui/sale/payment_panel.h"
@@ -14,6 +17,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace pos;
 using pos::ui::PaymentPanel;
@@ -66,10 +70,10 @@ private Q_SLOTS:
         QCOMPARE(t->discount_value()->text(), QStringLiteral("Rs. 61.59"));
         QCOMPARE(t->sub_total_value()->text(), QStringLiteral("Rs. 270.00"));
         QCOMPARE(t->tax_value()->text(), QStringLiteral("Rs. 45.90"));
-        QCOMPARE(t->total_payable_value()->text(), QStringLiteral("Rs. 284.31"));
+        QCOMPARE(t->total_payable_value()->text(), fmt_money_unbroken(284.31));
         QCOMPARE(t->item_types_label()->text(), QStringLiteral("Total Item Types: 1"));
         QCOMPARE(
-            w.payment_panel()->total_payable_label()->text(), QStringLiteral("Total Payable: Rs. 284.31"));
+            w.payment_panel()->total_payable_label()->text(), QStringLiteral("Total Payable: ") + fmt_money_unbroken(284.31));
         QCOMPARE(w.payment_panel()->discount_applied_label()->text(),
             QStringLiteral("Discount Applied: Rs. 31.59"));
         QTableWidget* table = t->cart_table();
@@ -83,11 +87,11 @@ private Q_SLOTS:
         w.payment_panel()->paid_field()->selectAll();
         QTest::keyClicks(w.payment_panel()->paid_field(), QStringLiteral("300"));
         QCOMPARE(w._paid_amount_value(), 300.0);
-        QCOMPARE(w.payment_panel()->due_value()->text(), QStringLiteral("Rs. 0.00"));
-        QCOMPARE(w.payment_panel()->change_value()->text(), QStringLiteral("Rs. 15.69"));
+        QCOMPARE(w.payment_panel()->due_value()->text(), fmt_money_unbroken(0.00));
+        QCOMPARE(w.payment_panel()->change_value()->text(), fmt_money_unbroken(15.69));
         w.set_paid_text(QStringLiteral("200"));
-        QCOMPARE(w.payment_panel()->due_value()->text(), QStringLiteral("Rs. 84.31"));
-        QCOMPARE(w.payment_panel()->change_value()->text(), QStringLiteral("Rs. 0.00"));
+        QCOMPARE(w.payment_panel()->due_value()->text(), fmt_money_unbroken(84.31));
+        QCOMPARE(w.payment_panel()->change_value()->text(), fmt_money_unbroken(0.00));
     }
 
     void full_overall_discount_leaves_nothing_to_pay()
@@ -97,9 +101,9 @@ private Q_SLOTS:
         w.set_overall_discount(100);
         QCOMPARE(w.payment_panel()->discount_box()->value(), 100.0);
         QCOMPARE(w._compute_totals().total_payable, 0.0);
-        QCOMPARE(w.totals_panel()->total_payable_value()->text(), QStringLiteral("Rs. 0.00"));
-        QCOMPARE(w.payment_panel()->due_value()->text(), QStringLiteral("Rs. 0.00"));
-        QCOMPARE(w.payment_panel()->change_value()->text(), QStringLiteral("Rs. 0.00"));
+        QCOMPARE(w.totals_panel()->total_payable_value()->text(), fmt_money_unbroken(0.00));
+        QCOMPARE(w.payment_panel()->due_value()->text(), fmt_money_unbroken(0.00));
+        QCOMPARE(w.payment_panel()->change_value()->text(), fmt_money_unbroken(0.00));
     }
 
     void empty_cart_gives_zeros()
@@ -229,8 +233,8 @@ private Q_SLOTS:
         w.payment_panel()->cash_button()->click();
         QCOMPARE(w.payment_panel()->paid_field()->text(), QStringLiteral("284.31"));
         QCOMPARE(w.payment_panel()->pay_by_box()->currentText(), QStringLiteral("Cash"));
-        QCOMPARE(w.payment_panel()->due_value()->text(), QStringLiteral("Rs. 0.00"));
-        QCOMPARE(w.payment_panel()->change_value()->text(), QStringLiteral("Rs. 0.00"));
+        QCOMPARE(w.payment_panel()->due_value()->text(), fmt_money_unbroken(0.00));
+        QCOMPARE(w.payment_panel()->change_value()->text(), fmt_money_unbroken(0.00));
     }
 
     void permissions_gate_discount_and_clear_data()
@@ -257,7 +261,7 @@ private Q_SLOTS:
         fill_example_cart(w);
         w.set_overall_discount(10);
         QCOMPARE(w.overall_discount_pct(), 10.0);
-        QCOMPARE(w.totals_panel()->total_payable_value()->text(), QStringLiteral("Rs. 284.31"));
+        QCOMPARE(w.totals_panel()->total_payable_value()->text(), fmt_money_unbroken(284.31));
     }
 
     void buttons_captions_and_names()
@@ -282,7 +286,7 @@ private Q_SLOTS:
                  { w.totals_panel()->remove_button(), "Remove", "#ef4444", "" },
              }) {
             QCOMPARE(e.button->text(), QString::fromUtf8(e.text));
-            QVERIFY2(e.button->styleSheet().contains(QLatin1String(e.colour)), e.text);
+            QCOMPARE(test::shown_background(e.button), QLatin1String(e.colour));
             QCOMPARE(e.button->toolTip(), QString::fromUtf8(e.tooltip));
         }
         QCOMPARE(w.totals_panel()->edit_qty_button()->text(), QStringLiteral("Edit Qty"));
@@ -338,14 +342,49 @@ private Q_SLOTS:
         QCOMPARE(h->sectionResizeMode(0), QHeaderView::Stretch);
         QCOMPARE(h->sectionResizeMode(1), QHeaderView::Fixed);
         QCOMPARE(h->sectionSize(1), 58);
-        QCOMPARE(h->sectionResizeMode(2), QHeaderView::ResizeToContents);
-        QCOMPARE(h->sectionResizeMode(3), QHeaderView::ResizeToContents);
         QCOMPARE(h->minimumSectionSize(), 45);
         QVERIFY(!table->verticalHeader()->isVisible() || table->verticalHeader()->isHidden());
         QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QVERIFY(!table->wordWrap());
         QCOMPARE(table->textElideMode(), Qt::ElideRight);
+    }
+
+    // A label that wraps may break before an amount, never between its symbol and its number.
+    void amounts_never_break_inside()
+    {
+        const qint64 id = test::add_product({ .name = QStringLiteral("Sofa"), .sale_price = 2040.2 });
+        SaleWindow w(admin_);
+        w.add_product_id_to_cart(id);
+        for (QLabel* label : { w.payment_panel()->total_payable_label(), w.payment_panel()->due_value(),
+                 w.payment_panel()->change_value(), w.totals_panel()->total_payable_value() }) {
+            QVERIFY2(label->text().contains(QStringLiteral("Rs.") + QChar(0x00A0)), qPrintable(label->text()));
+            QVERIFY2(!label->text().contains(QStringLiteral("Rs. ")), qPrintable(label->text()));
+        }
+    }
+
+    // Unit and Total fit their widest amount and are right-aligned, so prices read down a column.
+    void cart_amounts_fit_and_align_right()
+    {
+        const qint64 cheap = test::add_product({ .name = QStringLiteral("Gum"), .sale_price = 5 });
+        const qint64 dear = test::add_product({ .name = QStringLiteral("Caviar"), .sale_price = 123456.78 });
+        SaleWindow w(admin_);
+        w.resize(1280, 760);
+        w.show();
+        w.add_product_id_to_cart(cheap);
+        for (int i = 0; i < 3; ++i)
+            w.add_product_id_to_cart(dear);
+        QTableWidget* table = w.totals_panel()->cart_table();
+        QCOMPARE(table->item(1, 3)->text(), QStringLiteral("Rs. 370,370.34"));
+        const QFontMetrics fm(table->font());
+        for (int c : { 2, 3 }) {
+            for (int r = 0; r < table->rowCount(); ++r) {
+                QCOMPARE(Qt::Alignment(table->item(r, c)->textAlignment()), Qt::AlignRight | Qt::AlignVCenter);
+                QVERIFY2(table->columnWidth(c) > fm.horizontalAdvance(table->item(r, c)->text()),
+                    qPrintable(table->item(r, c)->text()));
+            }
+        }
+        QCOMPARE(Qt::Alignment(table->item(0, 0)->textAlignment()) & Qt::AlignRight, Qt::Alignment());
     }
 
     void next_invoice_counts_the_sales()
@@ -355,8 +394,28 @@ private Q_SLOTS:
         QCOMPARE(w.totals_panel()->next_invoice_label()->text(), QStringLiteral("Next Invoice #: 1"));
         test::add_sale(QStringLiteral("INV-1"), { { id, 1 } });
         test::add_sale(QStringLiteral("INV-2"), { { id, 2 } });
+        // Recorded as this program's checkout records them, so counted at the next refresh.
+        note_sale_committed();
         w.refresh_totals_only();
         QCOMPARE(w.totals_panel()->next_invoice_label()->text(), QStringLiteral("Next Invoice #: 3"));
+    }
+
+    // A refresh does not count the sales again when nothing was recorded: another program's lock on the
+    // file then costs the paid field's keystrokes nothing, and a checkout still reports the lock.
+    void keystrokes_do_not_wait_on_a_locked_database()
+    {
+        const qint64 id = test::add_product({ .name = QStringLiteral("Gum"), .sale_price = 5 });
+        SaleWindow w(admin_);
+        w.add_product_id_to_cart(id);
+        sqlite3* other = open_direct_connection(DB_PATH());
+        exec_direct(other, "BEGIN EXCLUSIVE");
+        for (const char* text : { "1", "10", "100" })
+            w.set_paid_text(QString::fromLatin1(text));
+        // Counting under the lock would have failed with "database is locked" and shown no number.
+        QCOMPARE(w.totals_panel()->next_invoice_label()->text(), QStringLiteral("Next Invoice #: 1"));
+        QCOMPARE(w.totals_panel()->next_invoice_label()->toolTip(), QString());
+        exec_direct(other, "ROLLBACK");
+        sqlite3_close_v2(other);
     }
 
     void customer_list()

@@ -1,8 +1,9 @@
 #include "core/app/currency.h"
 #include "core/db/database.h"
 #include "services/theme.h"
-#include "services/theme_prefs.h"
+#include "core/app/theme_prefs.h"
 #include "support/app_fixture.h"
+#include "support/look.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "ui/sale/amount_sale_dialog.h"
@@ -101,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(w.date_field()->calendarPopup());
         QCOMPARE(w.date_field()->date(), QDate::currentDate());
         QCOMPARE(w.held_sales_button()->text(), QStringLiteral("Held Sales"));
-        QVERIFY(w.held_sales_button()->styleSheet().contains(QStringLiteral("#6366f1")));
+        QVERIFY(test::shown_background(w.held_sales_button()) == QStringLiteral("#6366f1"));
         QCOMPARE(w.logged_in_label()->text(), QStringLiteral("Logged in as\nAdmin"));
         QCOMPARE(w.grid_columns(), 3);
         QVERIFY(prompts_->calls.empty());
@@ -287,14 +288,10 @@ private Q_SLOTS:
         test::add_product({ .name = QStringLiteral("At level"), .stock_qty = 5, .reorder_level = 5 });
         test::add_product({ .name = QStringLiteral("Above level"), .stock_qty = 6, .reorder_level = 5 });
         SaleWindow w(admin_);
-        QVERIFY(tile_named(w, QStringLiteral("At level"))
-                    ->stock_label()
-                    ->styleSheet()
-                    .contains(QStringLiteral("#dc2626")));
-        QVERIFY(tile_named(w, QStringLiteral("Above level"))
-                    ->stock_label()
-                    ->styleSheet()
-                    .contains(QStringLiteral("#667085")));
+        QCOMPARE(test::shown_text_colour(tile_named(w, QStringLiteral("At level"))->stock_label()),
+            QStringLiteral("#dc2626"));
+        QCOMPARE(test::shown_text_colour(tile_named(w, QStringLiteral("Above level"))->stock_label()),
+            QStringLiteral("#667085"));
     }
 
     void focus_starts_and_stays_in_the_paid_field()

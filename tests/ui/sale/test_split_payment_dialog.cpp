@@ -1,4 +1,5 @@
 #include "support/app_fixture.h"
+#include "support/look.h"
 #include "support/scripted_prompts.h"
 #include "ui/sale/split_payment_dialog.h"
 
@@ -25,7 +26,7 @@ void fill(SplitPaymentDialog& d, const QList<QPair<QString, double>>& rows)
 
 bool status_is_green(const SplitPaymentDialog& d)
 {
-    return d.status_label()->styleSheet().contains(QStringLiteral("#15803d"));
+    return test::shown_text_colour(d.status_label()) == QStringLiteral("#15803d");
 }
 
 } // namespace

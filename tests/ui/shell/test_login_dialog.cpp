@@ -289,6 +289,31 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().title, QStringLiteral("Login Failed"));
     }
 
+    // A database failure while listing or checking is reported in a box; the dialog stays usable.
+    void database_failures_are_reported_not_thrown()
+    {
+        {
+            LoginDialog d;
+            d.show();
+            select_user(d, QStringLiteral("Cashier"));
+            {
+                Session s = get_session();
+                s.exec(QStringLiteral("ALTER TABLE users RENAME TO users_gone"));
+                s.commit();
+            }
+            click_keys(d, QStringLiteral("3807"));
+            click(d, QStringLiteral("Enter"));
+            QVERIFY(!d.logged_in_user());
+            QVERIFY(d.isVisible());
+            QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+            QCOMPARE(prompts_->last().text, QStringLiteral("Could not log in: no such table: users"));
+        }
+        prompts_->clear();
+        LoginDialog d;
+        QCOMPARE(d.user_list()->count(), 0);
+        QCOMPARE(prompts_->last().text, QStringLiteral("Could not load the users: no such table: users"));
+    }
+
     void escape_rejects()
     {
         LoginDialog d;

@@ -293,6 +293,23 @@ private Q_SLOTS:
         QCOMPARE(w.current_label(), QStringLiteral("Reports"));
     }
 
+    // Permissions that cannot be read are reported; the window opens with no screen instead of ending.
+    void unreadable_permissions_are_reported()
+    {
+        const User admin = test::get_user_by_name(QStringLiteral("Admin"));
+        {
+            Session s = get_session();
+            s.exec(QStringLiteral("DROP TABLE user_permissions"));
+            s.commit();
+        }
+        MainWindow w(admin, [] {}, test_table(screens_));
+        QCOMPARE(labels(w), QStringList());
+        QVERIFY(!w.current_screen());
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("Could not read your permissions: no such table: user_permissions"));
+    }
+
     void choosing_an_entry_builds_it_anew()
     {
         qApp->setStyleSheet(get_stylesheet(QStringLiteral("dark")));

@@ -1,4 +1,4 @@
-#include "services/theme_prefs.h"
+#include "core/app/theme_prefs.h"
 
 #include "core/db/database.h"
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QtGlobal>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+struct sqlite3;
+
+namespace pos {
+
+// Rises each time this process commits a sale; a cached count compares it to know when to count again.
+quint64 sales_generation();
+void note_sale_committed();
+
+// The number of recorded sales for the sale screen's "Next Invoice #", without counting on every
+// refresh: counted when first asked, again after this process commits a sale, and again when another
+// connection has written to pos.db, which is looked for at most once every PROBE_INTERVAL with a probe
+// that never waits (a busy database keeps the last count).
+class SaleCounter {
+public:
+    using Clock = std::function<std::chrono::milliseconds()>;
+    static constexpr std::chrono::milliseconds PROBE_INTERVAL { 2000 };
+
+    // `clock` is a steady clock (tests pass their own).
+    explicit SaleCounter(Clock clock = {});
+    ~SaleCounter();
+    SaleCounter(const SaleCounter&) = delete;
+    SaleCounter& operator=(const SaleCounter&) = delete;
+
+    // Throws DbError when a needed count fails.
+    qint64 count();
+
+private:
+    // True when another connection committed since the last probe; false when not, or when the file is
+    // busy and cannot be asked without waiting.
+    bool others_wrote();
+
+    Clock clock_;
+    sqlite3* probe_ = nullptr;
+    std::optional<qint64> data_version_;
+    std::optional<qint64> count_;
+    quint64 generation_ = 0;
+    std::chrono::milliseconds last_probe_ { 0 };
+};
+
+} // namespace pos
