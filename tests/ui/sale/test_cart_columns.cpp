@@ -77,6 +77,10 @@ private Q_SLOTS:
         w.remove_selected_line();
         QCOMPARE(table->rowCount(), 2);
         expect_fitted("after the dear line is removed");
+
+        qApp->setStyleSheet(look == QLatin1String("dark") ? QString() : get_stylesheet(QStringLiteral("dark")));
+        w.refresh_all();
+        expect_fitted("after the look changed");
     }
 
 private:
