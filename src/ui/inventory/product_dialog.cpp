@@ -98,8 +98,8 @@ ProductDialog::ProductDialog(QWidget* parent, const std::optional<Product>& prod
     page_layout->addStretch(1);
     scroll->setWidget(page);
 
-    save_ = make_button(QStringLiteral("Save"), Tone::Confirm);
-    cancel_ = make_button(QStringLiteral("Cancel"), Tone::Neutral);
+    save_ = new QPushButton(QStringLiteral("Save"));
+    cancel_ = new QPushButton(QStringLiteral("Cancel"));
     save_->setDefault(true);
     connect(save_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -190,7 +190,7 @@ QWidget* ProductDialog::build_image_group()
     preview_->setFixedSize(PREVIEW_SIZE, PREVIEW_SIZE);
     preview_->setAlignment(Qt::AlignCenter);
     preview_->setStyleSheet(QString::fromLatin1(PREVIEW_STYLE));
-    auto* upload = make_button(QStringLiteral("Upload Image…"), Tone::Secondary);
+    auto* upload = new QPushButton(QStringLiteral("Upload Image…"));
     auto* remove = make_button(QStringLiteral("Remove Image"), Tone::Danger);
     connect(upload, &QPushButton::clicked, this, &ProductDialog::upload_image);
     connect(remove, &QPushButton::clicked, this, &ProductDialog::clear_image);
@@ -212,7 +212,7 @@ QWidget* ProductDialog::build_tier_group()
     tier_view_ = make_table_view(tier_model_, group, 1);
     tier_view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     tier_view_->setMaximumHeight(TIER_TABLE_MAX_HEIGHT);
-    auto* add = make_button(QStringLiteral("Add Tier"), Tone::Neutral);
+    auto* add = new QPushButton(QStringLiteral("Add Tier"));
     auto* remove = make_button(QStringLiteral("Remove Selected Tier"), Tone::Danger);
     connect(add, &QPushButton::clicked, this, &ProductDialog::add_tier);
     connect(remove, &QPushButton::clicked, this, &ProductDialog::remove_tier);
