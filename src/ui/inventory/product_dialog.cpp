@@ -223,9 +223,9 @@ QWidget* ProductDialog::build_tier_group()
     QLabel* hint
         = make_hint(QStringLiteral("Example: 5 units @ 90.00 each, 10 units @ 80.00 each. The highest "
                                    "qualifying tier for the cart quantity applies."));
-    QFont f = hint->font();
-    f.setPointSizeF(8.5);
-    hint->setFont(f);
+    // The theme sizes every hint; this one is a step smaller, set where the theme's rule cannot win.
+    hint->setObjectName(QStringLiteral("tierHint"));
+    hint->setStyleSheet(QStringLiteral("QLabel#tierHint { font-size: 8.5pt; }"));
     auto* layout = new QVBoxLayout(group);
     layout->addWidget(tier_view_);
     layout->addLayout(buttons);
