@@ -11,6 +11,7 @@
 #include "ui/common/tones.h"
 #include "ui/import/bulk_import_dialog.h"
 #include "ui/inventory/product_dialog.h"
+#include "ui/inventory/red_buttons.h"
 #include "ui/shell/prompts.h"
 
 #include <QHBoxLayout>
@@ -252,7 +253,7 @@ QWidget* InventoryWindow::build_units_tab()
     if (may_manage_) {
         auto* add = plain_button(QStringLiteral("Add Unit/Type"));
         auto* edit = plain_button(QStringLiteral("Edit Selected"));
-        auto* remove = make_button(QStringLiteral("Delete Selected"), Tone::Danger);
+        auto* remove = make_removing_button(QStringLiteral("Delete Selected"));
         connect(add, &QPushButton::clicked, this, &InventoryWindow::add_unit);
         connect(edit, &QPushButton::clicked, this, &InventoryWindow::edit_unit);
         connect(remove, &QPushButton::clicked, this, &InventoryWindow::delete_unit);

@@ -111,6 +111,13 @@ private Q_SLOTS:
                     toned << b->text() + QLatin1Char('=') + b->property("tone").toString();
             toned.sort();
             QCOMPARE(toned, QStringList({ "Remove Image=danger", "Remove Selected Tier=danger" }));
+            // Their red is the lighter #ef4444, not the theme's darker danger red.
+            for (QPushButton* b : d.findChildren<QPushButton*>()) {
+                if (!b->property("tone").isValid()) continue;
+                b->resize(b->sizeHint());
+                const QImage face = b->grab().toImage();
+                QCOMPARE(face.pixelColor(face.width() / 2, 3), QColor(0xef, 0x44, 0x44));
+            }
         }
         qApp->setStyleSheet(QString());
     }
