@@ -22,7 +22,7 @@ using namespace pos;
 namespace {
 
 struct Data {
-    QString dir;     // the application folder: pos.db and product_images
+    QString dir; // the application folder: pos.db and product_images
     QString out_dir; // where the benchmark's archives go
     qint64 db_bytes = 0;
     qint64 picture_bytes = 0;
@@ -129,7 +129,8 @@ void BM_CreateBackup(benchmark::State& state)
     for (auto _ : state)
         create_backup(dest);
     const qint64 bytes = d.db_bytes + d.picture_bytes;
-    state.counters["MB_per_s"] = benchmark::Counter(double(bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB_per_s"]
+        = benchmark::Counter(double(bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["archive_MB"] = double(QFileInfo(dest).size()) / 1e6;
 }
 
@@ -141,7 +142,8 @@ void BM_RawDeflateSameBytes(benchmark::State& state)
     for (auto _ : state)
         packed = deflate_files(files, BACKUP_DEFLATE_LEVEL);
     const qint64 bytes = d.db_bytes + d.picture_bytes;
-    state.counters["MB_per_s"] = benchmark::Counter(double(bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB_per_s"]
+        = benchmark::Counter(double(bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["packed_MB"] = double(packed) / 1e6;
 }
 
@@ -152,7 +154,8 @@ void BM_DeflateLevelOnDatabase(benchmark::State& state)
     qint64 packed = 0;
     for (auto _ : state)
         packed = deflate_files({ DB_PATH() }, int(state.range(0)));
-    state.counters["MB_per_s"] = benchmark::Counter(double(d.db_bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB_per_s"]
+        = benchmark::Counter(double(d.db_bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["percent_of_size"] = 100.0 * double(packed) / double(d.db_bytes);
 }
 
@@ -170,12 +173,17 @@ void BM_RestoreBackup(benchmark::State& state)
         state.ResumeTiming();
     }
     const qint64 bytes = d.db_bytes + d.picture_bytes;
-    state.counters["MB_per_s"] = benchmark::Counter(double(bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB_per_s"]
+        = benchmark::Counter(double(bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void repeat(benchmark::internal::Benchmark* b)
 {
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(bench::smoke_run() ? 1 : 3)->ReportAggregatesOnly(true);
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(bench::smoke_run() ? 1 : 3)
+        ->ReportAggregatesOnly(true);
 }
 
 } // namespace

@@ -44,17 +44,28 @@ public:
     {
         return QStringLiteral("stock count");
     }
-    std::optional<double> get_double(QWidget*, const QString&, const QString&, double, double, double, int) override
+    std::optional<double> get_double(
+        QWidget*, const QString&, const QString&, double, double, double, int) override
     {
         return 1.0;
     }
-    std::optional<int> get_int(QWidget*, const QString& t, const QString& x, int, int, int) override { fail(t, x); }
-    std::optional<QString> get_item(QWidget*, const QString& t, const QString& x, const QStringList&, int) override
+    std::optional<int> get_int(QWidget*, const QString& t, const QString& x, int, int, int) override
     {
         fail(t, x);
     }
-    QString open_file_name(QWidget*, const QString& c, const QString&, const QString&) override { fail(c, {}); }
-    QString save_file_name(QWidget*, const QString& c, const QString&, const QString&) override { fail(c, {}); }
+    std::optional<QString> get_item(
+        QWidget*, const QString& t, const QString& x, const QStringList&, int) override
+    {
+        fail(t, x);
+    }
+    QString open_file_name(QWidget*, const QString& c, const QString&, const QString&) override
+    {
+        fail(c, {});
+    }
+    QString save_file_name(QWidget*, const QString& c, const QString&, const QString&) override
+    {
+        fail(c, {});
+    }
     QString existing_directory(QWidget*, const QString& c, const QString&) override { fail(c, {}); }
     int exec_dialog(QDialog* d) override { fail(QStringLiteral("dialog"), d->windowTitle()); }
 };
@@ -87,7 +98,8 @@ long kb_status(const char* field)
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
     return 0;
 }
 

@@ -2,7 +2,9 @@
 // number format, dates, names): 100,000 rows of 7 columns to XLSX (libxlsxwriter's constant-memory mode),
 // and 2,000 and 10,000 rows of 7 columns to a landscape PDF painted page by page. Each measures the whole
 // path from the model's texts to the finished file (POS_BENCH_SMOKE=1: 2,000 and 200 rows).
+#include "core/app/app_paths.h"
 #include "core/app/currency.h"
+#include "core/db/database.h"
 #include "core/app/number_format.h"
 #include "services/report_export.h"
 #include "support/bench_util.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -71,12 +74,19 @@ void BM_ExportPdf(benchmark::State& state)
     const auto model = make_model(int(state.range(0)));
     const QString path = out_dir().filePath(QStringLiteral("bench.pdf"));
     qint64 pages = 0;
+    double until_first_page_ms = 0; // texts, document and its layout, first page painted
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         const TableData data = get_table_data(*model);
         write_report_pdf(path, QStringLiteral("Sales Returns"), QStringLiteral("Returns: 1   Total Value: Rs. 1.00"),
-            data, [&](qint64 done, qint64, const QString&) { pages = done; });
+            data, [&](qint64 done, qint64, const QString&) {
+                pages = done;
+                if (done == 1) until_first_page_ms = double(timer.elapsed());
+            });
     }
     state.counters["pages"] = double(pages);
+    state.counters["first_page_ms"] = until_first_page_ms;
 }
 
 } // namespace
@@ -86,6 +96,10 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool smoke = bench::smoke_run();
+    // A prepared application folder: the money format reads its currency symbol from pos.db once.
+    QTemporaryDir app_dir;
+    set_app_dir_for_tests(app_dir.path());
+    bench::prepare_silently();
     auto* t = benchmark::RegisterBenchmark("BM_TableTexts", BM_TableTexts)->Unit(benchmark::kMillisecond);
     auto* x = benchmark::RegisterBenchmark("BM_ExportXlsx", BM_ExportXlsx)->Unit(benchmark::kMillisecond);
     auto* p = benchmark::RegisterBenchmark("BM_ExportPdf", BM_ExportPdf)->Unit(benchmark::kMillisecond);
@@ -104,5 +118,7 @@ int main(int argc, char** argv)
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory (max RSS): %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
+    close_all_connections();
+    set_app_dir_for_tests(QString());
     return 0;
 }

@@ -4,13 +4,13 @@
 #include "core/app/app_paths.h"
 #include "core/db/database.h"
 #include "core/db/loaders.h"
+#include "core/stickers/sticker_products.h"
 #include "services/theme.h"
 #include "support/bench_util.h"
 #include "support/catalog_gen.h"
 #include "ui/shell/prompts.h"
 #include "ui/stickers/barcode_sticker_window.h"
 #include "ui/stickers/sticker_table_model.h"
-#include "core/stickers/sticker_products.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -43,18 +43,32 @@ public:
     void warning(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
     void critical(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
     bool question(QWidget*, const QString& t, const QString& x, bool) override { fail(t, x); }
-    std::optional<QString> get_text(QWidget*, const QString& t, const QString& x, const QString&) override { fail(t, x); }
-    std::optional<double> get_double(QWidget*, const QString& t, const QString& x, double, double, double, int) override
+    std::optional<QString> get_text(QWidget*, const QString& t, const QString& x, const QString&) override
     {
         fail(t, x);
     }
-    std::optional<int> get_int(QWidget*, const QString& t, const QString& x, int, int, int) override { fail(t, x); }
-    std::optional<QString> get_item(QWidget*, const QString& t, const QString& x, const QStringList&, int) override
+    std::optional<double> get_double(
+        QWidget*, const QString& t, const QString& x, double, double, double, int) override
     {
         fail(t, x);
     }
-    QString open_file_name(QWidget*, const QString& c, const QString&, const QString&) override { fail(c, {}); }
-    QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override { return save_path; }
+    std::optional<int> get_int(QWidget*, const QString& t, const QString& x, int, int, int) override
+    {
+        fail(t, x);
+    }
+    std::optional<QString> get_item(
+        QWidget*, const QString& t, const QString& x, const QStringList&, int) override
+    {
+        fail(t, x);
+    }
+    QString open_file_name(QWidget*, const QString& c, const QString&, const QString&) override
+    {
+        fail(c, {});
+    }
+    QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return save_path;
+    }
     QString existing_directory(QWidget*, const QString& c, const QString&) override { fail(c, {}); }
     int exec_dialog(QDialog* d) override { fail(QStringLiteral("dialog"), d->windowTitle()); }
 };
@@ -133,7 +147,11 @@ void BM_OpenStickerScreen(benchmark::State& state)
     state.counters["peak_rss_mb"] = double(kb_status("VmHWM:")) / 1024.0;
     set_app_dir_for_tests(QString());
 }
-BENCHMARK(BM_OpenStickerScreen)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenStickerScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // "Generate PDF" with copies set on the first products of the name order: the label list, one barcode
 // image per product, every page drawn and the file committed.
@@ -156,7 +174,11 @@ void BM_StickerPdf(benchmark::State& state)
     w.reset();
     set_app_dir_for_tests(QString());
 }
-BENCHMARK(BM_StickerPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StickerPdf)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

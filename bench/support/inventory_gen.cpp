@@ -46,7 +46,8 @@ InventorySize large_inventory()
 QString make_inventory_database(const QString& dir, const InventorySize& size)
 {
     const QString path = generated_database_path(dir);
-    const QString tag = QStringLiteral("inventory-v1-%1-%2-%3").arg(size.products).arg(size.categories).arg(size.suppliers);
+    const QString tag
+        = QStringLiteral("inventory-v1-%1-%2-%3").arg(size.products).arg(size.categories).arg(size.suppliers);
     sqlite3* db = begin_generated_database(dir, tag);
     if (!db) return path;
 
@@ -78,18 +79,22 @@ QString make_inventory_database(const QString& dir, const InventorySize& size)
         "INSERT INTO products (sku, barcode, name, category_id, preferred_supplier_id, unit_id, cost_price, "
         "sale_price, tax_rate, discount_percent, stock_qty, reorder_level, is_active, sell_by_amount) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
-    sqlite3_stmt* tier = prepare(db, "INSERT INTO volume_pricing_tiers (product_id, min_qty, unit_price) VALUES (?, ?, ?)");
-    static const char* const words[] = { "Rice", "flour", "Sugar", "salt", "Tea", "coffee", "Milk", "oil", "Soap",
-        "Juice", "biscuits", "Noodles", "beans", "Lentils", "Honey", "jam" };
-    static const char* const sizes[] = { "250g", "500g", "1kg", "2kg", "5kg", "1L", "pack of 6", "family size" };
+    sqlite3_stmt* tier
+        = prepare(db, "INSERT INTO volume_pricing_tiers (product_id, min_qty, unit_price) VALUES (?, ?, ?)");
+    static const char* const words[] = { "Rice", "flour", "Sugar", "salt", "Tea", "coffee", "Milk", "oil",
+        "Soap", "Juice", "biscuits", "Noodles", "beans", "Lentils", "Honey", "jam" };
+    static const char* const sizes[]
+        = { "250g", "500g", "1kg", "2kg", "5kg", "1L", "pack of 6", "family size" };
     std::mt19937 rng(11);
     for (int i = 1; i <= size.products; ++i) {
-        const QByteArray name = QByteArray(words[rng() % 16]) + " " + words[rng() % 16] + " " + sizes[rng() % 8]
-            + " #" + QByteArray::number(i);
+        const QByteArray name = QByteArray(words[rng() % 16]) + " " + words[rng() % 16] + " "
+            + sizes[rng() % 8] + " #" + QByteArray::number(i);
         const double price = 1 + (rng() % 90000) / 100.0;
         bind_text(product, 1, "INV" + QByteArray::number(i).rightJustified(6, '0'));
-        if (i % 4 == 0) sqlite3_bind_null(product, 2);
-        else bind_text(product, 2, "590" + QByteArray::number(i).rightJustified(10, '0'));
+        if (i % 4 == 0)
+            sqlite3_bind_null(product, 2);
+        else
+            bind_text(product, 2, "590" + QByteArray::number(i).rightJustified(10, '0'));
         bind_text(product, 3, name);
         sqlite3_bind_int(product, 4, 1 + i % size.categories);
         sqlite3_bind_int(product, 5, 1 + i % size.suppliers);

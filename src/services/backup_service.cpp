@@ -51,11 +51,23 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-QString restore_dir() { return app_path(QStringLiteral("_restore_tmp")); }
+QString restore_dir()
+{
+    return app_path(QStringLiteral("_restore_tmp"));
+}
 // What a restore swapped out, kept until the swap is complete so it can be put back.
-QString previous_dir() { return app_path(QStringLiteral("_restore_previous")); }
-QString marker_path() { return app_path(QStringLiteral("_restore_marker")); }
-QString images_dir() { return app_path(BACKUP_IMAGES_ARCNAME); }
+QString previous_dir()
+{
+    return app_path(QStringLiteral("_restore_previous"));
+}
+QString marker_path()
+{
+    return app_path(QStringLiteral("_restore_marker"));
+}
+QString images_dir()
+{
+    return app_path(BACKUP_IMAGES_ARCNAME);
+}
 
 QString mb(qint64 bytes)
 {
@@ -97,7 +109,7 @@ void sync_disk_of(const QString& path)
 
 qint64 inode_of(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
     return qint64(st.st_ino);
 }
@@ -149,8 +161,9 @@ void snapshot_database(const QString& working, const ProgressFn& progress)
         // The copy only has to reach the archive, which is flushed as a whole.
         exec_direct(dst, "PRAGMA synchronous=OFF");
         sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-        if (!b) throw BackupError(QStringLiteral("the database could not be copied: %1")
-                                      .arg(QString::fromUtf8(sqlite3_errmsg(dst))));
+        if (!b)
+            throw BackupError(QStringLiteral("the database could not be copied: %1")
+                                  .arg(QString::fromUtf8(sqlite3_errmsg(dst))));
         const qint64 page_size = page_size_of(src);
         int rc = SQLITE_OK;
         int waits = 0;
@@ -206,7 +219,8 @@ void add_file(zip_t* za, const QString& file, const QString& entry)
     zip_source_t* src = zip_source_file(za, QFile::encodeName(file).constData(), 0, 0);
     if (!src)
         throw BackupError(QStringLiteral("%1 could not be read: %2").arg(native(file), zip_error_text(za)));
-    const zip_int64_t index = zip_file_add(za, entry.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    const zip_int64_t index
+        = zip_file_add(za, entry.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
         zip_source_free(src);
         throw BackupError(QStringLiteral("%1 could not be added: %2").arg(entry, zip_error_text(za)));
@@ -299,7 +313,7 @@ bool is_symlink_entry(zip_t* za, zip_uint64_t index)
 
 struct Extraction {
     zip_t* za = nullptr;
-    qint64 budget = 0;   // bytes that may be inflated in all
+    qint64 budget = 0; // bytes that may be inflated in all
     qint64 inflated = 0; // bytes actually inflated so far
     qint64 declared = 0; // what the archive claims, only for the progress figure
     zip_int64_t entries = 0;
@@ -366,7 +380,8 @@ void extract_entry(Extraction& x, zip_uint64_t index, const QString& folder, con
     ::close(fd);
     if (failed_read) throw BackupValidationError(NOT_A_ZIP);
     if (write_errno)
-        throw BackupError(QStringLiteral("%1 could not be written: %2").arg(native(target), errno_text(write_errno)));
+        throw BackupError(
+            QStringLiteral("%1 could not be written: %2").arg(native(target), errno_text(write_errno)));
 
     zip_stat_t st;
     zip_stat_init(&st);
@@ -416,12 +431,13 @@ bool is_shop_database(const QString& path, const ProgressFn& progress)
 {
     sqlite3* db = nullptr;
     bool ok = false;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
         ProgressFn copy = progress;
         if (copy) sqlite3_progress_handler(db, 200000, report_progress_of_check, &copy);
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name='sales'", -1, &st,
-                nullptr)
+        if (sqlite3_prepare_v2(
+                db, "SELECT name FROM sqlite_master WHERE type='table' AND name='sales'", -1, &st, nullptr)
             == SQLITE_OK) {
             ok = sqlite3_step(st) == SQLITE_ROW;
             sqlite3_finalize(st);
@@ -446,9 +462,9 @@ bool is_shop_database(const QString& path, const ProgressFn& progress)
 // ---- the swap and its marker ----
 
 struct Marker {
-    bool images = false;     // the archive brought pictures
+    bool images = false; // the archive brought pictures
     bool had_images = false; // the application folder had a pictures folder before
-    qint64 db_inode = -1;    // the restored database file
+    qint64 db_inode = -1; // the restored database file
     qint64 images_inode = -1;
 };
 
@@ -472,10 +488,14 @@ std::optional<Marker> read_marker()
         if (eq < 0) continue;
         const QByteArray key = line.left(eq);
         const qint64 value = line.mid(eq + 1).toLongLong();
-        if (key == "images") m.images = value != 0;
-        else if (key == "had_images") m.had_images = value != 0;
-        else if (key == "db_inode") m.db_inode = value;
-        else if (key == "images_inode") m.images_inode = value;
+        if (key == "images")
+            m.images = value != 0;
+        else if (key == "had_images")
+            m.had_images = value != 0;
+        else if (key == "db_inode")
+            m.db_inode = value;
+        else if (key == "images_inode")
+            m.images_inode = value;
     }
     return m;
 }
@@ -486,10 +506,22 @@ void remove_marker()
     sync_path(app_path(QString()));
 }
 
-QString staged_db() { return QDir(restore_dir()).filePath(BACKUP_DB_ARCNAME); }
-QString staged_images() { return QDir(restore_dir()).filePath(BACKUP_IMAGES_ARCNAME); }
-QString previous_db() { return QDir(previous_dir()).filePath(BACKUP_DB_ARCNAME); }
-QString previous_images() { return QDir(previous_dir()).filePath(BACKUP_IMAGES_ARCNAME); }
+QString staged_db()
+{
+    return QDir(restore_dir()).filePath(BACKUP_DB_ARCNAME);
+}
+QString staged_images()
+{
+    return QDir(restore_dir()).filePath(BACKUP_IMAGES_ARCNAME);
+}
+QString previous_db()
+{
+    return QDir(previous_dir()).filePath(BACKUP_DB_ARCNAME);
+}
+QString previous_images()
+{
+    return QDir(previous_dir()).filePath(BACKUP_IMAGES_ARCNAME);
+}
 
 // Keeps the current pos.db under previous_db() without copying it: a second name for the same file.
 void keep_previous_database()
@@ -509,12 +541,14 @@ void undo_swap(const Marker& m)
     if (QFileInfo::exists(previous_db())) rename_or_throw(previous_db(), DB_PATH());
     if (m.images) {
         const bool previous_kept = QFileInfo(previous_images()).isDir();
-        const bool current_is_new = QFileInfo(images_dir()).isDir() && inode_of(images_dir()) == m.images_inode;
+        const bool current_is_new
+            = QFileInfo(images_dir()).isDir() && inode_of(images_dir()) == m.images_inode;
         if (current_is_new) {
             if (QFileInfo::exists(staged_images())) remove_tree(staged_images());
             rename_or_throw(images_dir(), staged_images());
         }
-        if (previous_kept && !QFileInfo::exists(images_dir())) rename_or_throw(previous_images(), images_dir());
+        if (previous_kept && !QFileInfo::exists(images_dir()))
+            rename_or_throw(previous_images(), images_dir());
     }
     sync_path(app);
 }
@@ -679,10 +713,12 @@ QString finish_interrupted_restore()
         // A journal beside the restored file would belong to the database it replaced.
         QFile::remove(DB_PATH() + QStringLiteral("-journal"));
         complete_swap(*m);
-        line = QStringLiteral("An interrupted restore was completed: the restored database and pictures are in place.");
+        line = QStringLiteral(
+            "An interrupted restore was completed: the restored database and pictures are in place.");
     } else {
         undo_swap(*m);
-        line = QStringLiteral("An interrupted restore was undone: the previous database and pictures are back in place.");
+        line = QStringLiteral(
+            "An interrupted restore was undone: the previous database and pictures are back in place.");
     }
     remove_marker();
     remove_tree(restore_dir());

@@ -14,9 +14,10 @@ inline const QString BACKUP_DB_ARCNAME = QStringLiteral("pos.db");
 // Prefix folder of the picture entries: "product_images/" followed by the path below that folder.
 inline const QString BACKUP_IMAGES_ARCNAME = QStringLiteral("product_images");
 
-// Deflate level of every entry. Measured on a generated 500 MB pos.db with 2,000 pictures: level 1
-// compresses about three times faster than level 6 for an archive only a few per cent larger, which
-// turns a backup of a large shop from half a minute into seconds.
+// Deflate level of every entry. Measured on a generated 504 MB pos.db (bench_backup): level 1 deflates
+// 91 MB/s to 31.7 % of the size, level 2 80 MB/s to 32.0 %, level 3 61 MB/s to 31.4 %, level 6 25 MB/s to
+// 29.7 %. Level 6 would make the archive 7 % smaller and the backup of a large shop nearly four times
+// slower (about 20 s instead of 5.5 s for the database alone).
 inline constexpr int BACKUP_DEFLATE_LEVEL = 1;
 
 // A backup or restore failed; what() is the description shown after "Could not ...:".

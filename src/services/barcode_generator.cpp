@@ -35,7 +35,8 @@ QByteArray generate_barcode_png_bytes(const QString& value)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) throw BarcodeError(QStringLiteral("The barcode image could not be encoded."));
+    if (!image.save(&buffer, "PNG"))
+        throw BarcodeError(QStringLiteral("The barcode image could not be encoded."));
     return bytes;
 }
 

@@ -8,7 +8,11 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <algorithm>
 #include <xlsxwriter.h>
 
@@ -40,29 +44,76 @@ QString with_extension(const QString& path, const QString& extension)
 
 // ---- PDF
 
-QString report_html(const QString& title, const QString& summary, const TableData& data)
+namespace {
+
+// Rows laid out per document: a long table is laid out and painted in pieces of this size, each piece
+// starting with the row that began the previous piece's last page, so the work grows with the rows
+// rather than faster (a single QTextDocument of 10,000 rows lays out and paints its pages ever slower).
+constexpr int PDF_ROWS_PER_PIECE = 150;
+
+// Column widths in percent of the page, from the longest text of each column (the same on every page,
+// whichever piece painted it).
+std::vector<int> pdf_column_percents(const TableData& data)
+{
+    std::vector<double> chars;
+    for (const QString& h : data.headers)
+        chars.push_back(std::clamp<double>(h.size(), 3, 40));
+    for (const QStringList& row : data.rows)
+        for (int c = 0; c < row.size() && c < int(chars.size()); ++c)
+            chars[size_t(c)] = std::max<double>(chars[size_t(c)], std::min<double>(row.at(c).size(), 40));
+    double total = 0;
+    for (double c : chars)
+        total += c;
+    std::vector<int> percents;
+    for (double c : chars)
+        percents.push_back(std::max(1, int(c * 100 / std::max(1.0, total))));
+    return percents;
+}
+
+QString document_html(const QString& title, const QString& summary, const TableData& data, size_t from, size_t to,
+    const std::vector<int>& percents, bool with_heading)
 {
     QString html;
-    html.reserve(int(data.rows.size()) * 40 * std::max<int>(1, int(data.headers.size())) + 512);
-    html += QStringLiteral("<h2>") + title.toHtmlEscaped() + QStringLiteral("</h2>");
-    // The summary keeps the spaces between its parts.
-    if (!summary.isEmpty())
-        html += QStringLiteral("<p style=\"white-space:pre-wrap;\">") + summary.toHtmlEscaped() + QStringLiteral("</p>");
+    html.reserve(int(to - from) * 40 * std::max<int>(1, int(data.headers.size())) + 512);
+    if (with_heading) {
+        html += QStringLiteral("<h2>") + title.toHtmlEscaped() + QStringLiteral("</h2>");
+        // The summary keeps the spaces between its parts.
+        if (!summary.isEmpty())
+            html += QStringLiteral("<p style=\"white-space:pre-wrap;\">") + summary.toHtmlEscaped()
+                + QStringLiteral("</p>");
+    }
     html += QStringLiteral(
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"5\" width=\"100%\" style=\"font-size:10pt;\">");
     // The header row repeats at the top of every page.
     html += QStringLiteral("<thead><tr>");
-    for (const QString& h : data.headers)
-        html += QStringLiteral("<th>") + h.toHtmlEscaped() + QStringLiteral("</th>");
+    for (int c = 0; c < data.headers.size(); ++c) {
+        html += percents.empty() ? QStringLiteral("<th>")
+                                 : QStringLiteral("<th width=\"%1%\">").arg(percents[size_t(c)]);
+        html += data.headers.at(c).toHtmlEscaped() + QStringLiteral("</th>");
+    }
     html += QStringLiteral("</tr></thead>");
-    for (const QStringList& row : data.rows) {
+    for (size_t r = from; r < to; ++r) {
         html += QStringLiteral("<tr>");
-        for (const QString& cell : row)
+        for (const QString& cell : data.rows[r])
             html += QStringLiteral("<td>") + cell.toHtmlEscaped() + QStringLiteral("</td>");
         html += QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table>");
     return html;
+}
+
+QTextTable* first_table(QTextDocument& doc)
+{
+    for (QTextFrame* f : doc.rootFrame()->childFrames())
+        if (auto* t = qobject_cast<QTextTable*>(f)) return t;
+    return nullptr;
+}
+
+} // namespace
+
+QString report_html(const QString& title, const QString& summary, const TableData& data)
+{
+    return document_html(title, summary, data, 0, data.rows.size(), pdf_column_percents(data), true);
 }
 
 void write_report_pdf(
@@ -75,15 +126,9 @@ void write_report_pdf(
         printer.setOutputFileName(target.temp_path());
         if (data.headers.size() > 5) printer.setPageOrientation(QPageLayout::Landscape);
         printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-
-        report(progress, 0, 0, QStringLiteral("Laying out the report"));
-        QTextDocument doc;
-        doc.setHtml(report_html(title, summary, data));
-        // Laid out for the printer itself, so point sizes, borders and padding scale to its resolution.
-        doc.documentLayout()->setPaintDevice(&printer);
         const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-        doc.setPageSize(page.size());
-        const int pages = doc.pageCount();
+        const qreal height = page.height();
+        const std::vector<int> percents = pdf_column_percents(data);
 
         QPainter painter;
         if (!painter.begin(&printer))
@@ -91,18 +136,59 @@ void write_report_pdf(
         QAbstractTextDocumentLayout::PaintContext ctx;
         // Black text on white paper, whatever the look of the screen.
         ctx.palette.setColor(QPalette::Text, Qt::black);
-        const qreal height = page.height();
-        for (int i = 0; i < pages; ++i) {
-            if (i > 0 && !printer.newPage())
-                throw ExportError(QStringLiteral("%1 could not be written.").arg(path));
-            const QRectF view(0, i * height, page.width(), height);
-            painter.save();
-            painter.translate(0, -i * height);
-            painter.setClipRect(view);
-            ctx.clip = view;
-            doc.documentLayout()->draw(&painter, ctx);
-            painter.restore();
-            report(progress, i + 1, pages, QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages));
+
+        report(progress, 0, 0, QStringLiteral("Laying out the report"));
+        const size_t rows = data.rows.size();
+        size_t from = 0;
+        qint64 painted = 0;
+        qint64 estimated_pages = 0;
+        bool first_piece = true;
+        while (true) {
+            const size_t to = std::min(rows, from + PDF_ROWS_PER_PIECE);
+            const bool last_piece = to == rows;
+            QTextDocument doc;
+            doc.setHtml(document_html(title, summary, data, from, to, percents, first_piece));
+            // Laid out for the printer itself, so point sizes, borders and padding scale to its resolution.
+            doc.documentLayout()->setPaintDevice(&printer);
+            doc.setPageSize(page.size());
+            int pages = doc.pageCount();
+            size_t next = to;
+            if (!last_piece && pages > 1) {
+                // The rows that start on the piece's last page begin the next piece instead.
+                if (QTextTable* table = first_table(doc)) {
+                    const qreal last_top = (pages - 1) * height;
+                    for (int r = 1; r < table->rows(); ++r) {
+                        const QTextBlock block = table->cellAt(r, 0).firstCursorPosition().block();
+                        if (doc.documentLayout()->blockBoundingRect(block).top() >= last_top) {
+                            if (from + size_t(r - 1) > from) {
+                                next = from + size_t(r - 1);
+                                pages -= 1;
+                            }
+                            break;
+                        }
+                    }
+                }
+            }
+            if (first_piece && rows > 0)
+                estimated_pages = std::max<qint64>(1, qint64(double(pages) * double(rows) / double(next - from)));
+            for (int i = 0; i < pages; ++i) {
+                if (painted > 0 && !printer.newPage())
+                    throw ExportError(QStringLiteral("%1 could not be written.").arg(path));
+                const QRectF view(0, i * height, page.width(), height);
+                painter.save();
+                painter.translate(0, -i * height);
+                painter.setClipRect(view);
+                ctx.clip = view;
+                doc.documentLayout()->draw(&painter, ctx);
+                painter.restore();
+                ++painted;
+                estimated_pages = std::max(estimated_pages, painted);
+                report(progress, painted, last_piece && i == pages - 1 ? painted : estimated_pages,
+                    QStringLiteral("Page %1").arg(painted));
+            }
+            if (last_piece) break;
+            from = next;
+            first_piece = false;
         }
         if (!painter.end()) throw ExportError(QStringLiteral("%1 could not be written.").arg(path));
     }

@@ -43,7 +43,8 @@ QMap<QString, QByteArray> tree(const QString& root)
     QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString p = it.next();
-        out.insert(QDir(root).relativeFilePath(p), QCryptographicHash::hash(read_all(p), QCryptographicHash::Sha256));
+        out.insert(QDir(root).relativeFilePath(p),
+            QCryptographicHash::hash(read_all(p), QCryptographicHash::Sha256));
     }
     return out;
 }
@@ -95,7 +96,8 @@ QByteArray random_bytes(int size, quint32 seed)
 void put_pictures(const QStringList& names, quint32 seed)
 {
     for (int i = 0; i < names.size(); ++i)
-        write_bytes(app_path({ QStringLiteral("product_images"), names.at(i) }), random_bytes(3000 + i * 17, seed + i));
+        write_bytes(app_path({ QStringLiteral("product_images"), names.at(i) }),
+            random_bytes(3000 + i * 17, seed + i));
 }
 
 // Python snippets that write a malformed archive to sys.argv[1]; sys.argv[2] is a good shop database.
@@ -138,7 +140,9 @@ private Q_SLOTS:
     {
         const qint64 product = test::add_product({ .name = QStringLiteral("Tea"), .sale_price = 4.5 });
         test::add_sale(QStringLiteral("INV-1"), { { product, 2 } });
-        put_pictures({ QStringLiteral("a.png"), QStringLiteral("sub/deeper/b.jpg"), QStringLiteral(".hidden.png") }, 7);
+        put_pictures(
+            { QStringLiteral("a.png"), QStringLiteral("sub/deeper/b.jpg"), QStringLiteral(".hidden.png") },
+            7);
         QDir().mkpath(app_path({ QStringLiteral("product_images"), QStringLiteral("empty_folder") }));
 
         const QString dest = out_->filePath(QStringLiteral("shop.zip"));
@@ -168,15 +172,18 @@ print(z.read('product_images/sub/deeper/b.jpg') == open(sys.argv[2], 'rb').read(
 )"),
             { dest, app_path({ QStringLiteral("product_images"), QStringLiteral("sub/deeper/b.jpg") }) });
         QCOMPARE(report,
-            QStringLiteral("pos.db|product_images/.hidden.png|product_images/a.png|product_images/sub/deeper/b.jpg\n"
-                           "True\nINV-1\nTrue"));
+            QStringLiteral(
+                "pos.db|product_images/.hidden.png|product_images/a.png|product_images/sub/deeper/b.jpg\n"
+                "True\nINV-1\nTrue"));
     }
 
     void archive_without_pictures_folder_holds_the_database_alone()
     {
         const QString dest = out_->filePath(QStringLiteral("plain.zip"));
         create_backup(dest);
-        QCOMPARE(run_python(QStringLiteral("import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).namelist())"), { dest }),
+        QCOMPARE(
+            run_python(QStringLiteral("import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).namelist())"),
+                { dest }),
             QStringLiteral("['pos.db']"));
     }
 
@@ -186,7 +193,8 @@ print(z.read('product_images/sub/deeper/b.jpg') == open(sys.argv[2], 'rb').read(
         test::add_sale(QStringLiteral("INV-DONE"), { { product, 1 } });
         // A checkout in the middle of its transaction on another connection.
         Session open = get_session();
-        open.exec(QStringLiteral("INSERT INTO sales (invoice_no, subtotal, grand_total) VALUES ('INV-OPEN', 1, 1)"));
+        open.exec(QStringLiteral(
+            "INSERT INTO sales (invoice_no, subtotal, grand_total) VALUES ('INV-OPEN', 1, 1)"));
 
         const QString dest = out_->filePath(QStringLiteral("during.zip"));
         create_backup(dest);
@@ -233,7 +241,8 @@ print(sqlite3.connect(os.path.join(d, 'pos.db')).execute("select group_concat(in
         const QString safety = restore_backup(archive, [&](qint64, qint64, const QString&) { ++reports; });
         QVERIFY(reports > 0);
         QCOMPARE(safety, app_path(QStringLiteral("pre_restore_backup_20250131_174502.zip")));
-        QCOMPARE(scalar_in(DB_PATH(), "SELECT group_concat(invoice_no) FROM sales"), QStringLiteral("INV-OLD"));
+        QCOMPARE(
+            scalar_in(DB_PATH(), "SELECT group_concat(invoice_no) FROM sales"), QStringLiteral("INV-OLD"));
         QCOMPARE(scalar_in(DB_PATH(), "PRAGMA integrity_check"), QStringLiteral("ok"));
         QCOMPARE(tree(app_path(QStringLiteral("product_images"))), then_pictures);
         for (const char* gone : { "_restore_tmp", "_restore_previous", "_restore_marker" })
@@ -252,7 +261,8 @@ print(sorted(n for n in z.namelist() if n != 'pos.db'))
         Q_UNUSED(now_pictures);
         restore_backup(archive);
         QCOMPARE(names_in(app_->dir(), QStringLiteral("pre_restore_backup_*")),
-            (QStringList { "pre_restore_backup_20250131_174502.zip", "pre_restore_backup_20250131_174502_2.zip" }));
+            (QStringList {
+                "pre_restore_backup_20250131_174502.zip", "pre_restore_backup_20250131_174502_2.zip" }));
     }
 
     void archive_without_pictures_keeps_the_current_ones()
@@ -272,42 +282,49 @@ print(sorted(n for n in z.namelist() if n != 'pos.db'))
         QTest::addColumn<qint64>("free_space"); // 0: the real disk
         const QString not_zip = QStringLiteral("That file isn't a valid zip archive.");
         const QString no_db = QStringLiteral("This doesn't look like an Ulvio POS backup (missing pos.db).");
-        const QString not_db = QStringLiteral("This backup file looks corrupted or isn't an Ulvio POS database.");
+        const QString not_db
+            = QStringLiteral("This backup file looks corrupted or isn't an Ulvio POS database.");
         QTest::newRow("not a zip") << "z.close(); open(out, 'wb').write(b'PK but not really an archive' * 50)"
                                    << not_zip << qint64(0);
-        QTest::newRow("no pos.db at the top") << "z.writestr('backup/pos.db', shop); z.writestr('notes.txt', 'x')"
-                                              << no_db << qint64(0);
+        QTest::newRow("no pos.db at the top")
+            << "z.writestr('backup/pos.db', shop); z.writestr('notes.txt', 'x')" << no_db << qint64(0);
         QTest::newRow("pos.db is text") << "z.writestr('pos.db', 'just some text')" << not_db << qint64(0);
-        QTest::newRow("no sales table") << "import sqlite3, tempfile, os\n"
-                                           "p = os.path.join(tempfile.mkdtemp(), 'x.db')\n"
-                                           "c = sqlite3.connect(p); c.execute('create table products (id)'); c.commit(); c.close()\n"
-                                           "z.write(p, 'pos.db')"
-                                        << not_db << qint64(0);
+        QTest::newRow("no sales table")
+            << "import sqlite3, tempfile, os\n"
+               "p = os.path.join(tempfile.mkdtemp(), 'x.db')\n"
+               "c = sqlite3.connect(p); c.execute('create table products (id)'); c.commit(); c.close()\n"
+               "z.write(p, 'pos.db')"
+            << not_db << qint64(0);
         // A sales table is there, but a page of the file is overwritten.
-        QTest::newRow("damaged database with sales") << "import sqlite3, tempfile, os\n"
-                                                        "p = os.path.join(tempfile.mkdtemp(), 'x.db')\n"
-                                                        "c = sqlite3.connect(p); c.execute('create table sales (id integer primary key, t text)')\n"
-                                                        "c.executemany('insert into sales (t) values (?)', [('row %d' % i * 20,) for i in range(3000)])\n"
-                                                        "c.commit(); c.close()\n"
-                                                        "b = bytearray(open(p, 'rb').read()); b[4096*5:4096*7] = b'\\xff' * 8192\n"
-                                                        "z.writestr('pos.db', bytes(b))"
-                                                     << not_db << qint64(0);
+        QTest::newRow("damaged database with sales")
+            << "import sqlite3, tempfile, os\n"
+               "p = os.path.join(tempfile.mkdtemp(), 'x.db')\n"
+               "c = sqlite3.connect(p); c.execute('create table sales (id integer primary key, t text)')\n"
+               "c.executemany('insert into sales (t) values (?)', [('row %d' % i * 20,) for i in "
+               "range(3000)])\n"
+               "c.commit(); c.close()\n"
+               "b = bytearray(open(p, 'rb').read()); b[4096*5:4096*7] = b'\\xff' * 8192\n"
+               "z.writestr('pos.db', bytes(b))"
+            << not_db << qint64(0);
         QTest::newRow("traversal names") << "z.writestr('../../escaped.txt', 'x'); "
                                             "z.writestr('../../pos.db', 'not a database')"
                                          << not_db << qint64(0);
-        QTest::newRow("absolute names") << "z.writestr('/tmp/ulvio_abs_escape.txt', 'x'); "
-                                           "z.writestr('C:/Windows/ulvio_escape.txt', 'x'); z.writestr('/pos.db', 'junk')"
-                                        << not_db << qint64(0);
-        QTest::newRow("symbolic link") << "z.writestr('pos.db', shop); link('product_images/passwd', '/etc/passwd')"
-                                       << not_zip << qint64(0);
+        QTest::newRow("absolute names")
+            << "z.writestr('/tmp/ulvio_abs_escape.txt', 'x'); "
+               "z.writestr('C:/Windows/ulvio_escape.txt', 'x'); z.writestr('/pos.db', 'junk')"
+            << not_db << qint64(0);
+        QTest::newRow("symbolic link")
+            << "z.writestr('pos.db', shop); link('product_images/passwd', '/etc/passwd')" << not_zip
+            << qint64(0);
         QTest::newRow("link in place of pos.db") << "link('pos.db', '/etc/passwd')" << not_zip << qint64(0);
         // 64 MB of zeros pack into a few kilobytes; the disk has far less room left than that.
         QTest::newRow("inflates past the disk") << "z.writestr('pos.db', shop)\n"
                                                    "z.writestr('product_images/huge.png', bytes(64 << 20))"
                                                 << not_zip << qint64(48 << 20);
-        QTest::newRow("truncated archive") << "z.writestr('pos.db', shop); z.close()\n"
-                                              "b = open(out, 'rb').read(); open(out, 'wb').write(b[:len(b) // 2])"
-                                           << not_zip << qint64(0);
+        QTest::newRow("truncated archive")
+            << "z.writestr('pos.db', shop); z.close()\n"
+               "b = open(out, 'rb').read(); open(out, 'wb').write(b[:len(b) // 2])"
+            << not_zip << qint64(0);
     }
     void malformed_archives_change_nothing()
     {
@@ -322,7 +339,8 @@ print(sorted(n for n in z.namelist() if n != 'pos.db'))
         const QString archive = out_->filePath(QStringLiteral("bad.zip"));
         const QString shop = out_->filePath(QStringLiteral("shop.db"));
         QVERIFY(QFile::copy(DB_PATH(), shop));
-        run_python(QString::fromLatin1(ARCHIVE_PRELUDE) + script + QStringLiteral("\ntry:\n    z.close()\nexcept Exception:\n    pass\n"),
+        run_python(QString::fromLatin1(ARCHIVE_PRELUDE) + script
+                + QStringLiteral("\ntry:\n    z.close()\nexcept Exception:\n    pass\n"),
             { archive, shop });
         QVERIFY(QFileInfo::exists(archive));
         if (free_space) set_free_disk_space_for_tests(QFileInfo(DB_PATH()).size() * 3 + free_space);
@@ -455,7 +473,8 @@ print(sorted(n for n in z.namelist() if n != 'pos.db'))
             return elapsed;
         };
         auto copy_template = [&](const QString& to) {
-            QProcess::execute(QStringLiteral("cp"), { QStringLiteral("-a"), template_dir + QStringLiteral("/."), to });
+            QProcess::execute(
+                QStringLiteral("cp"), { QStringLiteral("-a"), template_dir + QStringLiteral("/."), to });
         };
 
         // One whole run tells how long a restore takes here.
@@ -481,7 +500,8 @@ print(sorted(n for n in z.namelist() if n != 'pos.db'))
             const QString db = QDir(run.path()).filePath(QStringLiteral("pos.db"));
             QCOMPARE(scalar_in(db, "PRAGMA integrity_check"), QStringLiteral("ok"));
             const QString generation = scalar_in(db, "SELECT name FROM generation");
-            const QStringList pictures = tree(QDir(run.path()).filePath(QStringLiteral("product_images"))).keys();
+            const QStringList pictures
+                = tree(QDir(run.path()).filePath(QStringLiteral("product_images"))).keys();
             if (generation == QLatin1String("old")) {
                 ++old_seen;
                 QCOMPARE(pictures, expected_pictures(old_pictures));
@@ -542,10 +562,13 @@ print(sorted(n for n in z.namelist() if n != 'pos.db'))
         }
         set_restore_step_hook_for_tests({});
         QVERIFY(QFileInfo::exists(app_path(QStringLiteral("_restore_marker"))));
-        if (drop_new_pictures) QDir(app_path({ QStringLiteral("_restore_tmp"), QStringLiteral("product_images") })).removeRecursively();
+        if (drop_new_pictures)
+            QDir(app_path({ QStringLiteral("_restore_tmp"), QStringLiteral("product_images") }))
+                .removeRecursively();
 
         const QString line = finish_interrupted_restore();
-        QVERIFY2(line.contains(expected == QLatin1String("new") ? QStringLiteral("completed") : QStringLiteral("undone")),
+        QVERIFY2(line.contains(expected == QLatin1String("new") ? QStringLiteral("completed")
+                                                                : QStringLiteral("undone")),
             qPrintable(line));
         QCOMPARE(scalar_in(DB_PATH(), "SELECT name FROM generation"), expected);
         QCOMPARE(tree(app_path(QStringLiteral("product_images"))).keys(), QStringList { expected + ".png" });

@@ -30,11 +30,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("encoded");
-        QTest::newRow("ean-13 digits") << "4006381333931" << "4006381333931";
-        QTest::newRow("odd digit count") << "7712345" << "7712345";
-        QTest::newRow("sku with letters and dashes") << "SKU-AB-12x" << "SKU-AB-12x";
-        QTest::newRow("20 characters") << "ABCD-1234-EFGH-5678X" << "ABCD-1234-EFGH-5678X";
-        QTest::newRow("blanks trimmed") << "  CAT42 \t" << "CAT42";
+        QTest::newRow("ean-13 digits") << "4006381333931"
+                                       << "4006381333931";
+        QTest::newRow("odd digit count") << "7712345"
+                                         << "7712345";
+        QTest::newRow("sku with letters and dashes") << "SKU-AB-12x"
+                                                     << "SKU-AB-12x";
+        QTest::newRow("20 characters") << "ABCD-1234-EFGH-5678X"
+                                       << "ABCD-1234-EFGH-5678X";
+        QTest::newRow("blanks trimmed") << "  CAT42 \t"
+                                        << "CAT42";
     }
     void decodes_back()
     {
@@ -50,7 +55,9 @@ private Q_SLOTS:
         QVERIFY(image.save(plain));
         QCOMPARE(decode(plain), QStringList { encoded });
         const QString stretched = dir.filePath("stretched.png");
-        QVERIFY(image.scaled(int(55 / 25.4 * 300), int(18 / 25.4 * 300), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        QVERIFY(image
+                    .scaled(int(55 / 25.4 * 300), int(18 / 25.4 * 300), Qt::IgnoreAspectRatio,
+                        Qt::FastTransformation)
                     .save(stretched));
         QCOMPARE(decode(stretched), QStringList { encoded });
         // No text under the bars: every column is one colour from top to bottom.
@@ -66,8 +73,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message"); // empty: the renderer's own description
-        QTest::newRow("empty") << "" << "Empty barcode value.";
-        QTest::newRow("blanks only") << "  \t " << "Empty barcode value.";
+        QTest::newRow("empty") << ""
+                               << "Empty barcode value.";
+        QTest::newRow("blanks only") << "  \t "
+                                     << "Empty barcode value.";
         QTest::newRow("outside Latin-1") << QStringLiteral("条码") << "";
     }
     void refuses()

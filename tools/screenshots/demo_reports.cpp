@@ -143,9 +143,14 @@ DemoReports seed_demo_reports(const DemoData& demo)
                 { "created_by_id", demo.manager.id }, { "created_at", at_local(18 - 6 * k, 14, 20) } });
     }
     // Expenses.
-    const qint64 rent = s.insert("expense_categories", { { "name", QStringLiteral("Rent") } });
-    const qint64 power = s.insert("expense_categories", { { "name", QStringLiteral("Utilities") } });
-    const qint64 wages = s.insert("expense_categories", { { "name", QStringLiteral("Wages") } });
+    // The expenses demo may have made these categories already: reuse them.
+    const auto category = [&s](const QString& name) -> qint64 {
+        const QVariant id = s.scalar(QStringLiteral("SELECT id FROM expense_categories WHERE name = ?"), { name });
+        return id.isValid() ? id.toLongLong() : s.insert("expense_categories", { { "name", name } });
+    };
+    const qint64 rent = category(QStringLiteral("Rent"));
+    const qint64 power = category(QStringLiteral("Utilities"));
+    const qint64 wages = category(QStringLiteral("Wages"));
     struct E {
         qint64 cat;
         const char* what;

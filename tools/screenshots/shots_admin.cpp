@@ -36,7 +36,8 @@ void fill_store_profile()
     s.update("store_settings", 1,
         { { "address", QStringLiteral("14 Liberty Market") }, { "city", QStringLiteral("Lahore") },
             { "country", QStringLiteral("Pakistan") }, { "phone", QStringLiteral("+92 42 3571 2040") },
-            { "email", QStringLiteral("hello@cornermarket.pk") }, { "website", QStringLiteral("cornermarket.pk") },
+            { "email", QStringLiteral("hello@cornermarket.pk") },
+            { "website", QStringLiteral("cornermarket.pk") },
             { "currency_country", QStringLiteral("Pakistan") }, { "currency_code", QStringLiteral("PKR") },
             { "currency_symbol", QStringLiteral("Rs. ") } });
     s.commit();

@@ -22,9 +22,10 @@ void open_backup_screen(QWidget* w, const DemoData&)
 QWidget* confirm_restore()
 {
     auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Confirm Restore"),
-        QStringLiteral("This will REPLACE all current data (products, sales, users, everything) with the contents "
-                       "of this backup.\n\nYour current data will be safety-backed-up automatically before this "
-                       "happens.\n\nThe app will close after restoring — you'll need to reopen it. Continue?"),
+        QStringLiteral(
+            "This will REPLACE all current data (products, sales, users, everything) with the contents "
+            "of this backup.\n\nYour current data will be safety-backed-up automatically before this "
+            "happens.\n\nThe app will close after restoring — you'll need to reopen it. Continue?"),
         QMessageBox::Yes | QMessageBox::No);
     box->setDefaultButton(QMessageBox::No);
     return box;
@@ -33,8 +34,8 @@ QWidget* confirm_restore()
 // The progress dialog as a backup of a large shop shows it part-way through compressing.
 QWidget* backup_progress()
 {
-    auto* d = new QProgressDialog(QStringLiteral("Compressing the database and 2,000 pictures (541.2 MB)…"),
-        QString(), 0, 1000);
+    auto* d = new QProgressDialog(
+        QStringLiteral("Compressing the database and 2,000 pictures (541.2 MB)…"), QString(), 0, 1000);
     d->setObjectName(QStringLiteral("workProgress"));
     d->setWindowTitle(QStringLiteral("Create Backup"));
     d->setCancelButton(nullptr);
@@ -46,7 +47,8 @@ QWidget* backup_progress()
 const Registration backup_shots {
     { QStringLiteral("backup_window"), { 1280, 760 },
         [](const DemoData& demo) { return new ui::MainWindow(demo.admin, [] {}); }, open_backup_screen },
-    { QStringLiteral("backup_confirm_restore"), { 520, 240 }, [](const DemoData&) { return confirm_restore(); } },
+    { QStringLiteral("backup_confirm_restore"), { 520, 240 },
+        [](const DemoData&) { return confirm_restore(); } },
     { QStringLiteral("backup_progress"), { 420, 120 }, [](const DemoData&) { return backup_progress(); } },
 };
 

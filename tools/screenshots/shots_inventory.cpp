@@ -55,6 +55,7 @@ const shots::Registration inventory_shots {
         [](QWidget* w, const shots::DemoData&) {
             auto* d = static_cast<ui::ProductDialog*>(w);
             d->tier_view()->selectRow(1);
-            if (auto* area = w->findChild<QScrollArea*>()) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            if (auto* area = w->findChild<QScrollArea*>())
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         } },
 };

@@ -9,13 +9,15 @@
 
 namespace pos {
 
-const QStringList PRODUCT_HEADERS = { QStringLiteral("SKU"), QStringLiteral("Barcode"), QStringLiteral("Name"),
-    QStringLiteral("Category"), QStringLiteral("Supplier"), QStringLiteral("Unit"), QStringLiteral("Cost Price"),
-    QStringLiteral("Sale Price"), QStringLiteral("Tax Rate (%)"), QStringLiteral("Discount (%)"),
-    QStringLiteral("Reorder Level"), QStringLiteral("Active (Yes/No)"), QStringLiteral("Sold By Amount (Yes/No)") };
+const QStringList PRODUCT_HEADERS = { QStringLiteral("SKU"), QStringLiteral("Barcode"),
+    QStringLiteral("Name"), QStringLiteral("Category"), QStringLiteral("Supplier"), QStringLiteral("Unit"),
+    QStringLiteral("Cost Price"), QStringLiteral("Sale Price"), QStringLiteral("Tax Rate (%)"),
+    QStringLiteral("Discount (%)"), QStringLiteral("Reorder Level"), QStringLiteral("Active (Yes/No)"),
+    QStringLiteral("Sold By Amount (Yes/No)") };
 
-const QStringList SUPPLIER_HEADERS = { QStringLiteral("Name"), QStringLiteral("Contact Person"),
-    QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("Address"), QStringLiteral("Active (Yes/No)") };
+const QStringList SUPPLIER_HEADERS
+    = { QStringLiteral("Name"), QStringLiteral("Contact Person"), QStringLiteral("Phone"),
+          QStringLiteral("Email"), QStringLiteral("Address"), QStringLiteral("Active (Yes/No)") };
 
 namespace {
 
@@ -38,11 +40,11 @@ const QString K_EMAIL = QStringLiteral("email");
 const QString K_ADDRESS = QStringLiteral("address");
 
 // The statements of every row, prepared once and taken from the session's statement cache after that.
-const QString SELECT_BY_SKU = QStringLiteral("SELECT id FROM products WHERE sku = ?");
-const QString INSERT_PRODUCT = QStringLiteral(
-    "INSERT INTO products (sku, barcode, name, category_id, preferred_supplier_id, unit_id, cost_price, sale_price, "
-    "tax_rate, discount_percent, reorder_level, is_active, sell_by_amount, stock_qty) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
+const QString INSERT_PRODUCT
+    = QStringLiteral("INSERT INTO products (sku, barcode, name, category_id, preferred_supplier_id, unit_id, "
+                     "cost_price, sale_price, "
+                     "tax_rate, discount_percent, reorder_level, is_active, sell_by_amount, stock_qty) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
 const QString UPDATE_KEEPING_SOLD_BY_AMOUNT = QStringLiteral(
     "UPDATE products SET barcode = ?, name = ?, category_id = ?, preferred_supplier_id = ?, unit_id = ?, "
     "cost_price = ?, sale_price = ?, tax_rate = ?, discount_percent = ?, reorder_level = ?, is_active = ? "
@@ -52,38 +54,10 @@ const QString UPDATE_WITH_SOLD_BY_AMOUNT = QStringLiteral(
     "cost_price = ?, sale_price = ?, tax_rate = ?, discount_percent = ?, reorder_level = ?, is_active = ?, "
     "sell_by_amount = ? WHERE id = ?");
 
-// One row's writes are undone alone when the row fails. The session's transaction is open before the first
-// row (a savepoint outside one would commit on release), and the row savepoint is one reused name.
-class RowSavepoint {
-public:
-    explicit RowSavepoint(Session& s)
-        : s_(s)
-    {
-        s_.exec(QStringLiteral("SAVEPOINT import_row"));
-    }
-    ~RowSavepoint()
-    {
-        if (done_) return;
-        try {
-            s_.exec(QStringLiteral("ROLLBACK TO import_row"));
-            s_.exec(QStringLiteral("RELEASE import_row"));
-        } catch (...) {
-        }
-    }
-    void release()
-    {
-        s_.exec(QStringLiteral("RELEASE import_row"));
-        done_ = true;
-    }
-
-private:
-    Session& s_;
-    bool done_ = false;
-};
-
-void open_transaction(Session& s) { s.savepoint().release(); }
-
-bool is_unique_refusal(const QString& message) { return message.contains(QLatin1String("UNIQUE constraint failed")); }
+bool is_unique_refusal(const QString& message)
+{
+    return message.contains(QLatin1String("UNIQUE constraint failed"));
+}
 
 // Optional sign, digits with an optional fraction (or a fraction alone), optional exponent; blanks around.
 bool parse_decimal(QStringView text, double& out)
@@ -99,11 +73,13 @@ bool parse_decimal(QStringView text, double& out)
         ++i;
     }
     int int_digits = 0, frac_digits = 0;
-    while (digit(at(i))) buf[n++] = char(at(i++)), ++int_digits;
+    while (digit(at(i)))
+        buf[n++] = char(at(i++)), ++int_digits;
     if (at(i) == u'.') {
         buf[n++] = '.';
         ++i;
-        while (digit(at(i))) buf[n++] = char(at(i++)), ++frac_digits;
+        while (digit(at(i)))
+            buf[n++] = char(at(i++)), ++frac_digits;
     }
     if (int_digits + frac_digits == 0) return false;
     if (at(i) == u'e' || at(i) == u'E') {
@@ -111,7 +87,8 @@ bool parse_decimal(QStringView text, double& out)
         ++i;
         if (at(i) == u'+' || at(i) == u'-') buf[n++] = char(at(i++));
         if (!digit(at(i))) return false;
-        while (digit(at(i))) buf[n++] = char(at(i++));
+        while (digit(at(i)))
+            buf[n++] = char(at(i++));
     }
     if (i != text.size()) return false;
     double v = 0;
@@ -121,8 +98,14 @@ bool parse_decimal(QStringView text, double& out)
     return true;
 }
 
-QVariant id_or_null(const std::optional<qint64>& id) { return id ? QVariant(*id) : QVariant(); }
-QVariant text_or_null(const std::optional<QString>& t) { return t ? QVariant(*t) : QVariant(); }
+QVariant id_or_null(const std::optional<qint64>& id)
+{
+    return id ? QVariant(*id) : QVariant();
+}
+QVariant text_or_null(const std::optional<QString>& t)
+{
+    return t ? QVariant(*t) : QVariant();
+}
 
 // The trimmed text of a cell; std::nullopt when that is empty.
 std::optional<QString> optional_text(const CellValue& cell)
@@ -134,11 +117,20 @@ std::optional<QString> optional_text(const CellValue& cell)
 
 using NameMap = QHash<QString, qint64>;
 
+// A category, supplier or unit that a row created (taken back when the row's product write fails).
+struct Added {
+    NameMap* map;
+    QString key;
+    const char* table;
+    qint64 id;
+};
+
 NameMap load_name_map(Session& s, const char* sql)
 {
     NameMap map;
     Query q = s.query(QString::fromLatin1(sql));
-    while (q.next()) map.insert(q.value(1).toString().toLower(), q.value(0).toLongLong());
+    while (q.next())
+        map.insert(q.value(1).toString().toLower(), q.value(0).toLongLong());
     return map;
 }
 
@@ -210,9 +202,10 @@ struct ProductRowImporter::Impl {
     NameMap categories, suppliers, units;
     ImportResult result;
     QHash<QString, std::pair<const NameMap*, QString>> exact; // text as written -> its map and key
+    QHash<QString, qint64> skus; // stored SKU (exactly as written) -> product id, with those this import made
     // Column of each field (0 when the header is missing: no cell there).
-    int c_sku = 0, c_barcode = 0, c_name = 0, c_category = 0, c_supplier = 0, c_unit = 0, c_cost = 0, c_sale = 0,
-        c_tax = 0, c_discount = 0, c_reorder = 0, c_active = 0, c_sold = 0;
+    int c_sku = 0, c_barcode = 0, c_name = 0, c_category = 0, c_supplier = 0, c_unit = 0, c_cost = 0,
+        c_sale = 0, c_tax = 0, c_discount = 0, c_reorder = 0, c_active = 0, c_sold = 0;
 
     void find_columns()
     {
@@ -233,8 +226,8 @@ struct ProductRowImporter::Impl {
     }
 
     // Finds or creates a category, supplier or unit by name; records what it added for a row's undo.
-    std::optional<qint64> lookup(const CellValue& cell, NameMap& map, const char* table,
-        std::vector<std::pair<NameMap*, QString>>& added)
+    std::optional<qint64> lookup(
+        const CellValue& cell, NameMap& map, const char* table, std::vector<Added>& added)
     {
         const std::optional<QString> name = _key_text(cell);
         if (!name) return std::nullopt;
@@ -251,12 +244,11 @@ struct ProductRowImporter::Impl {
         else
             id = s.insert(table, { { "name", *name } });
         map.insert(key, id);
-        added.emplace_back(&map, key);
+        added.push_back({ &map, key, table, id });
         return id;
     }
 
-    void write_row(const SheetRow& row, const QString& sku, const QString& name,
-        std::vector<std::pair<NameMap*, QString>>& added)
+    void write_row(const SheetRow& row, const QString& sku, const QString& name, std::vector<Added>& added)
     {
         const auto cell = [&](int column) -> const CellValue& { return row.cell(column); };
         const std::optional<qint64> category_id = lookup(cell(c_category), categories, "categories", added);
@@ -271,10 +263,11 @@ struct ProductRowImporter::Impl {
         const bool active = _parse_bool(cell(c_active), true);
         const bool sold_by_amount = has_sold_by_amount && _parse_bool(cell(c_sold), false);
 
-        const QVariant existing = s.scalar(SELECT_BY_SKU, { sku });
-        if (existing.isValid()) {
-            QVariantList binds { text_or_null(barcode), name, id_or_null(category_id), id_or_null(supplier_id),
-                id_or_null(unit_id), cost, sale, tax, discount, reorder, active };
+        const auto found = skus.constFind(sku);
+        if (found != skus.cend()) {
+            const qint64 existing = *found;
+            QVariantList binds { text_or_null(barcode), name, id_or_null(category_id),
+                id_or_null(supplier_id), id_or_null(unit_id), cost, sale, tax, discount, reorder, active };
             if (has_sold_by_amount) binds << sold_by_amount;
             binds << existing;
             s.exec(has_sold_by_amount ? UPDATE_WITH_SOLD_BY_AMOUNT : UPDATE_KEEPING_SOLD_BY_AMOUNT, binds);
@@ -283,6 +276,7 @@ struct ProductRowImporter::Impl {
             s.exec(INSERT_PRODUCT,
                 { sku, text_or_null(barcode), name, id_or_null(category_id), id_or_null(supplier_id),
                     id_or_null(unit_id), cost, sale, tax, discount, reorder, active, sold_by_amount });
+            skus.insert(sku, s.last_insert_id());
             ++result.created;
         }
     }
@@ -295,13 +289,20 @@ ProductRowImporter::ProductRowImporter(Session& session, const HeaderMap& header
     for (const QString& key : { K_SKU, K_NAME, K_COST, K_SALE })
         if (!headers.contains(key)) missing << key;
     if (!missing.isEmpty())
-        throw ImportError(QStringLiteral("Missing required column(s): ") + missing.join(QStringLiteral(", ")));
+        throw ImportError(
+            QStringLiteral("Missing required column(s): ") + missing.join(QStringLiteral(", ")));
     d->has_sold_by_amount = headers.contains(K_SOLD_BY_AMOUNT);
     d->find_columns();
+    {
+        d->skus.reserve(
+            qsizetype(session.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toLongLong()) + 1024);
+        Query q = session.query(QStringLiteral("SELECT id, sku FROM products"));
+        while (q.next())
+            d->skus.insert(q.value(1).toString(), q.value(0).toLongLong());
+    }
     d->categories = load_name_map(session, "SELECT id, name FROM categories ORDER BY id");
     d->suppliers = load_name_map(session, "SELECT id, name FROM suppliers ORDER BY id");
     d->units = load_name_map(session, "SELECT id, name FROM units ORDER BY id");
-    open_transaction(session);
 }
 
 ProductRowImporter::~ProductRowImporter() = default;
@@ -316,24 +317,26 @@ void ProductRowImporter::add_row(const SheetRow& row)
         d->result.errors << QStringLiteral("Row %1: missing Name, skipped.").arg(row.number);
         return;
     }
-    std::vector<std::pair<NameMap*, QString>> added;
-    const ImportResult before = d->result;
+    // A failing statement undoes itself; what the row wrote before it (a category, supplier or unit it
+    // created) is deleted again, so a skipped row leaves nothing behind.
+    std::vector<Added> added;
     try {
-        RowSavepoint sp(d->s);
         d->write_row(row, *sku, *name, added);
-        sp.release();
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         if (is_unique_refusal(message)) throw_save_failure(message);
-        // The savepoint took the row's writes back: forget what it had added to the lookups.
-        for (const auto& [map, key] : added) map->remove(key);
-        d->result.created = before.created;
-        d->result.updated = before.updated;
+        for (const Added& a : added) {
+            a.map->remove(a.key);
+            d->s.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(QLatin1String(a.table)), { a.id });
+        }
         d->result.errors << QStringLiteral("Row %1: ").arg(row.number) + message;
     }
 }
 
-const ImportResult& ProductRowImporter::result() const { return d->result; }
+const ImportResult& ProductRowImporter::result() const
+{
+    return d->result;
+}
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -349,7 +352,6 @@ SupplierRowImporter::SupplierRowImporter(Session& session, const HeaderMap& head
 {
     if (!headers.contains(K_NAME)) throw ImportError(QStringLiteral("Missing required column: Name"));
     d->suppliers = load_name_map(session, "SELECT id, name FROM suppliers ORDER BY id");
-    open_transaction(session);
 }
 
 SupplierRowImporter::~SupplierRowImporter() = default;
@@ -366,33 +368,30 @@ void SupplierRowImporter::add_row(const SheetRow& row)
     const QVariant address = text_or_null(optional_text(cell(K_ADDRESS)));
     const bool active = _parse_bool(cell(K_ACTIVE), true);
     const QString key = name->toLower();
-    bool added = false;
     try {
-        RowSavepoint sp(d->s);
         const auto it = d->suppliers.constFind(key);
         if (it != d->suppliers.cend()) {
             d->s.update("suppliers", *it,
                 { { "name", *name }, { "contact_person", contact }, { "phone", phone }, { "email", email },
                     { "address", address }, { "is_active", active } });
-            sp.release();
             ++d->result.updated;
         } else {
             const qint64 id = d->s.insert("suppliers",
                 { { "name", *name }, { "contact_person", contact }, { "phone", phone }, { "email", email },
                     { "address", address }, { "is_active", active } });
             d->suppliers.insert(key, id);
-            added = true;
-            sp.release();
             ++d->result.created;
         }
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         if (is_unique_refusal(message)) throw_save_failure(message);
-        if (added) d->suppliers.remove(key);
         d->result.errors << QStringLiteral("Row %1: ").arg(row.number) + message;
     }
 }
 
-const ImportResult& SupplierRowImporter::result() const { return d->result; }
+const ImportResult& SupplierRowImporter::result() const
+{
+    return d->result;
+}
 
 } // namespace pos

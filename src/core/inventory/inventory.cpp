@@ -40,7 +40,8 @@ std::vector<Category> list_categories()
     Session s = get_session();
     std::vector<Category> out;
     Query q = s.query(QStringLiteral("SELECT * FROM categories ORDER BY name, id"));
-    while (q.next()) out.push_back(category_from_row(q));
+    while (q.next())
+        out.push_back(category_from_row(q));
     return out;
 }
 
@@ -49,7 +50,8 @@ std::vector<Unit> list_units()
     Session s = get_session();
     std::vector<Unit> out;
     Query q = s.query(QStringLiteral("SELECT * FROM units ORDER BY name, id"));
-    while (q.next()) out.push_back(unit_from_row(q));
+    while (q.next())
+        out.push_back(unit_from_row(q));
     return out;
 }
 
@@ -59,7 +61,8 @@ ProductPickLists load_product_pick_lists()
     Session s = get_session();
     {
         Query q = s.query(QStringLiteral("SELECT * FROM categories ORDER BY id"));
-        while (q.next()) lists.categories.push_back(category_from_row(q));
+        while (q.next())
+            lists.categories.push_back(category_from_row(q));
     }
     {
         Query q = s.query(QStringLiteral("SELECT * FROM suppliers ORDER BY id"));
@@ -70,7 +73,8 @@ ProductPickLists load_product_pick_lists()
     }
     {
         Query q = s.query(QStringLiteral("SELECT * FROM units ORDER BY name, id"));
-        while (q.next()) lists.units.push_back(unit_from_row(q));
+        while (q.next())
+            lists.units.push_back(unit_from_row(q));
     }
     s.close();
     return lists;
@@ -106,12 +110,12 @@ qint64 insert_product(const Product& f, const std::vector<TierInput>& tiers)
 {
     Session s = get_session();
     const qint64 id = s.insert("products",
-        { { "sku", f.sku }, { "barcode", opt(f.barcode) }, { "name", f.name }, { "category_id", opt(f.category_id) },
-            { "preferred_supplier_id", opt(f.preferred_supplier_id) }, { "unit_id", opt(f.unit_id) },
-            { "cost_price", f.cost_price }, { "sale_price", f.sale_price }, { "tax_rate", f.tax_rate },
-            { "discount_percent", f.discount_percent }, { "stock_qty", 0.0 }, { "reorder_level", f.reorder_level },
-            { "image_path", opt(f.image_path) }, { "is_active", flag(f.is_active) },
-            { "sell_by_amount", flag(f.sell_by_amount) } });
+        { { "sku", f.sku }, { "barcode", opt(f.barcode) }, { "name", f.name },
+            { "category_id", opt(f.category_id) }, { "preferred_supplier_id", opt(f.preferred_supplier_id) },
+            { "unit_id", opt(f.unit_id) }, { "cost_price", f.cost_price }, { "sale_price", f.sale_price },
+            { "tax_rate", f.tax_rate }, { "discount_percent", f.discount_percent }, { "stock_qty", 0.0 },
+            { "reorder_level", f.reorder_level }, { "image_path", opt(f.image_path) },
+            { "is_active", flag(f.is_active) }, { "sell_by_amount", flag(f.sell_by_amount) } });
     insert_tiers(s, id, tiers);
     s.commit();
     return id;
@@ -121,12 +125,12 @@ void update_product(qint64 id, const Product& f, const std::vector<TierInput>& t
 {
     Session s = get_session();
     const int changed = s.update("products", id,
-        { { "sku", f.sku }, { "barcode", opt(f.barcode) }, { "name", f.name }, { "category_id", opt(f.category_id) },
-            { "preferred_supplier_id", opt(f.preferred_supplier_id) }, { "unit_id", opt(f.unit_id) },
-            { "cost_price", f.cost_price }, { "sale_price", f.sale_price }, { "tax_rate", f.tax_rate },
-            { "discount_percent", f.discount_percent }, { "reorder_level", f.reorder_level },
-            { "image_path", opt(f.image_path) }, { "is_active", flag(f.is_active) },
-            { "sell_by_amount", flag(f.sell_by_amount) } });
+        { { "sku", f.sku }, { "barcode", opt(f.barcode) }, { "name", f.name },
+            { "category_id", opt(f.category_id) }, { "preferred_supplier_id", opt(f.preferred_supplier_id) },
+            { "unit_id", opt(f.unit_id) }, { "cost_price", f.cost_price }, { "sale_price", f.sale_price },
+            { "tax_rate", f.tax_rate }, { "discount_percent", f.discount_percent },
+            { "reorder_level", f.reorder_level }, { "image_path", opt(f.image_path) },
+            { "is_active", flag(f.is_active) }, { "sell_by_amount", flag(f.sell_by_amount) } });
     if (changed == 0) throw Error(QStringLiteral("the product no longer exists"));
     s.exec(QStringLiteral("DELETE FROM volume_pricing_tiers WHERE product_id = ?"), { id });
     insert_tiers(s, id, tiers);
@@ -143,12 +147,14 @@ void deactivate_product(qint64 id)
 void adjust_product_stock(qint64 product_id, double change, const QString& reason)
 {
     Session s = get_session();
-    const int changed = s.exec(
-        QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) + ? WHERE id = ?"), { change, product_id });
+    const int changed
+        = s.exec(QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) + ? WHERE id = ?"),
+            { change, product_id });
     if (changed == 0) throw Error(QStringLiteral("the product no longer exists"));
     s.insert("inventory_ledger",
         { { "product_id", product_id }, { "change_qty", change }, { "reason", QStringLiteral("adjustment") },
-            { "reference_id", QVariant() }, { "notes", reason.isEmpty() ? MANUAL_ADJUSTMENT_NOTE : reason } });
+            { "reference_id", QVariant() },
+            { "notes", reason.isEmpty() ? MANUAL_ADJUSTMENT_NOTE : reason } });
     s.commit();
 }
 

@@ -39,7 +39,8 @@ QString copy_product_image(const QString& source_path)
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(dir.toStdString()), ec);
     if (ec)
-        throw FileError(QStringLiteral("%1 could not be created: %2").arg(dir, QString::fromStdString(ec.message())));
+        throw FileError(
+            QStringLiteral("%1 could not be created: %2").arg(dir, QString::fromStdString(ec.message())));
     const QString target = QDir(dir).filePath(product_image_name(source_path));
     write_file_atomically(target, bytes);
     return target;

@@ -36,18 +36,27 @@ const std::vector<ProductListRow>& ProductListPager::page(int number)
         Session s = get_session();
         auto key = page_keys_.find(number);
         if (key == page_keys_.end())
-            key = page_keys_.emplace(number, product_list_key_at(s, filter_, sort_, number * PAGE_SIZE - 1)).first;
+            key = page_keys_.emplace(number, product_list_key_at(s, filter_, sort_, number * PAGE_SIZE - 1))
+                      .first;
         // No key for a later page: the list shrank since reload, the page stays empty.
         if (number == 0 || key->second) rows = query_product_list(s, filter_, sort_, key->second, PAGE_SIZE);
     }
     if (rows.size() == size_t(PAGE_SIZE))
-        page_keys_.insert_or_assign(number + 1, ProductListKey { sort_ == ProductListSort::Sku ? rows.back().sku : rows.back().name, rows.back().id });
+        page_keys_.insert_or_assign(number + 1,
+            ProductListKey {
+                sort_ == ProductListSort::Sku ? rows.back().sku : rows.back().name, rows.back().id });
     if (pages_.size() >= MAX_CACHED_PAGES) {
         pages_.erase(recent_.back());
         recent_.pop_back();
     }
     recent_.push_front(number);
     return pages_.emplace(number, std::move(rows)).first->second;
+}
+
+std::optional<int> ProductListPager::index_of(qint64 product_id) const
+{
+    Session s = get_session();
+    return product_list_index_of(s, filter_, sort_, product_id);
 }
 
 const ProductListRow* ProductListPager::row(int index)

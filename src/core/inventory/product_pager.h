@@ -26,6 +26,9 @@ public:
     // database now holds. Valid until the next call. Throws DbError when the page cannot be read.
     const ProductListRow* row(int index);
 
+    // The row of the product in the list as the database now holds it; nothing when it is not listed.
+    std::optional<int> index_of(qint64 product_id) const;
+
 private:
     const std::vector<ProductListRow>& page(int number);
 

@@ -50,8 +50,9 @@ std::vector<ProductListRow> query_product_list(Session& session, const ProductLi
         binds << after->value << QVariant(after->id);
     }
     binds << QVariant(limit);
-    const QString sql = QStringLiteral("SELECT p.id, p.sku, p.barcode, p.name, c.name, p.cost_price, p.sale_price, "
-                                       "p.discount_percent, p.stock_qty, p.reorder_level, ")
+    const QString sql
+        = QStringLiteral("SELECT p.id, p.sku, p.barcode, p.name, c.name, p.cost_price, p.sale_price, "
+                         "p.discount_percent, p.stock_qty, p.reorder_level, ")
         + QLatin1String(ACTIVE_EXPR)
         + QStringLiteral(" FROM products p LEFT JOIN categories c ON c.id = p.category_id") + where
         + QStringLiteral(" ORDER BY ") + column + QStringLiteral(", p.id LIMIT ?");
@@ -96,6 +97,27 @@ std::optional<ProductListKey> product_list_key_at(
     Query q = session.query(sql, binds);
     if (!q.next()) return std::nullopt;
     return ProductListKey { q.value(0).toString(), q.value(1).toLongLong() };
+}
+
+std::optional<int> product_list_index_of(
+    Session& session, const ProductListFilter& filter, ProductListSort sort, qint64 product_id)
+{
+    const QString column = QLatin1String(sort_column(sort));
+    QVariantList binds;
+    QString where = where_clause(filter, binds);
+    const QString joiner = where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+    QVariantList own = binds;
+    own << QVariant(product_id);
+    const QVariant value = session.scalar(QStringLiteral("SELECT ") + column
+            + QStringLiteral(" FROM products p") + where + joiner + QStringLiteral("p.id = ?"),
+        own);
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    binds << value << QVariant(product_id);
+    return session
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM products p") + where + joiner + QStringLiteral("(")
+                + column + QStringLiteral(", p.id) < (?, ?)"),
+            binds)
+        .toInt();
 }
 
 } // namespace pos

@@ -53,4 +53,8 @@ int count_product_list(Session& session, const ProductListFilter& filter);
 std::optional<ProductListKey> product_list_key_at(
     Session& session, const ProductListFilter& filter, ProductListSort sort, int index);
 
+// Where the product stands in the filtered, sorted list (from 0), or nothing when the filter leaves it out.
+std::optional<int> product_list_index_of(
+    Session& session, const ProductListFilter& filter, ProductListSort sort, qint64 product_id);
+
 } // namespace pos

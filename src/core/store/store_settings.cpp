@@ -40,7 +40,8 @@ void save_store_settings(const StoreSettingsInput& in)
 std::optional<QString> configured_printer_name()
 {
     Session s = get_session();
-    const QVariant v = s.scalar(QStringLiteral("SELECT receipt_printer_name FROM store_settings WHERE id = 1"));
+    const QVariant v
+        = s.scalar(QStringLiteral("SELECT receipt_printer_name FROM store_settings WHERE id = 1"));
     if (v.isNull()) return std::nullopt;
     return v.toString();
 }

@@ -31,10 +31,9 @@ void insert_permissions(Session& s, qint64 user_id, const QSet<QString>& codes)
 std::vector<UserListRow> list_users()
 {
     Session s = get_session();
-    Query q = s.query(QStringLiteral(
-        "SELECT u.id, u.name, u.role, u.is_active, "
-        "(SELECT COUNT(*) FROM user_permissions up WHERE up.user_id = u.id) "
-        "FROM users u ORDER BY u.name, u.id"));
+    Query q = s.query(QStringLiteral("SELECT u.id, u.name, u.role, u.is_active, "
+                                     "(SELECT COUNT(*) FROM user_permissions up WHERE up.user_id = u.id) "
+                                     "FROM users u ORDER BY u.name, u.id"));
     std::vector<UserListRow> rows;
     while (q.next()) {
         UserListRow r;
@@ -62,7 +61,8 @@ UserSaveResult add_user(const UserInput& in)
     Session s = get_session();
     if (pin_taken(s, pin_hash, 0)) return UserSaveResult::DuplicatePin;
     const qint64 id = s.insert("users",
-        { { "name", in.name }, { "role", in.role }, { "pin_hash", pin_hash }, { "is_active", in.is_active } });
+        { { "name", in.name }, { "role", in.role }, { "pin_hash", pin_hash },
+            { "is_active", in.is_active } });
     insert_permissions(s, id, in.permission_codes);
     s.commit();
     return UserSaveResult::Saved;

@@ -51,20 +51,22 @@ BackupWindow::BackupWindow(const User& user, QWidget* parent)
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
     layout->addWidget(make_title(QStringLiteral("Backup & Restore"), this));
-    hint_ = make_page_hint(QStringLiteral("A backup is a single .zip file containing your entire database "
-                                          "(products, sales, customers, users, everything) plus product images. "
-                                          "Store backups somewhere safe — a USB drive or cloud folder, not just "
-                                          "this PC."),
+    hint_ = make_page_hint(
+        QStringLiteral("A backup is a single .zip file containing your entire database "
+                       "(products, sales, customers, users, everything) plus product images. "
+                       "Store backups somewhere safe — a USB drive or cloud folder, not just "
+                       "this PC."),
         "hint", this);
     layout->addWidget(hint_);
     backup_button_ = make_action_button(QStringLiteral("Create Backup…"), Tone::Confirm, this);
     layout->addWidget(backup_button_);
     layout->addSpacing(10);
-    warning_ = make_page_hint(QStringLiteral("Restoring REPLACES all current data with whatever is in the backup "
-                                             "file. Your current data is automatically saved as a safety backup "
-                                             "first, so this can always be undone — but it's still not something "
-                                             "to click casually."),
-        "warningHint", this);
+    warning_
+        = make_page_hint(QStringLiteral("Restoring REPLACES all current data with whatever is in the backup "
+                                        "file. Your current data is automatically saved as a safety backup "
+                                        "first, so this can always be undone — but it's still not something "
+                                        "to click casually."),
+            "warningHint", this);
     layout->addWidget(warning_);
     restore_button_ = make_action_button(QStringLiteral("Restore From Backup…"), Tone::Danger, this);
     layout->addWidget(restore_button_);
@@ -76,7 +78,8 @@ BackupWindow::BackupWindow(const User& user, QWidget* parent)
 
 void BackupWindow::create_backup_clicked()
 {
-    const QString proposed = QDir(QDir::homePath()).filePath(QStringLiteral("Desktop/") + default_backup_filename());
+    const QString proposed
+        = QDir(QDir::homePath()).filePath(QStringLiteral("Desktop/") + default_backup_filename());
     QString path = prompts().save_file_name(this, QStringLiteral("Save Backup"), proposed, FILTER);
     if (path.isEmpty()) return;
     path = with_zip_extension(path);
@@ -87,25 +90,30 @@ void BackupWindow::create_backup_clicked()
             create_backup(path, work.callback());
         },
         QStringLiteral("Backup Failed"));
-    if (ok) prompts().information(this, QStringLiteral("Backup Created"), QStringLiteral("Backup saved to:\n") + path);
+    if (ok)
+        prompts().information(
+            this, QStringLiteral("Backup Created"), QStringLiteral("Backup saved to:\n") + path);
 }
 
 void BackupWindow::restore_clicked()
 {
-    const QString path = prompts().open_file_name(this, QStringLiteral("Select Backup File"), QString(), FILTER);
+    const QString path
+        = prompts().open_file_name(this, QStringLiteral("Select Backup File"), QString(), FILTER);
     if (path.isEmpty()) return;
     if (!prompts().question(this, QStringLiteral("Confirm Restore"),
-            QStringLiteral("This will REPLACE all current data (products, sales, users, everything) with the "
-                           "contents of this backup.\n\nYour current data will be safety-backed-up automatically "
-                           "before this happens.\n\nThe app will close after restoring — you'll need to reopen "
-                           "it. Continue?"),
+            QStringLiteral(
+                "This will REPLACE all current data (products, sales, users, everything) with the "
+                "contents of this backup.\n\nYour current data will be safety-backed-up automatically "
+                "before this happens.\n\nThe app will close after restoring — you'll need to reopen "
+                "it. Continue?"),
             true))
         return;
 
     QString safety;
     std::optional<QString> failure;
     try {
-        WorkProgress work(this, QStringLiteral("Restore From Backup"), QStringLiteral("Restoring the backup…"));
+        WorkProgress work(
+            this, QStringLiteral("Restore From Backup"), QStringLiteral("Restoring the backup…"));
         safety = restore_backup(path, work.callback());
     } catch (const BackupValidationError& e) {
         failure = e.message();
@@ -118,8 +126,9 @@ void BackupWindow::restore_clicked()
         return;
     }
     prompts().information(this, QStringLiteral("Restore Complete"),
-        QStringLiteral("Data restored successfully.\n\nYour previous data was saved to:\n%1\n\nThe app will now "
-                       "close. Please reopen it.")
+        QStringLiteral(
+            "Data restored successfully.\n\nYour previous data was saved to:\n%1\n\nThe app will now "
+            "close. Please reopen it.")
             .arg(safety));
     if (on_restored_) on_restored_();
 }

@@ -26,9 +26,10 @@ QString printer_hint_text(const std::optional<QString>& default_printer)
     const QString first = default_printer ? QStringLiteral("System default printer: %1").arg(*default_printer)
                                           : QStringLiteral("No default printer detected on this PC.");
     return first
-        + QStringLiteral("\nNote: PDF printers (e.g. Microsoft Print to PDF) always ask where to save the file "
-                         "— that's how they work. Pick a physical printer for silent printing, or \"Ask every "
-                         "time\" to choose a printer when printing.");
+        + QStringLiteral(
+            "\nNote: PDF printers (e.g. Microsoft Print to PDF) always ask where to save the file "
+            "— that's how they work. Pick a physical printer for silent printing, or \"Ask every "
+            "time\" to choose a printer when printing.");
 }
 
 QLabel* small_hint(const QString& text, QWidget* parent)
@@ -63,7 +64,8 @@ StoreSettingsWindow::StoreSettingsWindow(const User& user, QWidget* parent)
     currency_ = new QComboBox(this);
     for (const Currency& c : CURRENCIES)
         currency_->addItem(currency_label(c),
-            QStringList { QString::fromUtf8(c.country), QString::fromLatin1(c.code), QString::fromUtf8(c.symbol) });
+            QStringList {
+                QString::fromUtf8(c.country), QString::fromLatin1(c.code), QString::fromUtf8(c.symbol) });
 
     printer_ = new QComboBox(this);
     printer_->addItem(QStringLiteral("System Default (prints silently)"), QString());
@@ -86,9 +88,10 @@ StoreSettingsWindow::StoreSettingsWindow(const User& user, QWidget* parent)
     form->addRow(QStringLiteral("Receipt Printer"), printer_);
     layout->addLayout(form);
 
-    currency_hint_ = small_hint(QStringLiteral("This determines the currency symbol shown throughout the app — the "
-                                               "Sale screen, receipts, and all reports."),
-        this);
+    currency_hint_
+        = small_hint(QStringLiteral("This determines the currency symbol shown throughout the app — the "
+                                    "Sale screen, receipts, and all reports."),
+            this);
     printer_hint_ = small_hint(printer_hint_text(default_printer), this);
     layout->addWidget(currency_hint_);
     layout->addWidget(printer_hint_);
@@ -111,7 +114,8 @@ void StoreSettingsWindow::load_settings()
         const std::optional<StoreSettings> st = read_store_settings();
         currency_->setCurrentIndex(currency_index_for_code(st ? st->currency_code : std::nullopt));
         if (!st) return;
-        const auto fill = [](QLineEdit* edit, const std::optional<QString>& v) { edit->setText(v.value_or(QString())); };
+        const auto fill
+            = [](QLineEdit* edit, const std::optional<QString>& v) { edit->setText(v.value_or(QString())); };
         fill(address_, st->address);
         fill(city_, st->city);
         fill(country_, st->country);
@@ -143,7 +147,8 @@ void StoreSettingsWindow::save_settings()
         }
         save_store_settings(in);
     });
-    if (saved) prompts().information(this, QStringLiteral("Saved"), QStringLiteral("Store settings updated."));
+    if (saved)
+        prompts().information(this, QStringLiteral("Saved"), QStringLiteral("Store settings updated."));
 }
 
 } // namespace pos::ui

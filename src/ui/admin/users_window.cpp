@@ -62,9 +62,8 @@ UsersWindow::UsersWindow(const User& user, QWidget* parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    model_ = new TextTableModel(
-        { QStringLiteral("Name"), QStringLiteral("Role Template"), QStringLiteral("Active"),
-            QStringLiteral("Permission Count") },
+    model_ = new TextTableModel({ QStringLiteral("Name"), QStringLiteral("Role Template"),
+                                    QStringLiteral("Active"), QStringLiteral("Permission Count") },
         this);
     table_ = make_table_view(model_, this, 0);
     for (int c = 1; c < model_->columnCount(); ++c)
@@ -83,9 +82,10 @@ void UsersWindow::load_users()
     run_action(this, QStringLiteral("Could not load users: "), [&] {
         std::vector<TextTableModel::Row> rows;
         for (const UserListRow& u : list_users())
-            rows.push_back({ { u.name, role_label(u.role), u.is_active ? QStringLiteral("Yes") : QStringLiteral("No"),
-                                 QString::number(u.permission_count) },
-                u.id });
+            rows.push_back(
+                { { u.name, role_label(u.role), u.is_active ? QStringLiteral("Yes") : QStringLiteral("No"),
+                      QString::number(u.permission_count) },
+                    u.id });
         model_->set_rows(std::move(rows));
     });
 }

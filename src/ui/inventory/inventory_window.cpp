@@ -49,17 +49,40 @@ void set_column_widths(QTableView* view, std::initializer_list<int> widths)
     }
 }
 
-// Reloading a list resets its model; the user keeps the row and the scroll position they had, so an
-// action deep in a long list does not send them back to the top.
-template <typename Reload> void keeping_place(QTableView* view, Reload&& reload)
+// Reloading a list resets its model; the current product (or category, unit) stays current where it now
+// stands, and the list keeps its scroll position unless that row moved out of sight, so an action deep in
+// a long list does not send the user back to the top or leave another row highlighted.
+template <typename Reload, typename IndexOf>
+void keeping_place(QTableView* view, Reload&& reload, IndexOf&& index_of)
 {
-    const int row = view->currentIndex().isValid() && view->selectionModel()->isRowSelected(view->currentIndex().row(), {})
-        ? view->currentIndex().row()
-        : -1;
+    const qint64 id = current_row_id(view);
     const int scroll = view->verticalScrollBar()->value();
     reload();
-    if (row >= 0 && row < view->model()->rowCount()) view->selectRow(row);
     view->verticalScrollBar()->setValue(scroll);
+    if (!id) return;
+    const int row = index_of(id);
+    if (row >= 0 && row < view->model()->rowCount()) view->selectRow(row);
+}
+
+// The row of an id in a list of held rows, or -1.
+std::function<int(qint64)> held_row_of(const TextTableModel* model)
+{
+    return [model](qint64 id) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->row_id(r) == id) return r;
+        return -1;
+    };
+}
+
+std::function<int(qint64)> paged_row_of(const ProductListPager* pager)
+{
+    return [pager](qint64 id) {
+        try {
+            return pager->index_of(id).value_or(-1);
+        } catch (...) {
+            return -1;
+        }
+    };
 }
 
 // Formats a cell of a paged list when the view asks for it. A page that cannot be read shows empty cells
@@ -92,27 +115,42 @@ std::function<qint64(int)> paged_ids(ProductListPager* pager)
 QString product_cell(const ProductListRow& r, int column)
 {
     switch (column) {
-    case 0: return r.sku;
-    case 1: return r.barcode;
-    case 2: return r.name;
-    case 3: return r.category;
-    case 4: return fmt_money(r.cost_price);
-    case 5: return fmt_money(r.sale_price);
-    case 6: return fmt_general(r.discount_percent);
-    case 7: return fmt_general(r.stock_qty);
-    case 8: return r.is_active ? QStringLiteral("Yes") : QStringLiteral("No");
-    default: return {};
+    case 0:
+        return r.sku;
+    case 1:
+        return r.barcode;
+    case 2:
+        return r.name;
+    case 3:
+        return r.category;
+    case 4:
+        return fmt_money(r.cost_price);
+    case 5:
+        return fmt_money(r.sale_price);
+    case 6:
+        return fmt_general(r.discount_percent);
+    case 7:
+        return fmt_general(r.stock_qty);
+    case 8:
+        return r.is_active ? QStringLiteral("Yes") : QStringLiteral("No");
+    default:
+        return {};
     }
 }
 
 QString low_stock_cell(const ProductListRow& r, int column)
 {
     switch (column) {
-    case 0: return r.sku;
-    case 1: return r.name;
-    case 2: return fmt_general(r.stock_qty);
-    case 3: return fmt_general(r.reorder_level);
-    default: return {};
+    case 0:
+        return r.sku;
+    case 1:
+        return r.name;
+    case 2:
+        return fmt_general(r.stock_qty);
+    case 3:
+        return fmt_general(r.reorder_level);
+    default:
+        return {};
     }
 }
 
@@ -142,7 +180,12 @@ InventoryWindow::InventoryWindow(const User& user, QWidget* parent)
     load_low_stock();
 }
 
-InventoryWindow::~InventoryWindow() = default;
+InventoryWindow::~InventoryWindow()
+{
+    // The paged models read through the pagers, which go before the child widgets do.
+    products_model_->clear();
+    low_stock_model_->clear();
+}
 
 QWidget* InventoryWindow::build_products_tab()
 {
@@ -165,10 +208,10 @@ QWidget* InventoryWindow::build_products_tab()
     }
     if (may_manage_ || may_adjust_) layout->addLayout(button_row({ add, edit, deactivate, import, adjust }));
 
-    products_model_ = new TextTableModel({ QStringLiteral("SKU"), QStringLiteral("Barcode"), QStringLiteral("Name"),
-                                             QStringLiteral("Category"), QStringLiteral("Cost"),
-                                             QStringLiteral("Price"), QStringLiteral("Disc %"),
-                                             QStringLiteral("Stock"), QStringLiteral("Active") },
+    products_model_ = new TextTableModel(
+        { QStringLiteral("SKU"), QStringLiteral("Barcode"), QStringLiteral("Name"),
+            QStringLiteral("Category"), QStringLiteral("Cost"), QStringLiteral("Price"),
+            QStringLiteral("Disc %"), QStringLiteral("Stock"), QStringLiteral("Active") },
         this);
     for (int c = 4; c <= 7; ++c)
         products_model_->set_column_alignment(c, NUMBER_ALIGNMENT);
@@ -209,9 +252,10 @@ QWidget* InventoryWindow::build_units_tab()
         connect(remove, &QPushButton::clicked, this, &InventoryWindow::delete_unit);
         layout->addLayout(button_row({ add, edit, remove }));
     }
-    layout->addWidget(make_hint(QStringLiteral("Units describe how a product is measured or sold, e.g. Piece (pc), "
-                                               "Kilogram (kg), Box (bx), Dozen (dz)."),
-        tab));
+    layout->addWidget(
+        make_hint(QStringLiteral("Units describe how a product is measured or sold, e.g. Piece (pc), "
+                                 "Kilogram (kg), Box (bx), Dozen (dz)."),
+            tab));
     units_model_ = new TextTableModel({ QStringLiteral("Name"), QStringLiteral("Code") }, this);
     units_view_ = make_table_view(units_model_, tab, 0);
     set_column_widths(units_view_, { 0, 160 });
@@ -226,8 +270,9 @@ QWidget* InventoryWindow::build_low_stock_tab()
     auto* refresh = make_button(QStringLiteral("Refresh"), Tone::Neutral);
     connect(refresh, &QPushButton::clicked, this, &InventoryWindow::load_low_stock);
     layout->addLayout(button_row({ refresh }));
-    low_stock_model_ = new TextTableModel(
-        { QStringLiteral("SKU"), QStringLiteral("Name"), QStringLiteral("Stock"), QStringLiteral("Reorder Level") }, this);
+    low_stock_model_ = new TextTableModel({ QStringLiteral("SKU"), QStringLiteral("Name"),
+                                              QStringLiteral("Stock"), QStringLiteral("Reorder Level") },
+        this);
     low_stock_model_->set_column_alignment(2, NUMBER_ALIGNMENT);
     low_stock_model_->set_column_alignment(3, NUMBER_ALIGNMENT);
     low_stock_view_ = make_table_view(low_stock_model_, tab, 1);
@@ -240,56 +285,72 @@ QWidget* InventoryWindow::build_low_stock_tab()
 
 void InventoryWindow::load_products()
 {
-    keeping_place(products_view_, [this] {
-        const bool ok = run_action(this, QStringLiteral("Could not load products: "), [this] { products_->reload(); });
-        if (!ok) {
-            products_model_->clear();
-            return;
-        }
-        ProductListPager* pager = products_.get();
-        products_model_->set_source(
-            { .rows = pager->size(), .cell = paged_cells(pager, product_cell), .id = paged_ids(pager) });
-    });
+    keeping_place(
+        products_view_,
+        [this] {
+            const bool ok = run_action(
+                this, QStringLiteral("Could not load products: "), [this] { products_->reload(); });
+            if (!ok) {
+                products_model_->clear();
+                return;
+            }
+            ProductListPager* pager = products_.get();
+            products_model_->set_source(
+                { .rows = pager->size(), .cell = paged_cells(pager, product_cell), .id = paged_ids(pager) });
+        },
+        paged_row_of(products_.get()));
 }
 
 void InventoryWindow::load_low_stock()
 {
-    keeping_place(low_stock_view_, [this] {
-        const bool ok = run_action(this, QStringLiteral("Could not load low stock: "), [this] { low_stock_->reload(); });
-        if (!ok) {
-            low_stock_model_->clear();
-            return;
-        }
-        ProductListPager* pager = low_stock_.get();
-        low_stock_model_->set_source(
-            { .rows = pager->size(), .cell = paged_cells(pager, low_stock_cell), .id = paged_ids(pager) });
-    });
+    keeping_place(
+        low_stock_view_,
+        [this] {
+            const bool ok = run_action(
+                this, QStringLiteral("Could not load low stock: "), [this] { low_stock_->reload(); });
+            if (!ok) {
+                low_stock_model_->clear();
+                return;
+            }
+            ProductListPager* pager = low_stock_.get();
+            low_stock_model_->set_source({ .rows = pager->size(),
+                .cell = paged_cells(pager, low_stock_cell),
+                .id = paged_ids(pager) });
+        },
+        paged_row_of(low_stock_.get()));
 }
 
 void InventoryWindow::load_categories()
 {
-    keeping_place(categories_view_, [this] {
-        std::vector<Category> categories;
-        run_action(this, QStringLiteral("Could not load categories: "), [&] { categories = list_categories(); });
-        std::vector<TextTableModel::Row> rows;
-        rows.reserve(categories.size());
-        for (const Category& c : categories)
-            rows.push_back({ .cells = { QString::number(c.id), c.name }, .id = c.id });
-        categories_model_->set_rows(std::move(rows));
-    });
+    keeping_place(
+        categories_view_,
+        [this] {
+            std::vector<Category> categories;
+            run_action(
+                this, QStringLiteral("Could not load categories: "), [&] { categories = list_categories(); });
+            std::vector<TextTableModel::Row> rows;
+            rows.reserve(categories.size());
+            for (const Category& c : categories)
+                rows.push_back({ .cells = { QString::number(c.id), c.name }, .id = c.id });
+            categories_model_->set_rows(std::move(rows));
+        },
+        held_row_of(categories_model_));
 }
 
 void InventoryWindow::load_units()
 {
-    keeping_place(units_view_, [this] {
-        std::vector<Unit> units;
-        run_action(this, QStringLiteral("Could not load units: "), [&] { units = list_units(); });
-        std::vector<TextTableModel::Row> rows;
-        rows.reserve(units.size());
-        for (const Unit& u : units)
-            rows.push_back({ .cells = { u.name, u.code.value_or(QString()) }, .id = u.id });
-        units_model_->set_rows(std::move(rows));
-    });
+    keeping_place(
+        units_view_,
+        [this] {
+            std::vector<Unit> units;
+            run_action(this, QStringLiteral("Could not load units: "), [&] { units = list_units(); });
+            std::vector<TextTableModel::Row> rows;
+            rows.reserve(units.size());
+            for (const Unit& u : units)
+                rows.push_back({ .cells = { u.name, u.code.value_or(QString()) }, .id = u.id });
+            units_model_->set_rows(std::move(rows));
+        },
+        held_row_of(units_model_));
 }
 
 // ---- products
@@ -338,9 +399,11 @@ void InventoryWindow::edit_product()
         // An empty SKU would break the import's matching and the sticker code, so the edit is refused as
         // the add path refuses it.
         if (fields.sku.isEmpty() || fields.name.isEmpty()) {
-            prompts().warning(this, QStringLiteral("Missing Data"), QStringLiteral("SKU and Name are required."));
+            prompts().warning(
+                this, QStringLiteral("Missing Data"), QStringLiteral("SKU and Name are required."));
         } else {
-            run_action(this, QStringLiteral("Could not update product: "), [&] { update_product(id, fields, tiers); });
+            run_action(this, QStringLiteral("Could not update product: "),
+                [&] { update_product(id, fields, tiers); });
         }
     }
     load_products();
@@ -358,16 +421,19 @@ void InventoryWindow::adjust_stock()
 {
     const qint64 id = current_row_id(products_view_);
     if (!id) {
-        prompts().information(this, QStringLiteral("Select Product"), QStringLiteral("Select a product row first."));
+        prompts().information(
+            this, QStringLiteral("Select Product"), QStringLiteral("Select a product row first."));
         return;
     }
     const std::optional<double> change = prompts().get_double(this, QStringLiteral("Adjust Stock"),
-        QStringLiteral("Quantity change (positive to add, negative to remove):"), 0.0, -1000000.0, 1000000.0, 2);
+        QStringLiteral("Quantity change (positive to add, negative to remove):"), 0.0, -1000000.0, 1000000.0,
+        2);
     if (!change || *change == 0.0) return;
     const std::optional<QString> reason
         = prompts().get_text(this, QStringLiteral("Reason"), QStringLiteral("Reason for adjustment:"));
     if (!reason) return;
-    run_action(this, QStringLiteral("Could not adjust stock: "), [&] { adjust_product_stock(id, *change, *reason); });
+    run_action(this, QStringLiteral("Could not adjust stock: "),
+        [&] { adjust_product_stock(id, *change, *reason); });
     load_products();
 }
 
@@ -401,7 +467,8 @@ void InventoryWindow::rename_category()
     const std::optional<QString> name = prompts().get_text(this, QStringLiteral("Rename Category"),
         QStringLiteral("New name:"), categories_model_->text(current.row(), 1));
     if (!name || name->trimmed().isEmpty()) return;
-    run_action(this, QStringLiteral("Could not rename category: "), [&] { pos::rename_category(id, name->trimmed()); });
+    run_action(this, QStringLiteral("Could not rename category: "),
+        [&] { pos::rename_category(id, name->trimmed()); });
     load_categories();
 }
 
@@ -443,8 +510,8 @@ void InventoryWindow::delete_unit()
     const qint64 id = current_row_id(units_view_);
     if (!id) return;
     int in_use = 0;
-    const bool ok
-        = run_action(this, QStringLiteral("Could not delete unit: "), [&] { in_use = delete_unit_if_unused(id); });
+    const bool ok = run_action(
+        this, QStringLiteral("Could not delete unit: "), [&] { in_use = delete_unit_if_unused(id); });
     if (ok && in_use > 0) {
         prompts().warning(this, QStringLiteral("In Use"),
             QStringLiteral("%1 product(s) use this unit. Reassign them first.").arg(in_use));

@@ -38,7 +38,8 @@ namespace {
 
 const char* const LOOSE_TOOLTIP
     = "For items sold from bulk stock (oil, perfume, grain...). At the till, the cashier enters an amount "
-      "(e.g. 200) or a quantity (e.g. 0.5 kg) and the other is calculated from the Sale Price, which should be "
+      "(e.g. 200) or a quantity (e.g. 0.5 kg) and the other is calculated from the Sale Price, which should "
+      "be "
       "the price per ONE unit (per kg, per ml, per gram...). Stock deducts from the bulk quantity.";
 
 // The preview box keeps one look in both themes (its border, corner and muted text are part of the
@@ -219,8 +220,9 @@ QWidget* ProductDialog::build_tier_group()
     buttons->addWidget(add);
     buttons->addWidget(remove);
     buttons->addStretch(1);
-    QLabel* hint = make_hint(QStringLiteral("Example: 5 units @ 90.00 each, 10 units @ 80.00 each. The highest "
-                                            "qualifying tier for the cart quantity applies."));
+    QLabel* hint
+        = make_hint(QStringLiteral("Example: 5 units @ 90.00 each, 10 units @ 80.00 each. The highest "
+                                   "qualifying tier for the cart quantity applies."));
     QFont f = hint->font();
     f.setPointSizeF(8.5);
     hint->setFont(f);
@@ -290,8 +292,8 @@ QVariantMap ProductDialog::get_data() const
 
 void ProductDialog::upload_image()
 {
-    const QString source = prompts().open_file_name(this, QStringLiteral("Select Product Image"), QDir::currentPath(),
-        QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif)"));
+    const QString source = prompts().open_file_name(this, QStringLiteral("Select Product Image"),
+        QDir::currentPath(), QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif)"));
     if (source.isEmpty()) return;
     QString copy;
     const bool ok = run_action(

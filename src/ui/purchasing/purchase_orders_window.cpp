@@ -67,6 +67,8 @@ PurchaseOrdersWindow::PurchaseOrdersWindow(const User& user, QWidget* parent)
 
 void PurchaseOrdersWindow::load_pos()
 {
+    // The order that was selected stays selected across the reload after an action.
+    const qint64 selected = current_row_id(table_);
     run_action(this, QStringLiteral("Could not load purchase orders: "), [this] {
         rows_ = list_purchase_orders();
         TextTableModel::Source source;
@@ -92,6 +94,7 @@ void PurchaseOrdersWindow::load_pos()
         source.id = [this](int row) { return rows_[size_t(row)].id; };
         model_->set_source(std::move(source));
     });
+    if (selected != 0) select_po(selected);
 }
 
 bool PurchaseOrdersWindow::select_po(qint64 po_id)

@@ -53,6 +53,8 @@ SuppliersWindow::SuppliersWindow(const User& user, QWidget* parent)
 
 void SuppliersWindow::load_suppliers()
 {
+    // The supplier that was selected stays selected across the reload after an action.
+    const qint64 selected = current_row_id(table_);
     run_action(this, QStringLiteral("Could not load suppliers: "), [this] {
         std::vector<TextTableModel::Row> rows;
         for (const Supplier& s : list_suppliers())
@@ -61,6 +63,8 @@ void SuppliersWindow::load_suppliers()
                 s.id });
         model_->set_rows(std::move(rows));
     });
+    for (int row = 0; selected != 0 && row < model_->rowCount(); ++row)
+        if (model_->row_id(row) == selected) table_->selectRow(row);
 }
 
 void SuppliersWindow::add_supplier()

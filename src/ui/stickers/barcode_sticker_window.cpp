@@ -45,9 +45,10 @@ BarcodeStickerWindow::BarcodeStickerWindow(const User& user, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(make_title(QStringLiteral("Barcode Sticker Generator"), this));
-    layout->addWidget(make_hint(QStringLiteral("Set how many stickers you need for each product, then generate a "
-                                               "PDF or print directly using the printer configured in Store Setup."),
-        this));
+    layout->addWidget(
+        make_hint(QStringLiteral("Set how many stickers you need for each product, then generate a "
+                                 "PDF or print directly using the printer configured in Store Setup."),
+            this));
 
     model_ = new StickerTableModel(this);
     delegate_ = new CopiesDelegate(StickerTableModel::MAX_COPIES, this);
@@ -89,7 +90,8 @@ BarcodeStickerWindow::BarcodeStickerWindow(const User& user, QWidget* parent)
 
 void BarcodeStickerWindow::load_products()
 {
-    run_action(this, QStringLiteral("Could not load products: "), [&] { model_->set_products(load_sticker_products()); });
+    run_action(this, QStringLiteral("Could not load products: "),
+        [&] { model_->set_products(load_sticker_products()); });
 }
 
 std::vector<StickerLabel> BarcodeStickerWindow::_build_label_list() const
@@ -105,28 +107,38 @@ std::vector<StickerLabel> BarcodeStickerWindow::_build_label_list() const
     return labels;
 }
 
-void BarcodeStickerWindow::_draw_labels(QPainter& painter, QPrinter& printer, const std::vector<StickerLabel>& labels)
+void BarcodeStickerWindow::_draw_labels(
+    QPainter& painter, QPrinter& printer, const std::vector<StickerLabel>& labels)
 {
     WorkProgress progress(this, QStringLiteral("Barcode Stickers"), QStringLiteral("Drawing stickers…"));
     const ProgressFn report = progress.callback();
     draw_stickers(painter, printer, labels, [&](int drawn) { report(drawn, qint64(labels.size()), {}); });
 }
 
+void BarcodeStickerWindow::commit_open_editor()
+{
+    // A copies box still being edited holds a number not yet in the model.
+    const QModelIndex current = table_->currentIndex();
+    if (QWidget* editor = current.isValid() ? table_->indexWidget(current) : nullptr)
+        delegate_->setModelData(editor, model_, current);
+}
+
 bool BarcodeStickerWindow::have_labels(const std::vector<StickerLabel>& labels)
 {
     if (!labels.empty()) return true;
-    prompts().information(this, QStringLiteral("Nothing Selected"), QStringLiteral("Set copies for at least one product."));
+    prompts().information(
+        this, QStringLiteral("Nothing Selected"), QStringLiteral("Set copies for at least one product."));
     return false;
 }
 
 void BarcodeStickerWindow::generate_pdf()
 {
-    // An editor still open holds a number not yet in the model.
-    table_->setCurrentIndex(table_->currentIndex().siblingAtColumn(0));
+    commit_open_editor();
     const std::vector<StickerLabel> labels = _build_label_list();
     if (!have_labels(labels)) return;
     QString path = prompts().save_file_name(this, QStringLiteral("Save Barcode Stickers"),
-        QDir::current().filePath(QStringLiteral("Barcode_Stickers.pdf")), QStringLiteral("PDF Files (*.pdf)"));
+        QDir::current().filePath(QStringLiteral("Barcode_Stickers.pdf")),
+        QStringLiteral("PDF Files (*.pdf)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
 
@@ -154,7 +166,7 @@ void BarcodeStickerWindow::generate_pdf()
 
 void BarcodeStickerWindow::print_stickers()
 {
-    table_->setCurrentIndex(table_->currentIndex().siblingAtColumn(0));
+    commit_open_editor();
     const std::vector<StickerLabel> labels = _build_label_list();
     if (!have_labels(labels)) return;
     run_action(this, QStringLiteral("Could not print stickers: "), [&] {
@@ -169,15 +181,16 @@ void BarcodeStickerWindow::print_stickers()
         printer->setPageMargins(PAGE_MARGINS, QPageLayout::Millimeter);
         QPainter painter;
         if (!painter.begin(printer.get())) {
-            prompts().critical(this, QStringLiteral("Error"), QStringLiteral("Could not start the print job."));
+            prompts().critical(
+                this, QStringLiteral("Error"), QStringLiteral("Could not start the print job."));
             return;
         }
         {
             EndPainting end { painter };
             _draw_labels(painter, *printer, labels);
         }
-        prompts().information(
-            this, QStringLiteral("Printed"), QStringLiteral("Sent %1 sticker(s) to the printer.").arg(labels.size()));
+        prompts().information(this, QStringLiteral("Printed"),
+            QStringLiteral("Sent %1 sticker(s) to the printer.").arg(labels.size()));
     });
 }
 

@@ -36,6 +36,7 @@ public:
     QPushButton* print_button() const { return print_; }
 
 private:
+    void commit_open_editor();
     // Empty list: says "Nothing Selected" and returns false.
     bool have_labels(const std::vector<StickerLabel>& labels);
 

@@ -30,7 +30,8 @@ QRect CopiesDelegate::box_rect(const QRect& cell)
     return QRect(cell.left() + (cell.width() - w) / 2, cell.top() + (cell.height() - h) / 2, w, h);
 }
 
-void CopiesDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void CopiesDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     // The cell's own background (selection, alternating rows) first, without its text.
     QStyleOptionViewItem cell = option;
@@ -40,16 +41,43 @@ void CopiesDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     QStyle* style = view ? view->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
 
-    if (!painter_box_) {
-        auto& box = const_cast<std::unique_ptr<QSpinBox>&>(painter_box_);
-        box.reset(make_spin_box(nullptr));
-        box->setAttribute(Qt::WA_DontShowOnScreen);
-        box->ensurePolished();
-    }
     const QRect r = box_rect(option.rect);
-    painter_box_->setValue(index.data(Qt::EditRole).toInt());
-    painter_box_->resize(r.size());
-    painter_box_->render(painter, r.topLeft(), QRegion(), QWidget::DrawChildren);
+    const bool enabled = option.state & QStyle::State_Enabled;
+    painter->drawPixmap(r.topLeft(),
+        box_picture(
+            index.data(Qt::EditRole).toInt(), r.size(), painter->device()->devicePixelRatioF(), enabled));
+}
+
+const QPixmap& CopiesDelegate::box_picture(int value, const QSize& size, qreal dpr, bool enabled) const
+{
+    const QString style = qApp->styleSheet();
+    if (style != pictures_style_ || pictures_.size() > 600) {
+        // Another look, or many sizes seen: start again.
+        pictures_.clear();
+        pictures_style_ = style;
+        painter_box_.reset();
+    }
+    const QString key = QStringLiteral("%1/%2x%3/%4/%5")
+                            .arg(value)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(dpr)
+                            .arg(enabled);
+    auto it = pictures_.find(key);
+    if (it != pictures_.end()) return *it;
+    if (!painter_box_) {
+        painter_box_.reset(make_spin_box(nullptr));
+        painter_box_->setAttribute(Qt::WA_DontShowOnScreen);
+    }
+    painter_box_->setEnabled(enabled);
+    painter_box_->setValue(value);
+    painter_box_->resize(size);
+    painter_box_->ensurePolished();
+    QPixmap picture(size * dpr);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    painter_box_->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return *pictures_.insert(key, picture);
 }
 
 QSize CopiesDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -78,7 +106,8 @@ void CopiesDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
     model->setData(index, box->value(), Qt::EditRole);
 }
 
-void CopiesDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
+void CopiesDelegate::updateEditorGeometry(
+    QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     editor->setGeometry(box_rect(option.rect));
 }

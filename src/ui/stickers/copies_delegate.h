@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <memory>
 
@@ -19,20 +21,28 @@ public:
     explicit CopiesDelegate(int maximum, QObject* parent = nullptr);
     ~CopiesDelegate() override;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(
+        QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void updateEditorGeometry(
+        QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // Where the box sits inside a cell.
     static QRect box_rect(const QRect& cell);
 
 private:
     QSpinBox* make_spin_box(QWidget* parent) const;
+    // The painted box for a value and size, rendered once from an unshown spin box.
+    const QPixmap& box_picture(int value, const QSize& size, qreal dpr, bool enabled) const;
+
     int maximum_;
-    std::unique_ptr<QSpinBox> painter_box_; // an unshown spin box rendered into each row
+    mutable std::unique_ptr<QSpinBox> painter_box_;
+    mutable QHash<QString, QPixmap> pictures_;
+    mutable QString pictures_style_; // the application style sheet the pictures were made under
 };
 
 } // namespace pos::ui

@@ -69,10 +69,6 @@ void draw_one(QPainter& p, const StickerGrid& g, const QPointF& at, const Sticke
 {
     p.save();
     p.translate(at);
-    p.setPen(QPen(Qt::gray));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(0, 0, g.w, g.h));
-
     const QRectF bars(4, 4, g.w - 8, 0.55 * g.h);
     if (barcode) {
         p.drawImage(bars, *barcode);
@@ -80,6 +76,10 @@ void draw_one(QPainter& p, const StickerGrid& g, const QPointF& at, const Sticke
         p.setPen(QPen(Qt::red));
         p.drawText(bars, Qt::AlignCenter, QStringLiteral("Barcode error"));
     }
+    // The outline after the bars, so their white quiet zone does not cover it.
+    p.setPen(QPen(Qt::gray));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0, 0, g.w, g.h));
 
     p.setPen(QPen(Qt::black));
     p.setFont(name_font);

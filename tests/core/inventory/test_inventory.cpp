@@ -20,7 +20,8 @@ namespace {
 QStringList names(const std::vector<ProductListRow>& rows)
 {
     QStringList out;
-    for (const ProductListRow& r : rows) out << r.name;
+    for (const ProductListRow& r : rows)
+        out << r.name;
     return out;
 }
 
@@ -38,7 +39,8 @@ std::vector<Ledger> ledger_of(qint64 product)
     Query q = s.query(QStringLiteral("SELECT change_qty, reason, notes, reference_id FROM inventory_ledger "
                                      "WHERE product_id = ? ORDER BY id"),
         { product });
-    while (q.next()) out.push_back({ q.value(0).toDouble(), q.value(1).toString(), q.value(2), q.value(3) });
+    while (q.next())
+        out.push_back({ q.value(0).toDouble(), q.value(1).toString(), q.value(2), q.value(3) });
     return out;
 }
 
@@ -57,7 +59,9 @@ private Q_SLOTS:
         const qint64 fruit = test::add_category(QStringLiteral("Fruit"));
         const QStringList inserted { "banana", "Cherry", "apple", "Banana", "date", "Apple", "egg" };
         for (const QString& n : inserted)
-            test::add_product({ .name = n, .sku = QStringLiteral("S-") + n, .category_id = fruit,
+            test::add_product({ .name = n,
+                .sku = QStringLiteral("S-") + n,
+                .category_id = fruit,
                 .is_active = n != QLatin1String("date") });
         test::add_product({ .name = QStringLiteral("apple"), .sku = QStringLiteral("S-apple2") });
         Session s = get_session();
@@ -85,7 +89,10 @@ private Q_SLOTS:
         ProductListPager pager;
         pager.reload();
         QCOMPARE(pager.size(), 8);
-        for (int i = 0; i < 8; ++i) QCOMPARE(pager.row(i)->id, all[size_t(i)].id);
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(pager.row(i)->id, all[size_t(i)].id);
+            QCOMPARE(pager.index_of(all[size_t(i)].id), std::optional<int>(i));
+        }
         QVERIFY(!pager.row(8));
     }
 
@@ -95,22 +102,27 @@ private Q_SLOTS:
         {
             Session s = get_session();
             for (int i = 0; i < 700; ++i)
-                s.insert("products", { { "sku", QStringLiteral("P%1").arg(i) }, { "name", QStringLiteral("N%1").arg(i % 97) },
-                    { "sale_price", 1.0 }, { "stock_qty", double(i) }, { "reorder_level", 350.0 }, { "is_active", 1 } });
+                s.insert("products",
+                    { { "sku", QStringLiteral("P%1").arg(i) }, { "name", QStringLiteral("N%1").arg(i % 97) },
+                        { "sale_price", 1.0 }, { "stock_qty", double(i) }, { "reorder_level", 350.0 },
+                        { "is_active", 1 } });
             s.commit();
         }
         Session s = get_session();
         const auto all = query_product_list(s, {}, ProductListSort::Name, std::nullopt, 1000);
         s.close();
-        for (const ProductListFilter& filter : { ProductListFilter {}, ProductListFilter { .low_stock_only = true } }) {
+        for (const ProductListFilter& filter :
+            { ProductListFilter {}, ProductListFilter { .low_stock_only = true } }) {
             Session s2 = get_session();
             const auto expected = query_product_list(s2, filter, ProductListSort::Name, std::nullopt, 1000);
             s2.close();
             ProductListPager pager(filter);
             pager.reload();
             QCOMPARE(pager.size(), int(expected.size()));
-            for (int i : { pager.size() - 1, 300, 0, 257 }) QCOMPARE(pager.row(i)->id, expected[size_t(i)].id);
-            for (int i = 0; i < pager.size(); ++i) QCOMPARE(pager.row(i)->id, expected[size_t(i)].id);
+            for (int i : { pager.size() - 1, 300, 0, 257 })
+                QCOMPARE(pager.row(i)->id, expected[size_t(i)].id);
+            for (int i = 0; i < pager.size(); ++i)
+                QCOMPARE(pager.row(i)->id, expected[size_t(i)].id);
         }
         QCOMPARE(int(all.size()), 700);
     }
@@ -127,6 +139,9 @@ private Q_SLOTS:
         QCOMPARE(names(query_product_list(s, low, ProductListSort::Name, std::nullopt, 100)),
             QStringList({ "Below", "Equal", "Zeros" }));
         QCOMPARE(count_product_list(s, low), 3);
+        const qint64 above
+            = s.scalar(QStringLiteral("SELECT id FROM products WHERE name = 'Above'")).toLongLong();
+        QVERIFY(!product_list_index_of(s, low, ProductListSort::Name, above));
     }
 
     void adjust_stock_writes_stock_and_ledger_together()
@@ -206,7 +221,8 @@ private Q_SLOTS:
         const QVariantMap data { { "sku", "A" }, { "barcode", QVariant() }, { "name", "N" },
             { "category_id", qint64(3) }, { "preferred_supplier_id", QVariant() }, { "unit_id", qint64(2) },
             { "cost_price", 1.5 }, { "sale_price", 2.5 }, { "tax_rate", 5.0 }, { "discount_percent", 10.0 },
-            { "reorder_level", 4.0 }, { "is_active", false }, { "sell_by_amount", true }, { "image_path", QVariant() } };
+            { "reorder_level", 4.0 }, { "is_active", false }, { "sell_by_amount", true },
+            { "image_path", QVariant() } };
         const Product p = product_fields_from_map(data);
         QVERIFY(!p.barcode && !p.preferred_supplier_id && !p.image_path);
         QCOMPARE(p.category_id, std::optional<qint64>(3));
@@ -273,11 +289,15 @@ private Q_SLOTS:
         }
         const QString copy = copy_product_image(src);
         QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(PRODUCT_IMAGE_DIR()).absoluteFilePath());
-        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.JPG$")).match(QFileInfo(copy).fileName()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.JPG$"))
+                    .match(QFileInfo(copy).fileName())
+                    .hasMatch());
         QFile c(copy);
         QVERIFY(c.open(QIODevice::ReadOnly));
         QCOMPARE(c.readAll(), QByteArray("not really a picture"));
-        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(product_image_name(QStringLiteral("/x/noext"))).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$"))
+                    .match(product_image_name(QStringLiteral("/x/noext")))
+                    .hasMatch());
 
         // The picture folder's place taken by a file: the folder cannot be created.
         QDir(PRODUCT_IMAGE_DIR()).removeRecursively();

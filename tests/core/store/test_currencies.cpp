@@ -6,8 +6,14 @@ using namespace pos;
 
 namespace {
 
-QString country(int i) { return QString::fromUtf8(CURRENCIES[i].country); }
-QString symbol(int i) { return QString::fromUtf8(CURRENCIES[i].symbol); }
+QString country(int i)
+{
+    return QString::fromUtf8(CURRENCIES[i].country);
+}
+QString symbol(int i)
+{
+    return QString::fromUtf8(CURRENCIES[i].symbol);
+}
 
 } // namespace
 
@@ -21,15 +27,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("label");
-        QTest::newRow("first") << 0 << "Afghanistan" << "AFN" << "؋" << "Afghanistan — AFN (؋)";
-        QTest::newRow("last") << 130 << "Zimbabwe" << "ZWL" << "Z$" << "Zimbabwe — ZWL (Z$)";
-        QTest::newRow("pakistan") << 85 << "Pakistan" << "PKR" << "Rs. " << "Pakistan — PKR (Rs.)";
-        QTest::newRow("sri lanka") << 107 << "Sri Lanka" << "LKR" << "Rs. " << "Sri Lanka — LKR (Rs.)";
-        QTest::newRow("switzerland") << 110 << "Switzerland" << "CHF" << "CHF " << "Switzerland — CHF (CHF)";
-        QTest::newRow("emirates") << 121 << "United Arab Emirates" << "AED" << "AED "
+        QTest::newRow("first") << 0 << "Afghanistan"
+                               << "AFN"
+                               << "؋"
+                               << "Afghanistan — AFN (؋)";
+        QTest::newRow("last") << 130 << "Zimbabwe"
+                              << "ZWL"
+                              << "Z$"
+                              << "Zimbabwe — ZWL (Z$)";
+        QTest::newRow("pakistan") << 85 << "Pakistan"
+                                  << "PKR"
+                                  << "Rs. "
+                                  << "Pakistan — PKR (Rs.)";
+        QTest::newRow("sri lanka") << 107 << "Sri Lanka"
+                                   << "LKR"
+                                   << "Rs. "
+                                   << "Sri Lanka — LKR (Rs.)";
+        QTest::newRow("switzerland") << 110 << "Switzerland"
+                                     << "CHF"
+                                     << "CHF "
+                                     << "Switzerland — CHF (CHF)";
+        QTest::newRow("emirates") << 121 << "United Arab Emirates"
+                                  << "AED"
+                                  << "AED "
                                   << "United Arab Emirates — AED (AED)";
-        QTest::newRow("apostrophe") << 125 << "Uzbekistan" << "UZS" << "so'm" << "Uzbekistan — UZS (so'm)";
-        QTest::newRow("north macedonia") << 82 << "North Macedonia" << "MKD" << "ден" << "North Macedonia — MKD (ден)";
+        QTest::newRow("apostrophe") << 125 << "Uzbekistan"
+                                    << "UZS"
+                                    << "so'm"
+                                    << "Uzbekistan — UZS (so'm)";
+        QTest::newRow("north macedonia") << 82 << "North Macedonia"
+                                         << "MKD"
+                                         << "ден"
+                                         << "North Macedonia — MKD (ден)";
     }
     void rows()
     {

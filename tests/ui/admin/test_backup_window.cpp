@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,10 +28,11 @@ using pos::ui::BackupWindow;
 
 namespace {
 
-const QString CONFIRM_TEXT = QStringLiteral(
-    "This will REPLACE all current data (products, sales, users, everything) with the contents of this backup.\n\n"
-    "Your current data will be safety-backed-up automatically before this happens.\n\n"
-    "The app will close after restoring — you'll need to reopen it. Continue?");
+const QString CONFIRM_TEXT
+    = QStringLiteral("This will REPLACE all current data (products, sales, users, everything) with the "
+                     "contents of this backup.\n\n"
+                     "Your current data will be safety-backed-up automatically before this happens.\n\n"
+                     "The app will close after restoring — you'll need to reopen it. Continue?");
 
 QPushButton* find_button(const QWidget* parent, const QString& text)
 {
@@ -47,7 +49,8 @@ ui::MainWindow* shown_main_window()
 }
 
 // Logs in through the real login dialog's keypad; `then` runs inside the main window's event loop.
-std::function<int(QDialog*)> log_in_as(const QString& name, const QString& pin, std::function<void(ui::MainWindow*)> then)
+std::function<int(QDialog*)> log_in_as(
+    const QString& name, const QString& pin, std::function<void(ui::MainWindow*)> then)
 {
     return [=](QDialog* d) {
         auto* login = qobject_cast<ui::LoginDialog*>(d);
@@ -70,7 +73,8 @@ QString sales_in(const QString& db_path)
     QStringList out;
     if (sqlite3_open_v2(db_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT invoice_no FROM sales ORDER BY id", -1, &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT invoice_no FROM sales ORDER BY id", -1, &st, nullptr)
+            == SQLITE_OK) {
             while (sqlite3_step(st) == SQLITE_ROW)
                 out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
             sqlite3_finalize(st);
@@ -144,13 +148,15 @@ private Q_SLOTS:
             labels << l->text();
         QCOMPARE(labels.value(0), QStringLiteral("Backup & Restore"));
         QCOMPARE(w.hint()->text(),
-            QStringLiteral("A backup is a single .zip file containing your entire database (products, sales, customers, "
-                           "users, everything) plus product images. Store backups somewhere safe — a USB drive or "
-                           "cloud folder, not just this PC."));
+            QStringLiteral(
+                "A backup is a single .zip file containing your entire database (products, sales, customers, "
+                "users, everything) plus product images. Store backups somewhere safe — a USB drive or "
+                "cloud folder, not just this PC."));
         QCOMPARE(w.warning()->text(),
-            QStringLiteral("Restoring REPLACES all current data with whatever is in the backup file. Your current data "
-                           "is automatically saved as a safety backup first, so this can always be undone — but it's "
-                           "still not something to click casually."));
+            QStringLiteral(
+                "Restoring REPLACES all current data with whatever is in the backup file. Your current data "
+                "is automatically saved as a safety backup first, so this can always be undone — but it's "
+                "still not something to click casually."));
         QVERIFY(w.hint()->wordWrap() && w.warning()->wordWrap());
         QCOMPARE(w.warning()->textFormat(), Qt::PlainText);
         QCOMPARE(w.backup_button()->text(), QStringLiteral("Create Backup…"));
@@ -163,9 +169,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no extension") << "shop" << "shop.zip";
-        QTest::newRow("upper case kept") << "shop.ZIP" << "shop.ZIP";
-        QTest::newRow("other extension") << "shop.bak" << "shop.bak.zip";
+        QTest::newRow("no extension") << "shop"
+                                      << "shop.zip";
+        QTest::newRow("upper case kept") << "shop.ZIP"
+                                         << "shop.ZIP";
+        QTest::newRow("other extension") << "shop.bak"
+                                         << "shop.bak.zip";
     }
     void chosen_name_gets_zip()
     {
@@ -180,6 +189,37 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Backup Created"));
         QCOMPARE(prompts_->last().text, QStringLiteral("Backup saved to:\n") + path);
+    }
+
+    // Backups and restores show a modal progress dialog fed by the work itself, while the event loop runs.
+    void long_work_shows_progress()
+    {
+        QStringList seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible() && d->isModal())
+                    seen << d->windowTitle() + QStringLiteral(": ") + d->labelText();
+        });
+        watch.start(0);
+        BackupWindow w(admin_);
+        w.set_on_restored([] {});
+        w.show();
+        const QString archive = out_->filePath(QStringLiteral("p.zip"));
+        prompts_->answer(archive);
+        QTest::mouseClick(w.backup_button(), Qt::LeftButton);
+        prompts_->answer(archive);
+        prompts_->answer(true);
+        QTest::mouseClick(w.restore_button(), Qt::LeftButton);
+        watch.stop();
+        QCOMPARE(prompts_->last().title, QStringLiteral("Restore Complete"));
+        auto any = [&](const QString& text) {
+            return std::any_of(seen.begin(), seen.end(), [&](const QString& s) { return s.contains(text); });
+        };
+        QVERIFY2(any(QStringLiteral("Create Backup: Copying the database")), qPrintable(seen.join('\n')));
+        QVERIFY2(
+            any(QStringLiteral("Restore From Backup: Extracting file 1 of 1")), qPrintable(seen.join('\n')));
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void cancelled_or_failed_backup()
@@ -245,8 +285,10 @@ private Q_SLOTS:
             QTest::mouseClick(w.restore_button(), Qt::LeftButton);
         }
         QCOMPARE(prompts_->last().title, QStringLiteral("Restore Failed"));
-        QVERIFY2(prompts_->last().text.startsWith(QStringLiteral("Could not restore backup:\n")), qPrintable(prompts_->last().text));
-        QVERIFY(prompts_->last().text.endsWith(QStringLiteral("\n\nYour original data has not been modified.")));
+        QVERIFY2(prompts_->last().text.startsWith(QStringLiteral("Could not restore backup:\n")),
+            qPrintable(prompts_->last().text));
+        QVERIFY(
+            prompts_->last().text.endsWith(QStringLiteral("\n\nYour original data has not been modified.")));
         QVERIFY(!ended);
         close_all_connections();
         QVERIFY(read_all(DB_PATH()) == db_before);
@@ -257,8 +299,9 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Restore Complete"));
         QCOMPARE(prompts_->last().text,
-            QStringLiteral("Data restored successfully.\n\nYour previous data was saved to:\n%1\n\nThe app will now "
-                           "close. Please reopen it.")
+            QStringLiteral(
+                "Data restored successfully.\n\nYour previous data was saved to:\n%1\n\nThe app will now "
+                "close. Please reopen it.")
                 .arg(app_path(QStringLiteral("pre_restore_backup_20250131_174502.zip"))));
         QVERIFY(ended);
     }
@@ -273,7 +316,8 @@ private Q_SLOTS:
         {
             const qint64 product = test::add_product({ .name = QStringLiteral("Soap"), .sale_price = 3 });
             test::add_sale(QStringLiteral("INV-OLDSHOP"), { { product, 1 } });
-            test::add_user(QStringLiteral("Restored Clerk"), QStringLiteral("cashier"), QStringLiteral("4321"));
+            test::add_user(
+                QStringLiteral("Restored Clerk"), QStringLiteral("cashier"), QStringLiteral("4321"));
             close_all_connections();
             QVERIFY(QFile::copy(DB_PATH(), QDir(older.path()).filePath(QStringLiteral("pos.db"))));
             set_app_dir_for_tests(older.path());
@@ -287,21 +331,23 @@ private Q_SLOTS:
             set_app_dir_for_tests(app_->dir());
         }
         // The current installation has moved on since.
-        test::add_sale(QStringLiteral("INV-CURRENT"), { { test::add_product({ .name = QStringLiteral("Rice") }), 2 } });
+        test::add_sale(
+            QStringLiteral("INV-CURRENT"), { { test::add_product({ .name = QStringLiteral("Rice") }), 2 } });
         close_all_connections();
 
         QString shown_title;
-        prompts_->on_dialog(log_in_as(QStringLiteral("Admin"), QStringLiteral("5926"), [&](ui::MainWindow* w) {
-            QPushButton* entry = w->nav_button(QStringLiteral("Backup & Restore"));
-            QVERIFY(entry);
-            QTest::mouseClick(entry, Qt::LeftButton);
-            auto* screen = qobject_cast<BackupWindow*>(w->current_screen());
-            QVERIFY(screen);
-            prompts_->answer(archive);
-            prompts_->answer(true);
-            QTest::mouseClick(screen->restore_button(), Qt::LeftButton);
-            shown_title = prompts_->last().title;
-        }));
+        prompts_->on_dialog(
+            log_in_as(QStringLiteral("Admin"), QStringLiteral("5926"), [&](ui::MainWindow* w) {
+                QPushButton* entry = w->nav_button(QStringLiteral("Backup & Restore"));
+                QVERIFY(entry);
+                QTest::mouseClick(entry, Qt::LeftButton);
+                auto* screen = qobject_cast<BackupWindow*>(w->current_screen());
+                QVERIFY(screen);
+                prompts_->answer(archive);
+                prompts_->answer(true);
+                QTest::mouseClick(screen->restore_button(), Qt::LeftButton);
+                shown_title = prompts_->last().title;
+            }));
         QTimer watchdog;
         watchdog.setSingleShot(true);
         connect(&watchdog, &QTimer::timeout, [] { QApplication::closeAllWindows(); });
@@ -313,15 +359,18 @@ private Q_SLOTS:
         QCOMPARE(sales_in(DB_PATH()), QStringLiteral("INV-OLDSHOP"));
 
         // Started again: the real program, installed in the restored folder.
-        const auto [console, waiting_for_login] = start_program_in(app_->dir(), QStringLiteral("Added columns"));
-        QVERIFY2(console.contains(QStringLiteral("Added columns: products.sell_by_amount")), qPrintable(console));
+        const auto [console, waiting_for_login]
+            = start_program_in(app_->dir(), QStringLiteral("Added columns"));
+        QVERIFY2(
+            console.contains(QStringLiteral("Added columns: products.sell_by_amount")), qPrintable(console));
         QVERIFY2(waiting_for_login, qPrintable(console));
 
         // And the restored clerk logs in.
-        prompts_->on_dialog(log_in_as(QStringLiteral("Restored Clerk"), QStringLiteral("4321"), [&](ui::MainWindow* w) {
-            shown_title = w->windowTitle();
-            w->close();
-        }));
+        prompts_->on_dialog(
+            log_in_as(QStringLiteral("Restored Clerk"), QStringLiteral("4321"), [&](ui::MainWindow* w) {
+                shown_title = w->windowTitle();
+                w->close();
+            }));
         QCOMPARE(ui::run_session_loop(), 0);
         QVERIFY2(shown_title.endsWith(QStringLiteral("Restored Clerk (Cashier)")), qPrintable(shown_title));
     }
@@ -346,7 +395,8 @@ private Q_SLOTS:
         set_restore_step_hook_for_tests({});
         QVERIFY(QFileInfo::exists(app_path(QStringLiteral("_restore_marker"))));
 
-        const auto [console, running] = start_program_in(app_->dir(), QStringLiteral("database already up to date"));
+        const auto [console, running]
+            = start_program_in(app_->dir(), QStringLiteral("database already up to date"));
         const int finished = console.indexOf(QStringLiteral("An interrupted restore was completed"));
         QVERIFY2(finished >= 0, qPrintable(console));
         QVERIFY2(finished < console.indexOf(QStringLiteral("No columns needed adding")), qPrintable(console));
@@ -354,7 +404,9 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_marker"))));
         QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_tmp"))));
         Session s = get_session();
-        QCOMPARE(s.scalar(QStringLiteral("SELECT group_concat(name) FROM customers WHERE name LIKE '%data%' OR name LIKE '%backup%'")).toString(),
+        QCOMPARE(s.scalar(QStringLiteral("SELECT group_concat(name) FROM customers WHERE name LIKE '%data%' "
+                                         "OR name LIKE '%backup%'"))
+                     .toString(),
             QStringLiteral("From the backup"));
     }
 

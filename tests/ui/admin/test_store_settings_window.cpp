@@ -36,8 +36,9 @@ const QString NOTE = QStringLiteral(
 QStringList stored_row()
 {
     Session s = get_session();
-    Query q = s.query("SELECT address, city, country, phone, email, website, receipt_printer_name, theme_mode, "
-                      "currency_country, currency_code, currency_symbol FROM store_settings WHERE id = 1");
+    Query q
+        = s.query("SELECT address, city, country, phone, email, website, receipt_printer_name, theme_mode, "
+                  "currency_country, currency_code, currency_symbol FROM store_settings WHERE id = 1");
     if (!q.next()) return {};
     QStringList out;
     for (int c = 0; c < q.column_count(); ++c)
@@ -98,7 +99,8 @@ private Q_SLOTS:
                 QVERIFY(e->text().isEmpty());
             QCOMPARE(w.currency_box()->count(), 131);
             QCOMPARE(w.currency_box()->currentText(), QStringLiteral("Pakistan — PKR (Rs.)"));
-            QCOMPARE(w.currency_box()->currentData().toStringList(), (QStringList { "Pakistan", "PKR", "Rs. " }));
+            QCOMPARE(
+                w.currency_box()->currentData().toStringList(), (QStringList { "Pakistan", "PKR", "Rs. " }));
             QCOMPARE(items(w.printer_box()),
                 (QStringList { "System Default (prints silently)", "Ask every time (show print dialog)" }
                     + list_available_printers()));
@@ -108,9 +110,11 @@ private Q_SLOTS:
             QCOMPARE(w.printer_box()->itemData(2).toString(), list_available_printers().value(0));
             QCOMPARE(w.printer_box()->currentIndex(), 0);
             QCOMPARE(w.currency_hint()->text(),
-                QStringLiteral("This determines the currency symbol shown throughout the app — the Sale screen, "
-                               "receipts, and all reports."));
-            QCOMPARE(w.printer_hint()->text(), QStringLiteral("No default printer detected on this PC.") + NOTE);
+                QStringLiteral(
+                    "This determines the currency symbol shown throughout the app — the Sale screen, "
+                    "receipts, and all reports."));
+            QCOMPARE(
+                w.printer_hint()->text(), QStringLiteral("No default printer detected on this PC.") + NOTE);
 
             w.address_edit()->setText("  12 Mall Road ");
             w.website_edit()->setText("   ");
@@ -120,8 +124,8 @@ private Q_SLOTS:
             QCOMPARE(prompts_->last().text, QStringLiteral("Store settings updated."));
         }
         QCOMPARE(stored_row(),
-            (QStringList { "12 Mall Road", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "light", "Pakistan",
-                "PKR", "Rs. " }));
+            (QStringList { "12 Mall Road", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "light",
+                "Pakistan", "PKR", "Rs. " }));
         QCOMPARE(get_theme_mode(), QStringLiteral("light"));
         QCOMPARE(fmt_money(5.0), QStringLiteral("Rs. 5.00"));
     }
@@ -132,8 +136,8 @@ private Q_SLOTS:
         StoreSettingsWindow w(admin_);
         w.save_button()->click();
         QCOMPARE(stored_row(),
-            (QStringList { "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "dark", "Pakistan", "PKR",
-                "Rs. " }));
+            (QStringList {
+                "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "dark", "Pakistan", "PKR", "Rs. " }));
         QCOMPARE(get_theme_mode(), QStringLiteral("dark"));
     }
 

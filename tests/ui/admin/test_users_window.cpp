@@ -122,8 +122,8 @@ private Q_SLOTS:
     void lists_every_user_by_name()
     {
         UsersWindow w(admin_);
-        QCOMPARE(w.model()->headers(),
-            (QStringList { "Name", "Role Template", "Active", "Permission Count" }));
+        QCOMPARE(
+            w.model()->headers(), (QStringList { "Name", "Role Template", "Active", "Permission Count" }));
         QCOMPARE(w.table()->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
         QCOMPARE(w.table()->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(w.model()->rowCount(), 3);
@@ -156,7 +156,8 @@ private Q_SLOTS:
         QCOMPARE(int(d.permission_boxes().size()), int(PERMISSIONS.size()));
         for (size_t i = 0; i < PERMISSIONS.size(); ++i) {
             // "&" shows as written, not as a shortcut.
-            QCOMPARE(d.permission_boxes()[i]->text(), ui::escape_mnemonic(QString::fromUtf8(PERMISSIONS[i].name)));
+            QCOMPARE(
+                d.permission_boxes()[i]->text(), ui::escape_mnemonic(QString::fromUtf8(PERMISSIONS[i].name)));
             QCOMPARE(d.permission_boxes()[i]->toolTip(), QString::fromUtf8(PERMISSIONS[i].description));
         }
         auto* scroll = d.findChild<QScrollArea*>();
@@ -177,7 +178,9 @@ private Q_SLOTS:
     {
         UsersWindow w(admin_);
         // The manager template, then the two boxes it clears ticked again: stored as ticked.
-        prompts_->on_dialog(fill({ .name = "  Mona  ", .pin = "  1234 ", .role = "manager",
+        prompts_->on_dialog(fill({ .name = "  Mona  ",
+            .pin = "  1234 ",
+            .role = "manager",
             .tick = { "users.manage", "backup.manage" } }));
         w.add_button()->click();
         QVERIFY(prompts_->of_kind("warning").empty());
@@ -207,8 +210,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("pin");
-        QTest::newRow("no name") << "   " << "9999";
-        QTest::newRow("no pin") << "Nia" << "  ";
+        QTest::newRow("no name") << "   "
+                                 << "9999";
+        QTest::newRow("no pin") << "Nia"
+                                << "  ";
     }
     void add_requires_name_and_pin()
     {
@@ -235,7 +240,9 @@ private Q_SLOTS:
         select(w, "Zara");
         // Empty PIN keeps the hash; the boxes start from the user's own codes; permissions replaced.
         QStringList seen;
-        prompts_->on_dialog(fill({ .name = " Zara K ", .pin = "", .active = true,
+        prompts_->on_dialog(fill({ .name = " Zara K ",
+                                     .pin = "",
+                                     .active = true,
                                      .untick = { "reports.view", "expenses.manage" } },
             &seen));
         w.edit_button()->click();

@@ -25,7 +25,8 @@ namespace {
 QStringList button_texts(const QWidget* w)
 {
     QStringList out;
-    for (const QPushButton* b : w->findChildren<QPushButton*>()) out << b->text();
+    for (const QPushButton* b : w->findChildren<QPushButton*>())
+        out << b->text();
     out.sort();
     return out;
 }
@@ -45,7 +46,8 @@ void select(QTableView* view, const QString& text, int column = 0)
 QStringList column(const ui::TextTableModel* model, int c)
 {
     QStringList out;
-    for (const QStringList& row : model->all_texts()) out << row.at(c);
+    for (const QStringList& row : model->all_texts())
+        out << row.at(c);
     return out;
 }
 
@@ -65,12 +67,23 @@ private Q_SLOTS:
         prompts_ = std::make_unique<test::ScriptedPrompts>();
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
         drinks_ = test::add_category(QStringLiteral("Drinks"));
-        cola_ = test::add_product({ .name = QStringLiteral("Cola"), .sku = QStringLiteral("C-1"),
-            .barcode = QStringLiteral("4001"), .sale_price = 1234.5, .cost_price = 2.5, .discount_percent = 2.5,
-            .stock_qty = 12, .reorder_level = 12, .category_id = drinks_ });
-        test::add_product({ .name = QStringLiteral("apple juice"), .sku = QStringLiteral("A-1"),
-            .stock_qty = 1000000, .reorder_level = 3, .is_active = false });
-        tea_ = test::add_product({ .name = QStringLiteral("Tea"), .sku = QStringLiteral("T-1"), .stock_qty = 2,
+        cola_ = test::add_product({ .name = QStringLiteral("Cola"),
+            .sku = QStringLiteral("C-1"),
+            .barcode = QStringLiteral("4001"),
+            .sale_price = 1234.5,
+            .cost_price = 2.5,
+            .discount_percent = 2.5,
+            .stock_qty = 12,
+            .reorder_level = 12,
+            .category_id = drinks_ });
+        test::add_product({ .name = QStringLiteral("apple juice"),
+            .sku = QStringLiteral("A-1"),
+            .stock_qty = 1000000,
+            .reorder_level = 3,
+            .is_active = false });
+        tea_ = test::add_product({ .name = QStringLiteral("Tea"),
+            .sku = QStringLiteral("T-1"),
+            .stock_qty = 2,
             .reorder_level = 1 });
     }
     void cleanup()
@@ -87,12 +100,15 @@ private Q_SLOTS:
         const auto rows = w.products_model()->all_texts();
         QCOMPARE(int(rows.size()), 3);
         // Case-sensitive name order: upper case before lower case.
-        QCOMPARE(rows[0], QStringList({ "C-1", "4001", "Cola", "Drinks", "Rs. 2.50", "Rs. 1,234.50", "2.5", "12", "Yes" }));
+        QCOMPARE(rows[0],
+            QStringList({ "C-1", "4001", "Cola", "Drinks", "Rs. 2.50", "Rs. 1,234.50", "2.5", "12", "Yes" }));
         QCOMPARE(rows[1][2], QStringLiteral("Tea"));
-        QCOMPARE(rows[2], QStringList({ "A-1", "", "apple juice", "", "Rs. 0.00", "Rs. 10.00", "0", "1e+06", "No" }));
+        QCOMPARE(rows[2],
+            QStringList({ "A-1", "", "apple juice", "", "Rs. 0.00", "Rs. 10.00", "0", "1e+06", "No" }));
         QCOMPARE(w.products_model()->row_id(0), cola_);
         // Stock at its reorder level is low; above it or inactive is not.
-        QCOMPARE(w.low_stock_model()->all_texts(), std::vector<QStringList>({ { "C-1", "Cola", "12", "12" } }));
+        QCOMPARE(
+            w.low_stock_model()->all_texts(), std::vector<QStringList>({ { "C-1", "Cola", "12", "12" } }));
         QCOMPARE(column(w.categories_model(), 1).first(), QStringLiteral("Drinks"));
         QCOMPARE(w.units_model()->text(0, 0), QStringLiteral("Box"));
         QCOMPARE(w.units_model()->text(0, 1), QStringLiteral("bx"));
@@ -142,7 +158,8 @@ private Q_SLOTS:
         QCOMPARE(stock_of(tea_), -3.0);
         QCOMPARE(test::count_rows("inventory_ledger"), ledger + 1);
         Session s = get_session();
-        QCOMPARE(s.scalar(QStringLiteral("SELECT notes FROM inventory_ledger ORDER BY id DESC LIMIT 1")).toString(),
+        QCOMPARE(s.scalar(QStringLiteral("SELECT notes FROM inventory_ledger ORDER BY id DESC LIMIT 1"))
+                     .toString(),
             QStringLiteral("manual adjustment"));
         s.close();
         // The list shows the new stock and the row stays current.
@@ -170,7 +187,8 @@ private Q_SLOTS:
         w.add_product();
         QCOMPARE(w.products_model()->rowCount(), 4);
         select(w.products_view(), QStringLiteral("R-1"));
-        const Product p = test::get_product(w.products_model()->row_id(w.products_view()->currentIndex().row()));
+        const Product p
+            = test::get_product(w.products_model()->row_id(w.products_view()->currentIndex().row()));
         QCOMPARE(p.name, QStringLiteral("Rice"));
         QCOMPARE(p.stock_qty, 0.0);
         QCOMPARE(p.category_id, std::optional<qint64>(1)); // the first stored category
@@ -198,7 +216,8 @@ private Q_SLOTS:
         w.add_product();
         QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not save product: UNIQUE constraint failed: products.sku"));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("Could not save product: UNIQUE constraint failed: products.sku"));
         QCOMPARE(test::count_rows("products"), products);
         QCOMPARE(test::count_rows("volume_pricing_tiers"), qint64(0));
 
@@ -236,7 +255,8 @@ private Q_SLOTS:
     void edit_and_deactivate()
     {
         Session s = get_session();
-        s.insert("volume_pricing_tiers", { { "product_id", tea_ }, { "min_qty", 5.0 }, { "unit_price", 8.0 } });
+        s.insert(
+            "volume_pricing_tiers", { { "product_id", tea_ }, { "min_qty", 5.0 }, { "unit_price", 8.0 } });
         s.commit();
         InventoryWindow w(admin_);
         w.edit_product(); // no row: nothing
@@ -244,23 +264,58 @@ private Q_SLOTS:
         select(w.products_view(), QStringLiteral("T-1"));
         prompts_->on_dialog([&](QDialog* d) {
             auto* e = static_cast<ProductDialog*>(d);
-            e->name_edit()->setText(QStringLiteral("Green Tea"));
+            e->name_edit()->setText(QStringLiteral("Black Tea"));
             e->tier_view()->selectRow(0);
             e->remove_tier();
             return int(QDialog::Accepted);
         });
         w.edit_product();
         const Product p = test::get_product(tea_);
-        QCOMPARE(p.name, QStringLiteral("Green Tea"));
+        QCOMPARE(p.name, QStringLiteral("Black Tea"));
         QCOMPARE(p.stock_qty, 2.0);
         QVERIFY(p.volume_tiers.empty());
-        QCOMPARE(w.products_model()->text(1, 2), QStringLiteral("Green Tea"));
+        // The renamed product moved to the top and is still the current row.
+        QCOMPARE(w.products_model()->text(0, 2), QStringLiteral("Black Tea"));
+        QCOMPARE(ui::current_row_id(w.products_view()), tea_);
 
         select(w.products_view(), QStringLiteral("C-1"));
         w.deactivate_product();
         QVERIFY(!test::get_product(cola_).is_active);
-        QCOMPARE(w.products_model()->text(0, 8), QStringLiteral("No"));
+        QCOMPARE(w.products_model()->text(1, 8), QStringLiteral("No"));
         QVERIFY(prompts_->calls.size() == 1); // the editor only
+    }
+
+    // A write the database refuses part-way (the second statement of the unit of work) leaves the first
+    // one undone as well, and the screen usable.
+    void refused_writes_leave_nothing_half_written()
+    {
+        Session s = get_session();
+        s.insert(
+            "volume_pricing_tiers", { { "product_id", tea_ }, { "min_qty", 5.0 }, { "unit_price", 8.0 } });
+        s.exec(QStringLiteral("CREATE TRIGGER no_ledger BEFORE INSERT ON inventory_ledger "
+                              "BEGIN SELECT RAISE(ABORT, 'ledger is locked'); END"));
+        s.exec(QStringLiteral("CREATE TRIGGER no_tiers BEFORE INSERT ON volume_pricing_tiers "
+                              "BEGIN SELECT RAISE(ABORT, 'tiers are locked'); END"));
+        s.commit();
+        InventoryWindow w(admin_);
+        select(w.products_view(), QStringLiteral("T-1"));
+        prompts_->answer(4.0);
+        prompts_->answer(QStringLiteral("recount"));
+        w.adjust_stock();
+        QCOMPARE(prompts_->last().text, QStringLiteral("Could not adjust stock: ledger is locked"));
+        QCOMPARE(stock_of(tea_), 2.0);
+
+        select(w.products_view(), QStringLiteral("T-1"));
+        prompts_->on_dialog([&](QDialog* d) {
+            static_cast<ProductDialog*>(d)->name_edit()->setText(QStringLiteral("Renamed"));
+            return int(QDialog::Accepted);
+        });
+        w.edit_product();
+        QCOMPARE(prompts_->last().text, QStringLiteral("Could not update product: tiers are locked"));
+        const Product p = test::get_product(tea_);
+        QCOMPARE(p.name, QStringLiteral("Tea"));
+        QCOMPARE(int(p.volume_tiers.size()), 1);
+        QCOMPARE(w.products_model()->rowCount(), 3);
     }
 
     void categories_and_units()
@@ -271,12 +326,14 @@ private Q_SLOTS:
         QCOMPARE(column(w.categories_model(), 1), QStringList({ "Drinks", "General", "Snacks" }));
         prompts_->answer(QStringLiteral("Drinks"));
         w.add_category();
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not add category: UNIQUE constraint failed: categories.name"));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("Could not add category: UNIQUE constraint failed: categories.name"));
 
         select(w.categories_view(), QStringLiteral("Snacks"), 1);
         prompts_->answer(QStringLiteral("Drinks"));
         w.rename_category();
-        QCOMPARE(prompts_->of_kind(QStringLiteral("get_text")).back().title, QStringLiteral("Rename Category"));
+        QCOMPARE(
+            prompts_->of_kind(QStringLiteral("get_text")).back().title, QStringLiteral("Rename Category"));
         QCOMPARE(prompts_->last().text,
             QStringLiteral("Could not rename category: UNIQUE constraint failed: categories.name"));
         QCOMPARE(column(w.categories_model(), 1), QStringList({ "Drinks", "General", "Snacks" }));
@@ -289,7 +346,8 @@ private Q_SLOTS:
         prompts_->answer(QStringLiteral("Box"));
         prompts_->answer(QVariant());
         w.add_unit();
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not add unit: UNIQUE constraint failed: units.name"));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("Could not add unit: UNIQUE constraint failed: units.name"));
         prompts_->answer(QStringLiteral("box"));
         prompts_->answer(QVariant());
         w.add_unit();
@@ -305,7 +363,8 @@ private Q_SLOTS:
         prompts_->answer(QStringLiteral("box"));
         prompts_->answer(QStringLiteral(""));
         w.edit_unit();
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not update unit: UNIQUE constraint failed: units.name"));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("Could not update unit: UNIQUE constraint failed: units.name"));
         select(w.units_view(), QStringLiteral("Carton"));
 
         // A unit used only by an inactive product cannot be deleted.

@@ -73,9 +73,9 @@ private Q_SLOTS:
         QCOMPARE(d.preview_label()->text(), QStringLiteral("No image"));
         const QVariantMap data = d.get_data();
         QCOMPARE(data.keys(),
-            QStringList({ "barcode", "category_id", "cost_price", "discount_percent", "image_path", "is_active", "name",
-                "preferred_supplier_id", "reorder_level", "sale_price", "sell_by_amount", "sku", "tax_rate",
-                "unit_id" }));
+            QStringList({ "barcode", "category_id", "cost_price", "discount_percent", "image_path",
+                "is_active", "name", "preferred_supplier_id", "reorder_level", "sale_price", "sell_by_amount",
+                "sku", "tax_rate", "unit_id" }));
         QCOMPARE(data.value("category_id").toLongLong(), qint64(1)); // "General", the first stored
         QVERIFY(data.value("barcode").isNull() && data.value("preferred_supplier_id").isNull()
             && data.value("unit_id").isNull() && data.value("image_path").isNull());
@@ -94,10 +94,17 @@ private Q_SLOTS:
     {
         const qint64 gone = add_supplier(QStringLiteral("Gone Ltd"), false);
         const qint64 kg = test::unit_id(QStringLiteral("Kilogram"));
-        const qint64 id = test::add_product({ .name = QStringLiteral("Flour"), .sku = QStringLiteral("F-1"),
-            .barcode = QStringLiteral("99"), .sale_price = 12.345, .cost_price = 2000000, .tax_rate = 150,
-            .reorder_level = 4, .unit_id = kg, .image_path = QStringLiteral("/no/such/file.png"),
-            .sell_by_amount = true, .tiers = { { 10, 9 }, { 5, 11 } } });
+        const qint64 id = test::add_product({ .name = QStringLiteral("Flour"),
+            .sku = QStringLiteral("F-1"),
+            .barcode = QStringLiteral("99"),
+            .sale_price = 12.345,
+            .cost_price = 2000000,
+            .tax_rate = 150,
+            .reorder_level = 4,
+            .unit_id = kg,
+            .image_path = QStringLiteral("/no/such/file.png"),
+            .sell_by_amount = true,
+            .tiers = { { 10, 9 }, { 5, 11 } } });
         Session s = get_session();
         s.update("products", id, { { "preferred_supplier_id", gone } });
         s.commit();
@@ -177,11 +184,14 @@ private Q_SLOTS:
         d.upload_image();
         prompts_->answer(second);
         d.upload_image();
-        QCOMPARE(prompts_->of_kind(QStringLiteral("open_file")).front().title, QStringLiteral("Select Product Image"));
+        QCOMPARE(prompts_->of_kind(QStringLiteral("open_file")).front().title,
+            QStringLiteral("Select Product Image"));
         QCOMPARE(image_files().size(), 2);
         const QString path = d.get_data().value("image_path").toString();
         QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(PRODUCT_IMAGE_DIR()).absoluteFilePath());
-        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.JPG$")).match(QFileInfo(path).fileName()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.JPG$"))
+                    .match(QFileInfo(path).fileName())
+                    .hasMatch());
         QVERIFY(!d.preview_label()->pixmap().isNull());
         // The stored product is untouched until the caller saves.
         QCOMPARE(test::get_product(id).image_path, std::optional<QString>(first));

@@ -5,6 +5,7 @@
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "support/seed_purchasing.h"
+#include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/purchasing/add_po_item_dialog.h"
 #include "ui/purchasing/create_po_dialog.h"
@@ -87,8 +88,8 @@ private Q_SLOTS:
         QCOMPARE(test::get_product(flour_).cost_price, 95.0);
         QCOMPARE(w.model()->text(0, 2), QStringLiteral("partially_received"));
 
-        // The second receipt starts at what is still due.
-        QVERIFY(w.select_po(po));
+        // The order stays selected after the reload; the second receipt starts at what is still due.
+        QCOMPARE(current_row_id(w.table()), po);
         prompts_->on_dialog([](QDialog* d) {
             auto* dialog = dynamic_cast<ReceivePODialog*>(d);
             if (!dialog || dialog->receive_box(0)->value() != 6.0) return int(QDialog::Rejected);

@@ -95,7 +95,8 @@ std::vector<QStringList> scan_stickers(const QString& pdf)
         QStringList cells;
         QStringList args { "-q", "--xml" };
         for (int n = 0; n < 21; ++n) {
-            const QRect cell(int((10 + (n % 3) * 66) * px), int((10 + (n / 3) * 36) * px), int(63 * px), int(33 * px));
+            const QRect cell(
+                int((10 + (n % 3) * 66) * px), int((10 + (n / 3) * 36) * px), int(63 * px), int(33 * px));
             const QString name = dir.filePath(QStringLiteral("cell%1.png").arg(n, 2, 10, QLatin1Char('0')));
             page.copy(cell).save(name);
             args << name;
@@ -160,7 +161,8 @@ private Q_SLOTS:
         app_ = std::make_unique<test::TempApp>();
         prompts_ = std::make_unique<test::ScriptedPrompts>();
         admin_ = test::get_user_by_name("Admin");
-        test::add_product({ .name = "Beta", .sku = "SKU-B", .barcode = QString("4006381333931"), .sale_price = 250 });
+        test::add_product(
+            { .name = "Beta", .sku = "SKU-B", .barcode = QString("4006381333931"), .sale_price = 250 });
         test::add_product({ .name = "Alpha", .sku = "SKU-AB-12x", .sale_price = 99.5 });
         test::add_product({ .name = "Gone", .sku = "SKU-G", .is_active = false });
         test::add_product({ .name = "Epsilon", .sku = "E-1", .barcode = QString("ABCD-1234-EFGH-5678X") });
@@ -226,6 +228,14 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(w.model()->copies(0), 7);
+        // A number typed but not yet confirmed counts when a button is pressed (the save dialog is
+        // cancelled here), and the box stays open where it was.
+        t->setCurrentIndex(w.model()->index(2, StickerTableModel::CopiesColumn));
+        QTest::keyClicks(QApplication::focusWidget(), "4");
+        w.pdf_button()->click();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("save_file"));
+        QCOMPARE(w.model()->copies(2), 4);
+        QCOMPARE(t->currentIndex(), w.model()->index(2, StickerTableModel::CopiesColumn));
     }
 
     void label_list_follows_table_order()
@@ -283,7 +293,8 @@ private Q_SLOTS:
         const double mm = PT_PER_MM;
         const auto near = [&](const QRectF& box, int column, int row) {
             const QPointF e = expected_name_centre_mm(column, row) * mm;
-            return std::abs(box.center().x() - e.x()) < 1.0 * mm && std::abs(box.center().y() - e.y()) < 1.0 * mm;
+            return std::abs(box.center().x() - e.x()) < 1.0 * mm
+                && std::abs(box.center().y() - e.y()) < 1.0 * mm;
         };
         QVERIFY(near(alpha[0], 0, 0));
         QVERIFY(near(alpha[1], 1, 0));
@@ -313,9 +324,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no extension") << "Stickers" << "Stickers.pdf";
-        QTest::newRow("capitals kept") << "STICKERS.PDF" << "STICKERS.PDF";
-        QTest::newRow("other extension") << "list.txt" << "list.txt.pdf";
+        QTest::newRow("no extension") << "Stickers"
+                                      << "Stickers.pdf";
+        QTest::newRow("capitals kept") << "STICKERS.PDF"
+                                       << "STICKERS.PDF";
+        QTest::newRow("other extension") << "list.txt"
+                                         << "list.txt.pdf";
     }
     void pdf_name_rules()
     {
@@ -376,7 +390,8 @@ private Q_SLOTS:
         const double mm = printer.resolution() / 25.4;
         // The paint rectangle's corner: the 5 mm margins (Qt keeps them to a whole point).
         QVERIFY(std::abs(g.x0 - 5 * mm) < 0.2 * mm && std::abs(g.y0 - 5 * mm) < 0.2 * mm);
-        QVERIFY(std::abs(g.w - 63 * mm) < 0.01 && std::abs(g.h - 33 * mm) < 0.01 && std::abs(g.gap - 3 * mm) < 0.01);
+        QVERIFY(std::abs(g.w - 63 * mm) < 0.01 && std::abs(g.h - 33 * mm) < 0.01
+            && std::abs(g.gap - 3 * mm) < 0.01);
     }
 
     void letter_sheet_positions()
@@ -400,7 +415,8 @@ private Q_SLOTS:
         QCOMPARE(pages[1].count("Kiwi"), 1);
         const QRectF first = pages[0].boxes("Kiwi").front();
         const QPointF e = expected_name_centre_mm(0, 0) * PT_PER_MM;
-        QVERIFY(std::abs(first.center().x() - e.x()) < PT_PER_MM && std::abs(first.center().y() - e.y()) < PT_PER_MM);
+        QVERIFY(std::abs(first.center().x() - e.x()) < PT_PER_MM
+            && std::abs(first.center().y() - e.y()) < PT_PER_MM);
     }
 
     void prints_on_configured_queue()
@@ -420,7 +436,8 @@ private Q_SLOTS:
         QVERIFY(std::abs(pages[0].size.width() - 210 * PT_PER_MM) < 1.5);
         QVERIFY(std::abs(pages[0].size.height() - 297 * PT_PER_MM) < 1.5);
         QCOMPARE(pages[0].count("Beta"), 2);
-        QCOMPARE(scan_stickers(test::captured_pdf(OFFICE)).front(), (QStringList { "4006381333931", "4006381333931" }));
+        QCOMPARE(scan_stickers(test::captured_pdf(OFFICE)).front(),
+            (QStringList { "4006381333931", "4006381333931" }));
     }
 
     void printer_problems()
@@ -431,7 +448,8 @@ private Q_SLOTS:
         w.print_button()->click();
         QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Printer Problem"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Printer 'Gone_Printer' is not installed or is offline."));
+        QCOMPARE(
+            prompts_->last().text, QStringLiteral("Printer 'Gone_Printer' is not installed or is offline."));
         // Asked every time and cancelled: nothing printed, nothing said.
         test::set_store_settings({ { "receipt_printer_name", ASK_EVERY_TIME_VALUE } });
         const QStringList before = test::finished_jobs(OFFICE);
