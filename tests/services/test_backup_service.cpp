@@ -493,6 +493,26 @@ print(c.execute('PRAGMA integrity_check').fetchone()[0], c.execute("SELECT name 
         QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_tmp"))));
     }
 
+    // A swap whose undo failed leaves its marker and the previous database for the next start-up; another
+    // restore in the same run must not wipe them.
+    void restore_refuses_while_an_earlier_swap_is_unfinished()
+    {
+        const QString archive = out_->filePath(QStringLiteral("a.zip"));
+        create_backup(archive);
+        test::add_customer(QStringLiteral("Only in the kept database"));
+        close_all_connections();
+        const QString kept = app_path({ QStringLiteral("_restore_previous"), QStringLiteral("pos.db") });
+        QVERIFY(QDir().mkpath(QFileInfo(kept).absolutePath()));
+        QVERIFY(QFile::copy(DB_PATH(), kept));
+        const QByteArray kept_bytes = read_all(kept);
+        write_bytes(app_path(QStringLiteral("_restore_marker")), "images=0\nhad_images=0\ndb_inode=1\n");
+
+        QVERIFY_THROWS_EXCEPTION(BackupError, restore_backup(archive));
+        QVERIFY(read_all(kept) == kept_bytes);
+        QVERIFY(QFileInfo::exists(app_path(QStringLiteral("_restore_marker"))));
+        QVERIFY(names_in(app_->dir(), QStringLiteral("pre_restore_backup_*")).isEmpty());
+    }
+
     // Killed at random moments, a restore leaves the old or the new data, never a mix, once start-up has
     // run its first step.
     void killed_restore_leaves_old_or_new()
