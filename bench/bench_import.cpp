@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <sys/resource.h>
 #include <zip.h>
 
 using namespace pos;
@@ -59,7 +60,8 @@ const Data& data()
         Data out;
         out.rows = smoke ? 200 : 50000;
         const QString base = QDir::temp().filePath(QStringLiteral("ulvio-bench-import"));
-        out.catalog_db = bench::make_catalog_database(base + QStringLiteral("/catalog-%1").arg(products), products);
+        out.catalog_db
+            = bench::make_catalog_database(base + QStringLiteral("/catalog-%1").arg(products), products);
         out.workbook = bench::make_import_workbook(base, out.rows);
         out.work_dir = base + QStringLiteral("/work");
         QDir().mkpath(out.work_dir);
@@ -95,6 +97,9 @@ void BM_ImportProducts(benchmark::State& state)
         std::abort();
     }
     state.counters["rows"] = d.rows;
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0; // the process's peak so far
     state.counters["created"] = r.created;
     state.counters["updated"] = r.updated;
 }
@@ -164,8 +169,8 @@ int main(int argc, char** argv)
     const auto read = reporter.medians.find("BM_ReadSheet");
     const auto bare = reporter.medians.find("BM_BareXmlPass");
     if (read != reporter.medians.end() && bare != reporter.medians.end())
-        std::printf("\nreading the sheet %.1f ms, bare XML pass %.1f ms, ratio %.2f\n", read->second, bare->second,
-            read->second / bare->second);
+        std::printf("\nreading the sheet %.1f ms, bare XML pass %.1f ms, ratio %.2f\n", read->second,
+            bare->second, read->second / bare->second);
     benchmark::Shutdown();
     close_all_connections();
     set_app_dir_for_tests(QString());

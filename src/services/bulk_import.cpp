@@ -35,8 +35,8 @@ public:
     }
     ~ImportConnection()
     {
-        const QByteArray sql = "PRAGMA cache_size = " + QByteArray::number(cache_size_) + "; PRAGMA temp_store = "
-            + QByteArray::number(temp_store_);
+        const QByteArray sql = "PRAGMA cache_size = " + QByteArray::number(cache_size_)
+            + "; PRAGMA temp_store = " + QByteArray::number(temp_store_);
         sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr);
     }
 
@@ -57,7 +57,8 @@ template <typename Importer> ImportResult import_workbook(const QString& path, c
     reader.read_active_sheet([&](const SheetRow& row) {
         if (!importer) {
             // The first row holding values is the header row only when it is row 1.
-            importer = std::make_unique<Importer>(session, row.number == 1 ? _header_index_map(row) : HeaderMap {});
+            importer = std::make_unique<Importer>(
+                session, row.number == 1 ? _header_index_map(row) : HeaderMap {});
             if (row.number == 1) return;
         }
         importer->add_row(row);
@@ -103,7 +104,8 @@ public:
     {
         for (int c = 0; c < headers.size(); ++c) {
             worksheet_write_string(ws, 0, lxw_col_t(c), headers[c].toUtf8().constData(), header_);
-            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::max(headers[c].size() + 4, qsizetype(14)), nullptr);
+            worksheet_set_column(
+                ws, lxw_col_t(c), lxw_col_t(c), std::max(headers[c].size() + 4, qsizetype(14)), nullptr);
         }
     }
 
@@ -119,7 +121,8 @@ public:
 private:
     [[noreturn]] void fail(lxw_error err)
     {
-        const QString why = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString::fromUtf8(lxw_strerror(err));
+        const QString why = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                       : QString::fromUtf8(lxw_strerror(err));
         throw FileError(target_.final_path() + QStringLiteral(" could not be written: ") + why);
     }
 
@@ -133,16 +136,24 @@ struct Sample {
     const char* text = nullptr;
     double number = 0;
 };
-Sample T(const char* t) { return { Sample::Text, t, 0 }; }
-Sample N(double v) { return { Sample::Number, nullptr, v }; }
+Sample T(const char* t)
+{
+    return { Sample::Text, t, 0 };
+}
+Sample N(double v)
+{
+    return { Sample::Number, nullptr, v };
+}
 const Sample E {};
 
 void write_row(lxw_worksheet* ws, int row, std::initializer_list<Sample> cells)
 {
     int c = 0;
     for (const Sample& s : cells) {
-        if (s.kind == Sample::Text) worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(c), s.text, nullptr);
-        else if (s.kind == Sample::Number) worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(c), s.number, nullptr);
+        if (s.kind == Sample::Text)
+            worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(c), s.text, nullptr);
+        else if (s.kind == Sample::Number)
+            worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(c), s.number, nullptr);
         ++c;
     }
 }
@@ -152,7 +163,8 @@ void write_notes(TemplateBook& book, double width, std::initializer_list<const c
     lxw_worksheet* notes = book.sheet("Notes");
     worksheet_set_column(notes, 0, 0, width, nullptr);
     int r = 0;
-    for (const char* line : lines) worksheet_write_string(notes, lxw_row_t(r++), 0, line, nullptr);
+    for (const char* line : lines)
+        worksheet_write_string(notes, lxw_row_t(r++), 0, line, nullptr);
 }
 
 } // namespace
@@ -177,16 +189,17 @@ void generate_products_template(const QString& path)
         { T("SKU-100"), T("8901234567893"), T("Sample Product A"), T("Groceries"), T("Sample Distributors"),
             T("Piece"), N(100), N(150), N(17), N(0), N(10), T("Yes"), T("No") });
     write_row(ws, 2,
-        { T("SKU-101"), E, T("Sample Product B"), T("Beverages"), E, E, N(50), N(80), N(0), N(5), N(20), T("Yes"),
-            T("No") });
+        { T("SKU-101"), E, T("Sample Product B"), T("Beverages"), E, E, N(50), N(80), N(0), N(5), N(20),
+            T("Yes"), T("No") });
     write_row(ws, 3,
-        { T("SKU-102"), E, T("Cooking Oil (loose, per kg)"), T("Groceries"), E, T("Kilogram"), N(280), N(300), N(0),
-            N(0), N(20), T("Yes"), T("Yes") });
+        { T("SKU-102"), E, T("Cooking Oil (loose, per kg)"), T("Groceries"), E, T("Kilogram"), N(280), N(300),
+            N(0), N(0), N(20), T("Yes"), T("Yes") });
     write_notes(book, 100,
         { "SKU is required and unique — importing a SKU that already exists updates that product.",
             "Category, Supplier, and Unit are created automatically if they don't already exist.",
             "Barcode, Tax Rate, Discount, Reorder Level, and Active are all optional (blank = 0 / Yes).",
-            "Sold By Amount = Yes for loose/bulk items (oil, perfume, grain...). Sale Price is then the price per "
+            "Sold By Amount = Yes for loose/bulk items (oil, perfume, grain...). Sale Price is then the "
+            "price per "
             "ONE unit; the cashier enters an amount or quantity at the till. Optional (blank = No)." });
     book.save();
 }

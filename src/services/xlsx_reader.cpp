@@ -18,7 +18,10 @@ namespace {
 
 const QString RELS_NS_SUFFIX = QStringLiteral("relationships");
 
-QString part_label(const QString& part) { return QStringLiteral("\"") + part + QStringLiteral("\""); }
+QString part_label(const QString& part)
+{
+    return QStringLiteral("\"") + part + QStringLiteral("\"");
+}
 
 [[noreturn]] void fail_damaged(const QString& detail)
 {
@@ -81,9 +84,9 @@ private:
     QString too_large() const
     {
         return QStringLiteral("The workbook is too large to import: its part ") + part_label(name_)
-            + QStringLiteral(" unpacks to more than %1.").arg(limit_ >= (qint64(1) << 30)
-                    ? QStringLiteral("%1 GiB").arg(limit_ >> 30)
-                    : QStringLiteral("%1 bytes").arg(limit_));
+            + QStringLiteral(" unpacks to more than %1.")
+                  .arg(limit_ >= (qint64(1) << 30) ? QStringLiteral("%1 GiB").arg(limit_ >> 30)
+                                                   : QStringLiteral("%1 bytes").arg(limit_));
     }
     QString damaged(const QString& why) const
     {
@@ -130,9 +133,12 @@ bool parse_cell_ref(QStringView ref, int max_col, int max_row, int& col, int& ro
     while (i < ref.size()) {
         const char16_t c = ref[i].unicode();
         int v;
-        if (c >= u'A' && c <= u'Z') v = c - u'A' + 1;
-        else if (c >= u'a' && c <= u'z') v = c - u'a' + 1;
-        else break;
+        if (c >= u'A' && c <= u'Z')
+            v = c - u'A' + 1;
+        else if (c >= u'a' && c <= u'z')
+            v = c - u'a' + 1;
+        else
+            break;
         col = std::min(col * 26 + v, max_col + 1);
         ++i;
     }
@@ -191,7 +197,8 @@ bool parse_number(QStringView text, double& value, QString& long_digits)
     if (integer_literal && std::fabs(value) >= 1e15) {
         const bool negative = *begin == '-';
         const char* d = begin + (negative ? 1 : 0);
-        while (*d == '0' && d + 1 < buf + n) ++d;
+        while (*d == '0' && d + 1 < buf + n)
+            ++d;
         long_digits = QString::fromLatin1(d, buf + n - d);
         if (negative) long_digits.prepend(u'-');
     }
@@ -235,9 +242,10 @@ struct XlsxReader::Impl {
         if (!archive) {
             zip_source_free(src);
             throw XlsxError(file_label
-                + QStringLiteral(" is not an Excel workbook (.xlsx): it may be another kind of file, or damaged "
-                                 "or incomplete. Save it from the spreadsheet program as an Excel workbook and "
-                                 "import that file."));
+                + QStringLiteral(
+                    " is not an Excel workbook (.xlsx): it may be another kind of file, or damaged "
+                    "or incomplete. Save it from the spreadsheet program as an Excel workbook and "
+                    "import that file."));
         }
     }
 
@@ -255,11 +263,13 @@ struct XlsxReader::Impl {
         return dev;
     }
 
-    [[noreturn]] void xml_failure(const QXmlStreamReader& xml, const ZipEntryDevice& dev, const QString& part) const
+    [[noreturn]] void xml_failure(
+        const QXmlStreamReader& xml, const ZipEntryDevice& dev, const QString& part) const
     {
         if (!dev.failure().isEmpty()) throw XlsxError(dev.failure());
-        fail_damaged(QStringLiteral("its part ") + part_label(part) + QStringLiteral(" is not well-formed XML (")
-            + xml.errorString() + QStringLiteral(", line %1)").arg(xml.lineNumber()));
+        fail_damaged(QStringLiteral("its part ") + part_label(part)
+            + QStringLiteral(" is not well-formed XML (") + xml.errorString()
+            + QStringLiteral(", line %1)").arg(xml.lineNumber()));
     }
 
     void check(const QXmlStreamReader& xml, const ZipEntryDevice& dev, const QString& part) const
@@ -273,7 +283,8 @@ struct XlsxReader::Impl {
         const QString base = QFileInfo(source_part).path();
         QString joined = base == QLatin1String(".") ? target : base + u'/' + target;
         joined = QDir::cleanPath(joined);
-        while (joined.startsWith(QLatin1String("../"))) joined = joined.mid(3);
+        while (joined.startsWith(QLatin1String("../")))
+            joined = joined.mid(3);
         return joined;
     }
 
@@ -309,12 +320,14 @@ struct XlsxReader::Impl {
         QString workbook_part;
         for (const Relationship& r : read_rels(QString()))
             if (r.type.endsWith(QLatin1String("/officeDocument"))) workbook_part = r.target;
-        if (workbook_part.isEmpty() || locate(workbook_part) < 0) workbook_part = QStringLiteral("xl/workbook.xml");
+        if (workbook_part.isEmpty() || locate(workbook_part) < 0)
+            workbook_part = QStringLiteral("xl/workbook.xml");
         auto dev = open_part(workbook_part);
         if (!dev)
             throw XlsxError(file_label
-                + QStringLiteral(" is not an Excel workbook (.xlsx): the archive holds no workbook. Save it from "
-                                 "the spreadsheet program as an Excel workbook and import that file."));
+                + QStringLiteral(
+                    " is not an Excel workbook (.xlsx): the archive holds no workbook. Save it from "
+                    "the spreadsheet program as an Excel workbook and import that file."));
 
         QStringList rel_ids;
         bool have_view = false;
@@ -331,7 +344,8 @@ struct XlsxReader::Impl {
                 const auto attrs = xml.attributes();
                 QString id;
                 for (const auto& a : attrs)
-                    if (a.name() == u"id" && (!a.prefix().isEmpty() || a.namespaceUri().endsWith(RELS_NS_SUFFIX)))
+                    if (a.name() == u"id"
+                        && (!a.prefix().isEmpty() || a.namespaceUri().endsWith(RELS_NS_SUFFIX)))
                         id = a.value().toString();
                 sheet_names << attrs.value(QLatin1String("name")).toString();
                 rel_ids << id;
@@ -393,11 +407,13 @@ struct XlsxReader::Impl {
         const QString& name = sheet_names[active];
         const QString& part = sheet_parts[active];
         if (part.isEmpty() || locate(part) < 0)
-            fail_damaged(QStringLiteral("its sheet \"") + name + QStringLiteral("\" is missing from the file"));
+            fail_damaged(
+                QStringLiteral("its sheet \"") + name + QStringLiteral("\" is missing from the file"));
         if (!sheet_types[active].endsWith(QLatin1String("/worksheet")))
             throw XlsxError(QStringLiteral("The selected sheet \"") + name
-                + QStringLiteral("\" holds no table of cells (it may be a chart). Select the sheet with the data, "
-                                 "save the workbook and import it again."));
+                + QStringLiteral(
+                    "\" holds no table of cells (it may be a chart). Select the sheet with the data, "
+                    "save the workbook and import it again."));
         load_shared_strings();
 
         auto dev = open_part(part);
@@ -415,7 +431,8 @@ struct XlsxReader::Impl {
         auto refuse_size = [&](const QString& where) {
             throw XlsxError(QStringLiteral("The sheet \"") + name
                 + QStringLiteral("\" is larger than a workbook may be (%1 rows × %2 columns): ")
-                      .arg(QLocale(QLocale::English).toString(limits.max_rows), QLocale(QLocale::English).toString(limits.max_columns))
+                      .arg(QLocale(QLocale::English).toString(limits.max_rows),
+                          QLocale(QLocale::English).toString(limits.max_columns))
                 + where + QStringLiteral(" lies beyond."));
         };
         auto flush = [&] {
@@ -426,8 +443,10 @@ struct XlsxReader::Impl {
         while (!xml.atEnd()) {
             const auto token = xml.readNext();
             if (token == QXmlStreamReader::EndElement) {
-                if (xml.name() == u"row") flush();
-                else if (xml.name() == u"sheetData") in_data = false;
+                if (xml.name() == u"row")
+                    flush();
+                else if (xml.name() == u"sheetData")
+                    in_data = false;
                 continue;
             }
             if (token != QXmlStreamReader::StartElement) continue;
@@ -464,7 +483,8 @@ struct XlsxReader::Impl {
                 if (!ref.isEmpty()) {
                     int r = 0;
                     if (!parse_cell_ref(ref, limits.max_columns, limits.max_rows, col, r))
-                        fail_damaged(QStringLiteral("a cell has the invalid reference \"") + ref.toString() + u'"');
+                        fail_damaged(
+                            QStringLiteral("a cell has the invalid reference \"") + ref.toString() + u'"');
                     if (r > limits.max_rows) refuse_size(QStringLiteral("cell ") + ref.toString());
                 }
                 if (col > limits.max_columns)
@@ -495,12 +515,18 @@ struct XlsxReader::Impl {
     {
         // Copy the type: the attribute's view ends with the next token.
         enum { Number, Shared, Inline, Str, Bool, Other } kind = Number;
-        if (type.isEmpty() || type == u"n") kind = Number;
-        else if (type == u"s") kind = Shared;
-        else if (type == u"inlineStr") kind = Inline;
-        else if (type == u"str") kind = Str;
-        else if (type == u"b") kind = Bool;
-        else kind = Other; // "e" (error like #N/A), "d" (ISO date): their text
+        if (type.isEmpty() || type == u"n")
+            kind = Number;
+        else if (type == u"s")
+            kind = Shared;
+        else if (type == u"inlineStr")
+            kind = Inline;
+        else if (type == u"str")
+            kind = Str;
+        else if (type == u"b")
+            kind = Bool;
+        else
+            kind = Other; // "e" (error like #N/A), "d" (ISO date): their text
         bool have_value = false;
         bool have_inline = false;
         QString inline_text;
@@ -513,9 +539,12 @@ struct XlsxReader::Impl {
                 have_value = true;
                 while (!xml.atEnd()) {
                     const auto t = xml.readNext();
-                    if (t == QXmlStreamReader::Characters) value += xml.text();
-                    else if (t == QXmlStreamReader::EndElement) break;
-                    else if (t == QXmlStreamReader::StartElement) xml.skipCurrentElement();
+                    if (t == QXmlStreamReader::Characters)
+                        value += xml.text();
+                    else if (t == QXmlStreamReader::EndElement)
+                        break;
+                    else if (t == QXmlStreamReader::StartElement)
+                        xml.skipCurrentElement();
                 }
             } else if (xml.name() == u"is") {
                 have_inline = true;
@@ -570,7 +599,8 @@ XlsxReader::XlsxReader(const QString& path, XlsxLimits limits)
     zip_source_t* src = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &err);
     if (!src) {
         zip_error_fini(&err);
-        throw XlsxError(QStringLiteral("The file ") + d->file_label + QStringLiteral(" could not be opened."));
+        throw XlsxError(
+            QStringLiteral("The file ") + d->file_label + QStringLiteral(" could not be opened."));
     }
     d->open_archive(src, &err);
     zip_error_fini(&err);
@@ -585,7 +615,8 @@ XlsxReader::XlsxReader(QByteArray bytes, XlsxLimits limits)
     d->file_label = QStringLiteral("The file");
     zip_error_t err;
     zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(d->bytes.constData(), zip_uint64_t(d->bytes.size()), 0, &err);
+    zip_source_t* src
+        = zip_source_buffer_create(d->bytes.constData(), zip_uint64_t(d->bytes.size()), 0, &err);
     if (!src) {
         zip_error_fini(&err);
         throw XlsxError(QStringLiteral("The file could not be read."));
@@ -597,17 +628,38 @@ XlsxReader::XlsxReader(QByteArray bytes, XlsxLimits limits)
 
 XlsxReader::~XlsxReader() = default;
 
-QStringList XlsxReader::sheet_names() const { return d->sheet_names; }
-int XlsxReader::active_index() const { return d->active; }
-QString XlsxReader::active_sheet_name() const { return d->sheet_names.value(d->active); }
-void XlsxReader::read_active_sheet(const std::function<void(const SheetRow&)>& on_row) { d->read_sheet(on_row); }
+QStringList XlsxReader::sheet_names() const
+{
+    return d->sheet_names;
+}
+int XlsxReader::active_index() const
+{
+    return d->active;
+}
+QString XlsxReader::active_sheet_name() const
+{
+    return d->sheet_names.value(d->active);
+}
+void XlsxReader::read_active_sheet(const std::function<void(const SheetRow&)>& on_row)
+{
+    d->read_sheet(on_row);
+}
 qint64 XlsxReader::sheet_bytes_read() const
 {
     return d->sheet_device ? d->sheet_device->bytes_read() : d->sheet_read;
 }
-qint64 XlsxReader::sheet_bytes_total() const { return d->sheet_total; }
-int XlsxReader::last_row() const { return d->last_row; }
-int XlsxReader::last_column() const { return d->last_column; }
+qint64 XlsxReader::sheet_bytes_total() const
+{
+    return d->sheet_total;
+}
+int XlsxReader::last_row() const
+{
+    return d->last_row;
+}
+int XlsxReader::last_column() const
+{
+    return d->last_column;
+}
 
 const CellValue& SheetContents::cell(int row, int column) const
 {

@@ -5,7 +5,9 @@
   workbooks.py excel_like OUT     what Excel writes: shared strings with rich-text runs and phonetic guides,
                                   inline strings, cached formula values, booleans, x14ac namespaces, a
                                   stale dimension, cells without r, formatted empty rows, second sheet active
-  workbooks.py bad KIND OUT       a damaged or foreign file (see BAD)
+  workbooks.py prefixed OUT       a small product sheet whose elements carry a namespace prefix
+  workbooks.py bad KIND OUT       a damaged or foreign file (see bad())
+  workbooks.py bad_all DIR        every one of them as DIR/KIND.xlsx
   workbooks.py inspect PATH       JSON of a workbook: sheets, active sheet, cells with types, header styles,
                                   column widths
 """
@@ -110,6 +112,19 @@ def small_valid(out):
                                                              ["B-1", "Bread", 1, 2]]}]})
 
 
+def prefixed(out):
+    """The main namespace under a prefix (x:worksheet, x:c, ...) in the workbook and the sheet, as some
+    generators write it."""
+    small_valid(out)
+
+    def prefix(text):
+        main = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+        text = re.sub(r"<(/?)([A-Za-z]\w*)([\s/>])", r"<\1x:\2\3", text)
+        return text.replace(main, main.replace("xmlns=", "xmlns:x="))
+
+    rewrite(out, {"xl/workbook.xml": prefix, "xl/worksheets/sheet1.xml": prefix})
+
+
 def patch_sizes(data, size):
     """Claims an unpacked size for every entry in both the local headers and the central directory."""
     b = bytearray(data)
@@ -119,6 +134,10 @@ def patch_sizes(data, size):
             b[i + off:i + off + 4] = size.to_bytes(4, "little")
             i = b.find(sig, i + 4)
     return bytes(b)
+
+
+BAD_KINDS = ("not_zip", "empty_file", "zip_without_workbook", "truncated", "not_well_formed", "sheet_points_nowhere",
+             "no_sheets", "bad_shared_index", "huge_entry", "beyond_last_column", "beyond_last_row", "inflates_big")
 
 
 def bad(kind, out):
@@ -192,6 +211,11 @@ if __name__ == "__main__":
         excel_like(sys.argv[2])
     elif cmd == "bad":
         bad(sys.argv[2], sys.argv[3])
+    elif cmd == "prefixed":
+        prefixed(sys.argv[2])
+    elif cmd == "bad_all":
+        for kind in BAD_KINDS:
+            bad(kind, "%s/%s.xlsx" % (sys.argv[2], kind))
     elif cmd == "inspect":
         inspect(sys.argv[2])
     else:

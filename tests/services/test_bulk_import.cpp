@@ -38,7 +38,8 @@ Counts counts()
 QJsonArray header(std::initializer_list<const char*> names)
 {
     QJsonArray a;
-    for (const char* n : names) a.append(QString::fromUtf8(n));
+    for (const char* n : names)
+        a.append(QString::fromUtf8(n));
     return a;
 }
 
@@ -49,14 +50,16 @@ QVariantMap product(const QString& sku)
     Query q = s.query(QStringLiteral("SELECT * FROM products WHERE sku = ?"), { sku });
     QVariantMap m;
     if (!q.next()) return m;
-    for (int c = 0; c < q.column_count(); ++c) m.insert(q.column_name(c), q.value(c));
+    for (int c = 0; c < q.column_count(); ++c)
+        m.insert(q.column_name(c), q.value(c));
     return m;
 }
 
 qint64 id_of(const char* table, const QString& name)
 {
     Session s = get_session();
-    return s.scalar(QStringLiteral("SELECT id FROM %1 WHERE name = ?").arg(QLatin1String(table)), { name }).toLongLong();
+    return s.scalar(QStringLiteral("SELECT id FROM %1 WHERE name = ?").arg(QLatin1String(table)), { name })
+        .toLongLong();
 }
 
 } // namespace
@@ -89,8 +92,8 @@ private Q_SLOTS:
         const Counts before = counts();
 
         std::vector<std::pair<qint64, qint64>> reports;
-        const ImportResult first
-            = import_products_from_excel(path, [&](qint64 done, qint64 total, const QString&) { reports.emplace_back(done, total); });
+        const ImportResult first = import_products_from_excel(
+            path, [&](qint64 done, qint64 total, const QString&) { reports.emplace_back(done, total); });
         QCOMPARE(first.created, 3);
         QCOMPARE(first.updated, 0);
         QCOMPARE(first.errors, QStringList());
@@ -107,7 +110,8 @@ private Q_SLOTS:
         QCOMPARE(a.value("barcode").toString(), QStringLiteral("8901234567893"));
         QCOMPARE(a.value("name").toString(), QStringLiteral("Sample Product A"));
         QCOMPARE(a.value("unit_id").toLongLong(), piece);
-        QCOMPARE(a.value("preferred_supplier_id").toLongLong(), id_of("suppliers", QStringLiteral("Sample Distributors")));
+        QCOMPARE(a.value("preferred_supplier_id").toLongLong(),
+            id_of("suppliers", QStringLiteral("Sample Distributors")));
         QCOMPARE(a.value("category_id").toLongLong(), id_of("categories", QStringLiteral("Groceries")));
         QCOMPARE(a.value("tax_rate").toDouble(), 17.0);
         QCOMPARE(a.value("stock_qty").toDouble(), 0.0);
@@ -134,7 +138,8 @@ private Q_SLOTS:
         generate_suppliers_template(suppliers);
 
         const QJsonObject p = test::inspect_workbook(products);
-        QCOMPARE(p.value("sheets").toArray(), (QJsonArray { QStringLiteral("Products"), QStringLiteral("Notes") }));
+        QCOMPARE(p.value("sheets").toArray(),
+            (QJsonArray { QStringLiteral("Products"), QStringLiteral("Notes") }));
         QCOMPARE(p.value("active").toString(), QStringLiteral("Products"));
         const QJsonArray rows = p.value("cells").toObject().value("Products").toArray();
         QCOMPARE(rows.size(), 4);
@@ -162,20 +167,31 @@ private Q_SLOTS:
         const QJsonArray notes = p.value("cells").toObject().value("Notes").toArray();
         QCOMPARE(notes.size(), 4);
         QCOMPARE(notes[0].toArray()[0].toObject().value("value").toString(),
-            QStringLiteral("SKU is required and unique — importing a SKU that already exists updates that product."));
-        QVERIFY(notes[3].toArray()[0].toObject().value("value").toString().endsWith(QStringLiteral("Optional (blank = No).")));
+            QStringLiteral(
+                "SKU is required and unique — importing a SKU that already exists updates that product."));
+        QVERIFY(notes[3].toArray()[0].toObject().value("value").toString().endsWith(
+            QStringLiteral("Optional (blank = No).")));
         QCOMPARE(int(p.value("widths").toObject().value("Notes").toObject().value("A").toDouble()), 100);
 
         const QJsonObject s = test::inspect_workbook(suppliers);
-        QCOMPARE(s.value("sheets").toArray(), (QJsonArray { QStringLiteral("Suppliers"), QStringLiteral("Notes") }));
+        QCOMPARE(s.value("sheets").toArray(),
+            (QJsonArray { QStringLiteral("Suppliers"), QStringLiteral("Notes") }));
         QCOMPARE(s.value("active").toString(), QStringLiteral("Suppliers"));
         const QJsonArray srows = s.value("cells").toObject().value("Suppliers").toArray();
         QCOMPARE(srows.size(), 2);
-        QCOMPARE(srows[1].toArray()[0].toObject().value("value").toString(), QStringLiteral("Sample Supplier Co"));
+        QCOMPARE(
+            srows[1].toArray()[0].toObject().value("value").toString(), QStringLiteral("Sample Supplier Co"));
         QCOMPARE(srows[1].toArray()[2].toObject().value("value").toString(), QStringLiteral("0300-1112222"));
         QCOMPARE(int(s.value("widths").toObject().value("Suppliers").toObject().value("B").toDouble()), 18);
         QCOMPARE(int(s.value("widths").toObject().value("Notes").toObject().value("A").toDouble()), 90);
-        QCOMPARE(s.value("cells").toObject().value("Notes").toArray()[1].toArray()[0].toObject().value("value").toString(),
+        QCOMPARE(s.value("cells")
+                     .toObject()
+                     .value("Notes")
+                     .toArray()[1]
+                     .toArray()[0]
+                     .toObject()
+                     .value("value")
+                     .toString(),
             QStringLiteral("Contact Person, Phone, Email, and Address are all optional."));
 
         // The supplier template imports as one new supplier.
@@ -192,8 +208,10 @@ private Q_SLOTS:
             << header({ " SKU ", "NAME", "cost PRICE  ", "\tSale Price", "extra" }) << QString();
         QTest::newRow("two blanks inside") << header({ "SKU", "Name", "Cost Price", "Sale  Price" })
                                            << "Missing required column(s): sale price";
-        QTest::newRow("both prices missing") << header({ "Name", "SKU" }) << "Missing required column(s): cost price, sale price";
-        QTest::newRow("empty sheet") << QJsonArray() << "Missing required column(s): sku, name, cost price, sale price";
+        QTest::newRow("both prices missing")
+            << header({ "Name", "SKU" }) << "Missing required column(s): cost price, sale price";
+        QTest::newRow("empty sheet") << QJsonArray()
+                                     << "Missing required column(s): sku, name, cost price, sale price";
     }
     void required_headers()
     {
@@ -218,14 +236,18 @@ private Q_SLOTS:
         const QString path = app_->path(QStringLiteral("notes.xlsx"));
         QVERIFY(test::write_workbook(path,
             QJsonArray { QJsonObject { { "name", "Products" },
-                             { "rows", QJsonArray { header({ "SKU", "Name", "Cost Price", "Sale Price" }), QJsonArray { "N-1", "Nut", 1, 2 } } } },
-                QJsonObject { { "name", "Notes" }, { "rows", QJsonArray { QJsonArray { "SKU is required and unique." } } } } },
+                             { "rows",
+                                 QJsonArray { header({ "SKU", "Name", "Cost Price", "Sale Price" }),
+                                     QJsonArray { "N-1", "Nut", 1, 2 } } } },
+                QJsonObject { { "name", "Notes" },
+                    { "rows", QJsonArray { QJsonArray { "SKU is required and unique." } } } } },
             1));
         QVERIFY_THROWS_EXCEPTION(ImportError, import_products_from_excel(path));
         try {
             import_products_from_excel(path);
         } catch (const ImportError& e) {
-            QCOMPARE(e.message(), QStringLiteral("Missing required column(s): sku, name, cost price, sale price"));
+            QCOMPARE(
+                e.message(), QStringLiteral("Missing required column(s): sku, name, cost price, sale price"));
         }
     }
 
@@ -241,16 +263,18 @@ private Q_SLOTS:
         const QString path = sheet(QStringLiteral("rows.xlsx"),
             QJsonArray {
                 header({ "SKU", "Barcode", "Name", "Category", "Supplier", "Unit", "Cost Price", "Sale Price",
-                    "Tax Rate (%)", "Discount (%)", "Reorder Level", "Active (Yes/No)", "Sold By Amount (Yes/No)" }),
-                QJsonArray { "P-1", null_cell, "Tea", "beverages", null_cell, null_cell, "1,200", 5, null_cell, null_cell,
-                    null_cell, null_cell, null_cell },
+                    "Tax Rate (%)", "Discount (%)", "Reorder Level", "Active (Yes/No)",
+                    "Sold By Amount (Yes/No)" }),
+                QJsonArray { "P-1", null_cell, "Tea", "beverages", null_cell, null_cell, "1,200", 5,
+                    null_cell, null_cell, null_cell, null_cell, null_cell },
                 QJsonArray { "P-2", null_cell, null_cell, "Ghost", null_cell, null_cell, 1, 2 },
                 QJsonArray { null_cell, null_cell, null_cell, "Ghost", null_cell, null_cell, 1, 2 },
                 QJsonArray { "P-1", null_cell, " Tea Large ", "BEVERAGES", null_cell, null_cell, 3, 7 },
                 QJsonArray { 0, null_cell, "Zero", "Ghost" },
-                QJsonArray { " P-3 ", 5012345678900.0, "Coffee", 0, "wholesale ltd", "Crate", "12.5", " 20 ", "17.5",
-                    true, "x", "no", "yes" },
-                QJsonArray { "p-3", null_cell, "Coffee, lower-case SKU", null_cell, null_cell, "crate", "1,200", "$2" },
+                QJsonArray { " P-3 ", 5012345678900.0, "Coffee", 0, "wholesale ltd", "Crate", "12.5", " 20 ",
+                    "17.5", true, "x", "no", "yes" },
+                QJsonArray { "p-3", null_cell, "Coffee, lower-case SKU", null_cell, null_cell, "crate",
+                    "1,200", "$2" },
             });
         const ImportResult r = import_products_from_excel(path);
         QCOMPARE(r.errors, QStringList { QStringLiteral("Row 3: missing Name, skipped.") });
@@ -269,7 +293,8 @@ private Q_SLOTS:
         const QVariantMap coffee = product(QStringLiteral("P-3"));
         QCOMPARE(coffee.value("barcode").toString(), QStringLiteral("5012345678900"));
         QVERIFY(coffee.value("category_id").isNull()); // a 0 means none
-        QCOMPARE(coffee.value("preferred_supplier_id").toLongLong(), id_of("suppliers", QStringLiteral("Wholesale Ltd")));
+        QCOMPARE(coffee.value("preferred_supplier_id").toLongLong(),
+            id_of("suppliers", QStringLiteral("Wholesale Ltd")));
         QCOMPARE(coffee.value("cost_price").toDouble(), 12.5);
         QCOMPARE(coffee.value("sale_price").toDouble(), 20.0);
         QCOMPARE(coffee.value("tax_rate").toDouble(), 17.5);
@@ -279,7 +304,8 @@ private Q_SLOTS:
         QCOMPARE(coffee.value("sell_by_amount").toInt(), 1);
         QCOMPARE(product(QStringLiteral("p-3")).value("unit_id"), coffee.value("unit_id"));
         QCOMPARE(product(QStringLiteral("p-3")).value("sell_by_amount").toInt(), 0);
-        QCOMPARE(product(QStringLiteral("p-3")).value("cost_price").toDouble(), 0.0); // thousands comma: no error
+        QCOMPARE(
+            product(QStringLiteral("p-3")).value("cost_price").toDouble(), 0.0); // thousands comma: no error
         QCOMPARE(product(QStringLiteral("p-3")).value("sale_price").toDouble(), 0.0);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE sku = 'P-2'")).toInt(), 0);
     }
@@ -287,10 +313,16 @@ private Q_SLOTS:
     void blanks_on_update_clear_and_reactivate()
     {
         const qint64 cat = test::add_category(QStringLiteral("Dairy"));
-        test::add_product({ .name = QStringLiteral("Milk"), .sku = QStringLiteral("M-1"), .barcode = QStringLiteral("123"),
-            .stock_qty = 5, .category_id = cat, .is_active = false, .sell_by_amount = true });
+        test::add_product({ .name = QStringLiteral("Milk"),
+            .sku = QStringLiteral("M-1"),
+            .barcode = QStringLiteral("123"),
+            .stock_qty = 5,
+            .category_id = cat,
+            .is_active = false,
+            .sell_by_amount = true });
         const QString path = sheet(QStringLiteral("blanks.xlsx"),
-            QJsonArray { header({ "SKU", "Barcode", "Name", "Category", "Cost Price", "Sale Price", "Active (Yes/No)" }),
+            QJsonArray { header({ "SKU", "Barcode", "Name", "Category", "Cost Price", "Sale Price",
+                             "Active (Yes/No)" }),
                 QJsonArray { "M-1", "", "Milk 1 l", null_cell, 1, 2, null_cell } });
         const ImportResult r = import_products_from_excel(path);
         QCOMPARE(r.updated, 1);
@@ -311,7 +343,10 @@ private Q_SLOTS:
     void duplicate_barcode_fails_the_whole_import()
     {
         QFETCH(bool, stored_owner);
-        if (stored_owner) test::add_product({ .name = QStringLiteral("Old"), .sku = QStringLiteral("OLD"), .barcode = QStringLiteral("111") });
+        if (stored_owner)
+            test::add_product({ .name = QStringLiteral("Old"),
+                .sku = QStringLiteral("OLD"),
+                .barcode = QStringLiteral("111") });
         const Counts before = counts();
         const QString path = sheet(QStringLiteral("dup.xlsx"),
             QJsonArray { header({ "SKU", "Barcode", "Name", "Category", "Unit", "Cost Price", "Sale Price" }),
@@ -322,7 +357,8 @@ private Q_SLOTS:
             import_products_from_excel(path);
             QFAIL("imported two products with one barcode");
         } catch (const ImportError& e) {
-            QCOMPARE(e.message(), QStringLiteral("Import failed while saving: UNIQUE constraint failed: products.barcode"));
+            QCOMPARE(e.message(),
+                QStringLiteral("Import failed while saving: UNIQUE constraint failed: products.barcode"));
         }
         QVERIFY(counts() == before); // not even the category and units it created
     }
@@ -359,8 +395,9 @@ private Q_SLOTS:
     {
         {
             Session s = get_session();
-            s.insert("suppliers", { { "name", QStringLiteral("Wholesale Ltd") }, { "phone", QStringLiteral("111") },
-                                      { "is_active", false } });
+            s.insert("suppliers",
+                { { "name", QStringLiteral("Wholesale Ltd") }, { "phone", QStringLiteral("111") },
+                    { "is_active", false } });
             s.commit();
         }
         const Counts before = counts();
@@ -376,8 +413,9 @@ private Q_SLOTS:
         QCOMPARE(r.errors, QStringList());
         QCOMPARE(counts().suppliers, before.suppliers + 1);
         Session s = get_session();
-        Query q = s.query(QStringLiteral("SELECT name, contact_person, phone, email, is_active FROM suppliers "
-                                         "WHERE name IN ('WHOLESALE LTD', 'new co') ORDER BY id"));
+        Query q
+            = s.query(QStringLiteral("SELECT name, contact_person, phone, email, is_active FROM suppliers "
+                                     "WHERE name IN ('WHOLESALE LTD', 'new co') ORDER BY id"));
         QVERIFY(q.next());
         QCOMPARE(q.value(1).toString(), QStringLiteral("Ayesha"));
         QVERIFY(q.value(2).isNull()); // blank cell clears the phone
@@ -400,17 +438,15 @@ private Q_SLOTS:
     void bad_files_store_nothing_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const char* k : { "not_zip", "zip_without_workbook", "truncated", "not_well_formed", "sheet_points_nowhere",
-                 "huge_entry", "bad_shared_index", "beyond_last_row" })
+        for (const char* k : { "not_zip", "zip_without_workbook", "truncated", "not_well_formed",
+                 "sheet_points_nowhere", "huge_entry", "bad_shared_index", "beyond_last_row" })
             QTest::newRow(k) << QString::fromLatin1(k);
     }
     void bad_files_store_nothing()
     {
         QFETCH(QString, kind);
-        const QString path = app_->path(kind + QStringLiteral(".xlsx"));
-        bool ok = false;
-        test::run_workbooks_script({ QStringLiteral("bad"), kind, path }, &ok);
-        QVERIFY(ok);
+        const QString path = test::bad_workbook(kind);
+        QVERIFY(QFile::exists(path));
         const Counts before = counts();
         try {
             import_products_from_excel(path);
@@ -425,21 +461,27 @@ private Q_SLOTS:
 
     void libreoffice_saved_workbooks_import()
     {
-        const ImportResult p = import_products_from_excel(QStringLiteral(POS_TEST_DATA_DIR "/import/libreoffice_products.xlsx"));
+        const ImportResult p = import_products_from_excel(
+            QStringLiteral(POS_TEST_DATA_DIR "/import/libreoffice_products.xlsx"));
         QCOMPARE(p.created, 3);
         QCOMPARE(p.errors, QStringList());
-        QCOMPARE(product(QStringLiteral("LO-1")).value("barcode").toString(), QStringLiteral("5012345678900"));
-        QCOMPARE(product(QStringLiteral("LO-2")).value("sale_price").toDouble(), 30.0); // cached formula value
+        QCOMPARE(
+            product(QStringLiteral("LO-1")).value("barcode").toString(), QStringLiteral("5012345678900"));
+        QCOMPARE(
+            product(QStringLiteral("LO-2")).value("sale_price").toDouble(), 30.0); // cached formula value
         QCOMPARE(product(QStringLiteral("LO-2")).value("is_active").toInt(), 0);
         QCOMPARE(product(QStringLiteral("LO-3")).value("barcode").toString(), QStringLiteral("0001234"));
-        QCOMPARE(product(QStringLiteral("LO-3")).value("category_id"), product(QStringLiteral("LO-2")).value("category_id"));
+        QCOMPARE(product(QStringLiteral("LO-3")).value("category_id"),
+            product(QStringLiteral("LO-2")).value("category_id"));
         QCOMPARE(product(QStringLiteral("LO-3")).value("preferred_supplier_id"),
             product(QStringLiteral("LO-1")).value("preferred_supplier_id"));
 
-        const ImportResult s = import_suppliers_from_excel(QStringLiteral(POS_TEST_DATA_DIR "/import/libreoffice_suppliers.xlsx"));
+        const ImportResult s = import_suppliers_from_excel(
+            QStringLiteral(POS_TEST_DATA_DIR "/import/libreoffice_suppliers.xlsx"));
         QCOMPARE(s.created, 1); // Fresh Farms; Wholesale Ltd came with the products
         QCOMPARE(s.updated, 1);
-        QCOMPARE(scalar(QStringLiteral("SELECT phone FROM suppliers WHERE name = 'Fresh Farms'")).toString(), QStringLiteral("4212345"));
+        QCOMPARE(scalar(QStringLiteral("SELECT phone FROM suppliers WHERE name = 'Fresh Farms'")).toString(),
+            QStringLiteral("4212345"));
     }
 
     void template_into_missing_folder_fails_with_the_reason()
@@ -449,7 +491,8 @@ private Q_SLOTS:
             generate_products_template(path);
             QFAIL("wrote into a missing folder");
         } catch (const FileError& e) {
-            QVERIFY2(e.message().startsWith(path + QStringLiteral(" could not be written: ")), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(path + QStringLiteral(" could not be written: ")),
+                qPrintable(e.message()));
         }
         QVERIFY(!QFile::exists(path));
     }

@@ -15,16 +15,23 @@ namespace {
 QString kind_name(CellValue::Kind k)
 {
     switch (k) {
-    case CellValue::Kind::Empty: return QStringLiteral("empty");
-    case CellValue::Kind::Text: return QStringLiteral("text");
-    case CellValue::Kind::Number: return QStringLiteral("number");
-    case CellValue::Kind::Boolean: return QStringLiteral("bool");
+    case CellValue::Kind::Empty:
+        return QStringLiteral("empty");
+    case CellValue::Kind::Text:
+        return QStringLiteral("text");
+    case CellValue::Kind::Number:
+        return QStringLiteral("number");
+    case CellValue::Kind::Boolean:
+        return QStringLiteral("bool");
     }
     return {};
 }
 
 // "kind:text" of a cell, e.g. "number:2.5", "text:A-1", "bool:True", "empty:".
-QString describe(const CellValue& c) { return kind_name(c.kind) + u':' + c.to_text(); }
+QString describe(const CellValue& c)
+{
+    return kind_name(c.kind) + u':' + c.to_text();
+}
 
 } // namespace
 
@@ -83,9 +90,20 @@ private Q_SLOTS:
         };
         for (const auto& c : cells)
             QVERIFY2(describe(s.cell(c.row, c.col)) == QString::fromUtf8(c.expected),
-                qPrintable(QStringLiteral("R%1C%2: %3").arg(c.row).arg(c.col).arg(describe(s.cell(c.row, c.col)))));
+                qPrintable(
+                    QStringLiteral("R%1C%2: %3").arg(c.row).arg(c.col).arg(describe(s.cell(c.row, c.col)))));
         QCOMPARE(s.cell(2, 4).number, 2.5);
         QCOMPARE(int(s.rows.size()), 4); // the formatted empty rows are not handed out
+    }
+
+    void namespace_prefixes_are_read_alike()
+    {
+        const SheetContents s = read_active_sheet(fixture({ QStringLiteral("prefixed") }, QStringLiteral("prefixed.xlsx")));
+        QCOMPARE(s.name, QStringLiteral("Products"));
+        QCOMPARE(s.last_row, 2);
+        QCOMPARE(describe(s.cell(1, 4)), QStringLiteral("text:Sale Price"));
+        QCOMPARE(describe(s.cell(2, 1)), QStringLiteral("text:B-1"));
+        QCOMPARE(describe(s.cell(2, 4)), QStringLiteral("number:2"));
     }
 
     void number_text_data()
@@ -94,7 +112,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("is_number");
         QTest::addColumn<QString>("text");
         QTest::newRow("13-digit barcode") << "5012345678900" << true << "5012345678900";
-        QTest::newRow("longer than a double holds") << "12345678901234567890" << true << "12345678901234567890";
+        QTest::newRow("longer than a double holds")
+            << "12345678901234567890" << true << "12345678901234567890";
         QTest::newRow("whole number with a point") << "100.0" << true << "100";
         QTest::newRow("whole number in exponent form") << "1.5E3" << true << "1500";
         QTest::newRow("fraction") << "2.5" << true << "2.5";
@@ -122,23 +141,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a zip") << "not_zip" << "is not an Excel workbook (.xlsx)";
-        QTest::newRow("empty file") << "empty_file" << "is not an Excel workbook (.xlsx)";
-        QTest::newRow("zip without a workbook") << "zip_without_workbook" << "the archive holds no workbook";
-        QTest::newRow("truncated") << "truncated" << "is not an Excel workbook (.xlsx)";
-        QTest::newRow("not well-formed") << "not_well_formed" << "is not well-formed XML";
-        QTest::newRow("sheet pointing nowhere") << "sheet_points_nowhere" << "its sheet \"Products\" is missing";
-        QTest::newRow("no sheets") << "no_sheets" << "The workbook has no sheets";
-        QTest::newRow("shared text out of range") << "bad_shared_index" << "shared text number 7";
-        QTest::newRow("entry past 1 GiB") << "huge_entry" << "unpacks to more than 1 GiB";
-        QTest::newRow("column past XFD") << "beyond_last_column" << "16,384 columns): cell XFE2";
-        QTest::newRow("row past the last") << "beyond_last_row" << "1,048,576 rows";
+        QTest::newRow("not a zip") << "not_zip"
+                                   << "is not an Excel workbook (.xlsx)";
+        QTest::newRow("empty file") << "empty_file"
+                                    << "is not an Excel workbook (.xlsx)";
+        QTest::newRow("zip without a workbook") << "zip_without_workbook"
+                                                << "the archive holds no workbook";
+        QTest::newRow("truncated") << "truncated"
+                                   << "is not an Excel workbook (.xlsx)";
+        QTest::newRow("not well-formed") << "not_well_formed"
+                                         << "is not well-formed XML";
+        QTest::newRow("sheet pointing nowhere") << "sheet_points_nowhere"
+                                                << "its sheet \"Products\" is missing";
+        QTest::newRow("no sheets") << "no_sheets"
+                                   << "The workbook has no sheets";
+        QTest::newRow("shared text out of range") << "bad_shared_index"
+                                                  << "shared text number 7";
+        QTest::newRow("entry past 1 GiB") << "huge_entry"
+                                          << "unpacks to more than 1 GiB";
+        QTest::newRow("column past XFD") << "beyond_last_column"
+                                         << "16,384 columns): cell XFE2";
+        QTest::newRow("row past the last") << "beyond_last_row"
+                                           << "1,048,576 rows";
     }
     void bad_files_are_refused_with_a_reason()
     {
         QFETCH(QString, kind);
         QFETCH(QString, message);
-        const QString path = fixture({ QStringLiteral("bad"), kind }, kind + QStringLiteral(".xlsx"));
+        const QString path = test::bad_workbook(kind);
         try {
             read_active_sheet(path);
             QFAIL("read a bad file");
@@ -149,7 +179,8 @@ private Q_SLOTS:
 
     void unpack_limit_holds_while_streaming()
     {
-        const QString path = fixture({ QStringLiteral("bad"), QStringLiteral("inflates_big") }, QStringLiteral("big.xlsx"));
+        const QString path
+            = fixture({ QStringLiteral("bad"), QStringLiteral("inflates_big") }, QStringLiteral("big.xlsx"));
         QCOMPARE(read_active_sheet(path).last_row, 2); // fine under the real limit
         XlsxLimits limits;
         limits.max_part_bytes = 1 << 20;
@@ -157,7 +188,8 @@ private Q_SLOTS:
             read_active_sheet(path, limits);
             QFAIL("read past the limit");
         } catch (const XlsxError& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("unpacks to more than 1048576 bytes")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("unpacks to more than 1048576 bytes")),
+                qPrintable(e.message()));
         }
     }
 

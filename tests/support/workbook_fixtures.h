@@ -17,6 +17,10 @@ bool write_workbook(const QString& path, const QJsonArray& sheets, int active = 
 // One sheet named "Sheet1" holding the rows (arrays of texts, numbers, booleans and nulls).
 bool write_sheet(const QString& path, const QJsonArray& rows);
 
+// The damaged and foreign files of workbooks.py (not_zip, truncated, huge_entry, ...), written once per
+// process into a temporary folder; returns the path of one of them.
+QString bad_workbook(const QString& kind);
+
 // openpyxl's view of a workbook (see workbooks.py inspect).
 QJsonObject inspect_workbook(const QString& path);
 

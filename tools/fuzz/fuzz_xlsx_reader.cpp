@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)reader.sheet_names();
         qsizetype chars = 0;
         reader.read_active_sheet([&](const pos::SheetRow& row) {
-            for (const pos::SheetCell& c : row.cells) chars += c.value.to_text().size();
+            for (const pos::SheetCell& c : row.cells)
+                chars += c.value.to_text().size();
         });
         if (reader.last_row() < 0 || reader.last_column() < 0 || chars < 0) __builtin_trap();
     } catch (const pos::XlsxError&) {

@@ -80,7 +80,7 @@ qint64 seed_back_office_demo(const DemoData& demo)
             .user_id = demo.admin.id });
     }
 
-    for (const char* name : { "Rent", "Utilities", "Wages", "Transport", "Cleaning" })
+    for (const char* name : { "Shop Rent", "Electricity & Gas", "Staff Wages", "Transport", "Cleaning" })
         add_expense_category(QString::fromUtf8(name));
     std::map<QString, qint64> categories;
     for (const ExpenseCategory& c : list_expense_categories())
@@ -97,12 +97,12 @@ qint64 seed_back_office_demo(const DemoData& demo)
     const DemoExpense expenses[] = {
         { 0, "Transport", "Delivery van fuel", 3500, "cash", "" },
         { 1, "Cleaning", "Floor cleaner and mops", 1240.5, "cash", "" },
-        { 3, "Utilities", "Electricity bill", 18450, "bank", "Meter 2231-A" },
+        { 3, "Electricity & Gas", "Electricity bill", 18450, "bank", "Meter 2231-A" },
         { 6, nullptr, "Tea for staff", 650, "cash", "" },
-        { 9, "Wages", "Part-time helper, week 2", 9000, "cash", "" },
-        { 14, "Utilities", "Internet", 3200, "card", "" },
+        { 9, "Staff Wages", "Part-time helper, week 2", 9000, "cash", "" },
+        { 14, "Electricity & Gas", "Gas bill", 3200, "card", "" },
         { 20, "Transport", "Stock pickup", 1800, "other", "Paid by the supplier's rider" },
-        { 28, "Rent", "Shop rent", 85000, "bank", "Receipt filed" },
+        { 28, "Shop Rent", "Shop rent", 85000, "bank", "Receipt filed" },
     };
     for (const DemoExpense& e : expenses) {
         ExpenseData d;

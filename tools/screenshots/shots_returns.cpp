@@ -55,7 +55,7 @@ std::optional<Expense> first_expense_with_notes()
 {
     const ExpenseList list = list_expenses(QDate(2000, 1, 1), QDate(2100, 1, 1));
     for (const ExpenseRow& r : list.rows)
-        if (r.notes && r.category_name == QStringLiteral("Utilities")) return load_expense(r.id);
+        if (r.notes && r.category_name == QStringLiteral("Electricity & Gas")) return load_expense(r.id);
     return std::nullopt;
 }
 

@@ -27,7 +27,10 @@ struct CellValue {
     bool boolean = false;
 
     static CellValue make_text(QString t) { return { Kind::Text, std::move(t), 0.0, false }; }
-    static CellValue make_number(double v, QString digits) { return { Kind::Number, std::move(digits), v, false }; }
+    static CellValue make_number(double v, QString digits)
+    {
+        return { Kind::Number, std::move(digits), v, false };
+    }
     static CellValue make_bool(bool b) { return { Kind::Boolean, {}, b ? 1.0 : 0.0, b }; }
 
     bool is_empty() const { return kind == Kind::Empty; }

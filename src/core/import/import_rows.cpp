@@ -9,13 +9,15 @@
 
 namespace pos {
 
-const QStringList PRODUCT_HEADERS = { QStringLiteral("SKU"), QStringLiteral("Barcode"), QStringLiteral("Name"),
-    QStringLiteral("Category"), QStringLiteral("Supplier"), QStringLiteral("Unit"), QStringLiteral("Cost Price"),
-    QStringLiteral("Sale Price"), QStringLiteral("Tax Rate (%)"), QStringLiteral("Discount (%)"),
-    QStringLiteral("Reorder Level"), QStringLiteral("Active (Yes/No)"), QStringLiteral("Sold By Amount (Yes/No)") };
+const QStringList PRODUCT_HEADERS = { QStringLiteral("SKU"), QStringLiteral("Barcode"),
+    QStringLiteral("Name"), QStringLiteral("Category"), QStringLiteral("Supplier"), QStringLiteral("Unit"),
+    QStringLiteral("Cost Price"), QStringLiteral("Sale Price"), QStringLiteral("Tax Rate (%)"),
+    QStringLiteral("Discount (%)"), QStringLiteral("Reorder Level"), QStringLiteral("Active (Yes/No)"),
+    QStringLiteral("Sold By Amount (Yes/No)") };
 
-const QStringList SUPPLIER_HEADERS = { QStringLiteral("Name"), QStringLiteral("Contact Person"),
-    QStringLiteral("Phone"), QStringLiteral("Email"), QStringLiteral("Address"), QStringLiteral("Active (Yes/No)") };
+const QStringList SUPPLIER_HEADERS
+    = { QStringLiteral("Name"), QStringLiteral("Contact Person"), QStringLiteral("Phone"),
+          QStringLiteral("Email"), QStringLiteral("Address"), QStringLiteral("Active (Yes/No)") };
 
 namespace {
 
@@ -38,10 +40,11 @@ const QString K_EMAIL = QStringLiteral("email");
 const QString K_ADDRESS = QStringLiteral("address");
 
 // The statements of every row, prepared once and taken from the session's statement cache after that.
-const QString INSERT_PRODUCT = QStringLiteral(
-    "INSERT INTO products (sku, barcode, name, category_id, preferred_supplier_id, unit_id, cost_price, sale_price, "
-    "tax_rate, discount_percent, reorder_level, is_active, sell_by_amount, stock_qty) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
+const QString INSERT_PRODUCT
+    = QStringLiteral("INSERT INTO products (sku, barcode, name, category_id, preferred_supplier_id, unit_id, "
+                     "cost_price, sale_price, "
+                     "tax_rate, discount_percent, reorder_level, is_active, sell_by_amount, stock_qty) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
 const QString UPDATE_KEEPING_SOLD_BY_AMOUNT = QStringLiteral(
     "UPDATE products SET barcode = ?, name = ?, category_id = ?, preferred_supplier_id = ?, unit_id = ?, "
     "cost_price = ?, sale_price = ?, tax_rate = ?, discount_percent = ?, reorder_level = ?, is_active = ? "
@@ -51,7 +54,10 @@ const QString UPDATE_WITH_SOLD_BY_AMOUNT = QStringLiteral(
     "cost_price = ?, sale_price = ?, tax_rate = ?, discount_percent = ?, reorder_level = ?, is_active = ?, "
     "sell_by_amount = ? WHERE id = ?");
 
-bool is_unique_refusal(const QString& message) { return message.contains(QLatin1String("UNIQUE constraint failed")); }
+bool is_unique_refusal(const QString& message)
+{
+    return message.contains(QLatin1String("UNIQUE constraint failed"));
+}
 
 // Optional sign, digits with an optional fraction (or a fraction alone), optional exponent; blanks around.
 bool parse_decimal(QStringView text, double& out)
@@ -67,11 +73,13 @@ bool parse_decimal(QStringView text, double& out)
         ++i;
     }
     int int_digits = 0, frac_digits = 0;
-    while (digit(at(i))) buf[n++] = char(at(i++)), ++int_digits;
+    while (digit(at(i)))
+        buf[n++] = char(at(i++)), ++int_digits;
     if (at(i) == u'.') {
         buf[n++] = '.';
         ++i;
-        while (digit(at(i))) buf[n++] = char(at(i++)), ++frac_digits;
+        while (digit(at(i)))
+            buf[n++] = char(at(i++)), ++frac_digits;
     }
     if (int_digits + frac_digits == 0) return false;
     if (at(i) == u'e' || at(i) == u'E') {
@@ -79,7 +87,8 @@ bool parse_decimal(QStringView text, double& out)
         ++i;
         if (at(i) == u'+' || at(i) == u'-') buf[n++] = char(at(i++));
         if (!digit(at(i))) return false;
-        while (digit(at(i))) buf[n++] = char(at(i++));
+        while (digit(at(i)))
+            buf[n++] = char(at(i++));
     }
     if (i != text.size()) return false;
     double v = 0;
@@ -89,8 +98,14 @@ bool parse_decimal(QStringView text, double& out)
     return true;
 }
 
-QVariant id_or_null(const std::optional<qint64>& id) { return id ? QVariant(*id) : QVariant(); }
-QVariant text_or_null(const std::optional<QString>& t) { return t ? QVariant(*t) : QVariant(); }
+QVariant id_or_null(const std::optional<qint64>& id)
+{
+    return id ? QVariant(*id) : QVariant();
+}
+QVariant text_or_null(const std::optional<QString>& t)
+{
+    return t ? QVariant(*t) : QVariant();
+}
 
 // The trimmed text of a cell; std::nullopt when that is empty.
 std::optional<QString> optional_text(const CellValue& cell)
@@ -114,7 +129,8 @@ NameMap load_name_map(Session& s, const char* sql)
 {
     NameMap map;
     Query q = s.query(QString::fromLatin1(sql));
-    while (q.next()) map.insert(q.value(1).toString().toLower(), q.value(0).toLongLong());
+    while (q.next())
+        map.insert(q.value(1).toString().toLower(), q.value(0).toLongLong());
     return map;
 }
 
@@ -188,8 +204,8 @@ struct ProductRowImporter::Impl {
     QHash<QString, std::pair<const NameMap*, QString>> exact; // text as written -> its map and key
     QHash<QString, qint64> skus; // stored SKU (exactly as written) -> product id, with those this import made
     // Column of each field (0 when the header is missing: no cell there).
-    int c_sku = 0, c_barcode = 0, c_name = 0, c_category = 0, c_supplier = 0, c_unit = 0, c_cost = 0, c_sale = 0,
-        c_tax = 0, c_discount = 0, c_reorder = 0, c_active = 0, c_sold = 0;
+    int c_sku = 0, c_barcode = 0, c_name = 0, c_category = 0, c_supplier = 0, c_unit = 0, c_cost = 0,
+        c_sale = 0, c_tax = 0, c_discount = 0, c_reorder = 0, c_active = 0, c_sold = 0;
 
     void find_columns()
     {
@@ -210,8 +226,8 @@ struct ProductRowImporter::Impl {
     }
 
     // Finds or creates a category, supplier or unit by name; records what it added for a row's undo.
-    std::optional<qint64> lookup(const CellValue& cell, NameMap& map, const char* table,
-        std::vector<Added>& added)
+    std::optional<qint64> lookup(
+        const CellValue& cell, NameMap& map, const char* table, std::vector<Added>& added)
     {
         const std::optional<QString> name = _key_text(cell);
         if (!name) return std::nullopt;
@@ -250,8 +266,8 @@ struct ProductRowImporter::Impl {
         const auto found = skus.constFind(sku);
         if (found != skus.cend()) {
             const qint64 existing = *found;
-            QVariantList binds { text_or_null(barcode), name, id_or_null(category_id), id_or_null(supplier_id),
-                id_or_null(unit_id), cost, sale, tax, discount, reorder, active };
+            QVariantList binds { text_or_null(barcode), name, id_or_null(category_id),
+                id_or_null(supplier_id), id_or_null(unit_id), cost, sale, tax, discount, reorder, active };
             if (has_sold_by_amount) binds << sold_by_amount;
             binds << existing;
             s.exec(has_sold_by_amount ? UPDATE_WITH_SOLD_BY_AMOUNT : UPDATE_KEEPING_SOLD_BY_AMOUNT, binds);
@@ -273,13 +289,16 @@ ProductRowImporter::ProductRowImporter(Session& session, const HeaderMap& header
     for (const QString& key : { K_SKU, K_NAME, K_COST, K_SALE })
         if (!headers.contains(key)) missing << key;
     if (!missing.isEmpty())
-        throw ImportError(QStringLiteral("Missing required column(s): ") + missing.join(QStringLiteral(", ")));
+        throw ImportError(
+            QStringLiteral("Missing required column(s): ") + missing.join(QStringLiteral(", ")));
     d->has_sold_by_amount = headers.contains(K_SOLD_BY_AMOUNT);
     d->find_columns();
     {
-        d->skus.reserve(qsizetype(session.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toLongLong()) + 1024);
+        d->skus.reserve(
+            qsizetype(session.scalar(QStringLiteral("SELECT COUNT(*) FROM products")).toLongLong()) + 1024);
         Query q = session.query(QStringLiteral("SELECT id, sku FROM products"));
-        while (q.next()) d->skus.insert(q.value(1).toString(), q.value(0).toLongLong());
+        while (q.next())
+            d->skus.insert(q.value(1).toString(), q.value(0).toLongLong());
     }
     d->categories = load_name_map(session, "SELECT id, name FROM categories ORDER BY id");
     d->suppliers = load_name_map(session, "SELECT id, name FROM suppliers ORDER BY id");
@@ -314,7 +333,10 @@ void ProductRowImporter::add_row(const SheetRow& row)
     }
 }
 
-const ImportResult& ProductRowImporter::result() const { return d->result; }
+const ImportResult& ProductRowImporter::result() const
+{
+    return d->result;
+}
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -367,6 +389,9 @@ void SupplierRowImporter::add_row(const SheetRow& row)
     }
 }
 
-const ImportResult& SupplierRowImporter::result() const { return d->result; }
+const ImportResult& SupplierRowImporter::result() const
+{
+    return d->result;
+}
 
 } // namespace pos

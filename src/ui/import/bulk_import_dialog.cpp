@@ -30,13 +30,13 @@ BulkImportDialog::BulkImportDialog(QWidget* parent, const QString& title, Import
     resize(480, 380);
     auto* layout = new QVBoxLayout(this);
 
-    QLabel* hint = make_hint(QStringLiteral(
-        "Download the sample template, fill it in (or copy your existing data into the same columns), then "
-        "import it. Existing records are updated, not duplicated — matched by SKU for products, or Name for "
-        "suppliers."), this);
-    QFont hint_font = hint->font();
-    hint_font.setPointSizeF(9.5);
-    hint->setFont(hint_font);
+    QLabel* hint = make_hint(QStringLiteral("Download the sample template, fill it in (or copy your existing "
+                                            "data into the same columns), then "
+                                            "import it. Existing records are updated, not duplicated — "
+                                            "matched by SKU for products, or Name for "
+                                            "suppliers."),
+        this);
+    hint->setStyleSheet(QStringLiteral("font-size: 9.5pt;")); // a little larger than other hints; colour from the theme
     layout->addWidget(hint);
 
     template_button_ = new QPushButton(QStringLiteral("Download Sample Template…"), this);
@@ -69,7 +69,8 @@ void BulkImportDialog::download_template()
     try {
         template_fn_(path);
     } catch (...) {
-        prompts().critical(this, QStringLiteral("Error"), QStringLiteral("Could not save template:\n") + current_error_text());
+        prompts().critical(this, QStringLiteral("Error"),
+            QStringLiteral("Could not save template:\n") + current_error_text());
         return;
     }
     prompts().information(this, QStringLiteral("Template Saved"), QStringLiteral("Saved to:\n") + path);
@@ -77,8 +78,8 @@ void BulkImportDialog::download_template()
 
 void BulkImportDialog::run_import()
 {
-    const QString path
-        = prompts().open_file_name(this, QStringLiteral("Select Excel File"), QDir::currentPath(), EXCEL_FILTER);
+    const QString path = prompts().open_file_name(
+        this, QStringLiteral("Select Excel File"), QDir::currentPath(), EXCEL_FILTER);
     if (path.isEmpty()) return;
     ImportResult result;
     try {
@@ -88,7 +89,8 @@ void BulkImportDialog::run_import()
         prompts().critical(this, QStringLiteral("Import Failed"), e.message());
         return;
     } catch (...) {
-        prompts().critical(this, QStringLiteral("Import Failed"), QStringLiteral("Unexpected error:\n") + current_error_text());
+        prompts().critical(this, QStringLiteral("Import Failed"),
+            QStringLiteral("Unexpected error:\n") + current_error_text());
         return;
     }
     show_result(result);
@@ -118,7 +120,8 @@ void open_bulk_import_dialog(QWidget* parent, BulkImportKind kind)
                  : BulkImportDialog::ImportFn(import_suppliers_from_excel),
         products ? BulkImportDialog::TemplateFn(generate_products_template)
                  : BulkImportDialog::TemplateFn(generate_suppliers_template),
-        products ? QStringLiteral("Products_Import_Template.xlsx") : QStringLiteral("Suppliers_Import_Template.xlsx"));
+        products ? QStringLiteral("Products_Import_Template.xlsx")
+                 : QStringLiteral("Suppliers_Import_Template.xlsx"));
     prompts().exec_dialog(&dialog);
 }
 

@@ -194,6 +194,7 @@ void ReturnsWindow::process_return()
         prompts().information(this, QStringLiteral("Already Returned"),
             QStringLiteral("This item has already been fully returned and can't be returned again."));
     };
+    bool cancelled = false;
     run_action(this, QStringLiteral("Could not record return: "), [&] {
         const auto known = returned_by_item_.find(line_id);
         const double returned = known == returned_by_item_.end() ? 0.0 : known->second;
@@ -207,10 +208,12 @@ void ReturnsWindow::process_return()
         const std::optional<double> qty = prompts().get_double(this, QStringLiteral("Return Quantity"),
             QStringLiteral("Quantity to return (max %1):").arg(qty3(remaining)), remaining, 0.001, remaining,
             3);
-        if (!qty) return;
+        cancelled = !qty;
+        if (cancelled) return;
         const std::optional<QString> reason = prompts().get_text(
             this, QStringLiteral("Reason"), QStringLiteral("Reason for return (optional):"));
-        if (!reason) return;
+        cancelled = !reason;
+        if (cancelled) return;
 
         ReturnRequest request;
         request.sale_item_id = line_id;
@@ -233,8 +236,9 @@ void ReturnsWindow::process_return()
             break;
         }
     });
-    // The statuses are read again after every attempt, so a stale screen shows what really came back.
-    load_sale(sale_id);
+    // The statuses are read again after every attempt, so a stale screen shows what really came back; a
+    // cancelled one keeps the chosen line.
+    if (!cancelled) load_sale(sale_id);
 }
 
 } // namespace pos::ui

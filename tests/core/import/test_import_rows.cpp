@@ -8,8 +8,14 @@ using namespace pos;
 Q_DECLARE_METATYPE(pos::CellValue)
 
 namespace {
-CellValue text(const char* t) { return CellValue::make_text(QString::fromUtf8(t)); }
-CellValue num(double v) { return CellValue::make_number(v, QString::number(v)); }
+CellValue text(const char* t)
+{
+    return CellValue::make_text(QString::fromUtf8(t));
+}
+CellValue num(double v)
+{
+    return CellValue::make_number(v, QString::number(v));
+}
 } // namespace
 
 class TestImportRows : public QObject {
@@ -18,8 +24,9 @@ private Q_SLOTS:
     void header_map_keys_are_trimmed_lower_case_and_rightmost_wins()
     {
         SheetRow header { 1,
-            { { 1, text(" SKU ") }, { 2, text("Sale  Price") }, { 3, num(0) }, { 4, text("") }, { 5, text("NAME") },
-                { 7, text("name") }, { 8, num(5) }, { 9, CellValue::make_bool(true) } } };
+            { { 1, text(" SKU ") }, { 2, text("Sale  Price") }, { 3, num(0) }, { 4, text("") },
+                { 5, text("NAME") }, { 7, text("name") }, { 8, num(5) },
+                { 9, CellValue::make_bool(true) } } };
         const HeaderMap map = _header_index_map(header);
         QCOMPARE(map.value(QStringLiteral("sku")), 1);
         QCOMPARE(map.value(QStringLiteral("name")), 7);
@@ -31,7 +38,8 @@ private Q_SLOTS:
 
         SheetRow row { 2, { { 1, text("A") }, { 7, text("") } } };
         QCOMPARE(_get_cell(row, map, QStringLiteral("sku")).text, QStringLiteral("A"));
-        QCOMPARE(_get_cell(row, map, QStringLiteral("name")).kind, CellValue::Kind::Text); // empty text, not absent
+        QCOMPARE(_get_cell(row, map, QStringLiteral("name")).kind,
+            CellValue::Kind::Text); // empty text, not absent
         QVERIFY(_get_cell(row, map, QStringLiteral("unit")).is_empty());
     }
 

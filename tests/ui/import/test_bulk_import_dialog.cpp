@@ -24,13 +24,15 @@ namespace {
 class DirPrompts : public test::ScriptedPrompts {
 public:
     QString last_dir;
-    QString save_file_name(QWidget* p, const QString& caption, const QString& dir, const QString& filter) override
+    QString save_file_name(
+        QWidget* p, const QString& caption, const QString& dir, const QString& filter) override
     {
         last_dir = dir;
         last_filter = filter;
         return ScriptedPrompts::save_file_name(p, caption, dir, filter);
     }
-    QString open_file_name(QWidget* p, const QString& caption, const QString& dir, const QString& filter) override
+    QString open_file_name(
+        QWidget* p, const QString& caption, const QString& dir, const QString& filter) override
     {
         last_dir = dir;
         last_filter = filter;
@@ -42,7 +44,8 @@ public:
 std::unique_ptr<BulkImportDialog> products_dialog()
 {
     return std::make_unique<BulkImportDialog>(nullptr, QStringLiteral("Bulk Import Products"),
-        import_products_from_excel, generate_products_template, QStringLiteral("Products_Import_Template.xlsx"));
+        import_products_from_excel, generate_products_template,
+        QStringLiteral("Products_Import_Template.xlsx"));
 }
 
 } // namespace
@@ -73,7 +76,8 @@ private Q_SLOTS:
         QCOMPARE(d->import_button()->text(), QStringLiteral("Import From Excel…"));
         QVERIFY(d->result_area()->isReadOnly());
         QCOMPARE(d->result_area()->placeholderText(), QStringLiteral("Import results will appear here…"));
-        QVERIFY(d->findChild<QLabel*>()->text().startsWith(QStringLiteral("Download the sample template, fill it in")));
+        QVERIFY(d->findChild<QLabel*>()->text().startsWith(
+            QStringLiteral("Download the sample template, fill it in")));
         QPushButton* close = nullptr;
         for (auto* b : d->findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("Close")) close = b;
@@ -90,7 +94,8 @@ private Q_SLOTS:
         d->download_template();
         QCOMPARE(prompts_->calls.size(), size_t(1));
         QCOMPARE(prompts_->last().title, QStringLiteral("Save Template"));
-        QCOMPARE(prompts_->last_dir, QDir::homePath() + QStringLiteral("/Desktop/Products_Import_Template.xlsx"));
+        QCOMPARE(
+            prompts_->last_dir, QDir::homePath() + QStringLiteral("/Desktop/Products_Import_Template.xlsx"));
         QCOMPARE(prompts_->last_filter, QStringLiteral("Excel Files (*.xlsx)"));
 
         const QString chosen = app_->path(QStringLiteral("mine"));
@@ -116,8 +121,9 @@ private Q_SLOTS:
     {
         const QString path = app_->path(QStringLiteral("rows.xlsx"));
         QVERIFY(test::write_sheet(path,
-            QJsonArray { QJsonArray { "SKU", "Name", "Cost Price", "Sale Price" }, QJsonArray { "A-1", "Apple", 1, 2 },
-                QJsonArray { "A-2", QJsonValue::Null, 1, 2 }, QJsonArray { "A-3", "", 1, 2 } }));
+            QJsonArray { QJsonArray { "SKU", "Name", "Cost Price", "Sale Price" },
+                QJsonArray { "A-1", "Apple", 1, 2 }, QJsonArray { "A-2", QJsonValue::Null, 1, 2 },
+                QJsonArray { "A-3", "", 1, 2 } }));
         auto d = products_dialog();
         d->show();
         prompts_->answer(QString());
@@ -145,12 +151,12 @@ private Q_SLOTS:
     {
         const QString good = app_->path(QStringLiteral("good.xlsx"));
         const QString headless = app_->path(QStringLiteral("headless.xlsx"));
-        const QString bad = app_->path(QStringLiteral("bad.xlsx"));
-        QVERIFY(test::write_sheet(good, QJsonArray { QJsonArray { "SKU", "Name", "Cost Price", "Sale Price" }, QJsonArray { "G-1", "Grape", 1, 2 } }));
-        QVERIFY(test::write_sheet(headless, QJsonArray { QJsonArray { "SKU", "Name" }, QJsonArray { "H-1", "Hat" } }));
-        bool ok = false;
-        test::run_workbooks_script({ QStringLiteral("bad"), QStringLiteral("not_zip"), bad }, &ok);
-        QVERIFY(ok);
+        const QString bad = test::bad_workbook(QStringLiteral("not_zip"));
+        QVERIFY(test::write_sheet(good,
+            QJsonArray { QJsonArray { "SKU", "Name", "Cost Price", "Sale Price" },
+                QJsonArray { "G-1", "Grape", 1, 2 } }));
+        QVERIFY(test::write_sheet(
+            headless, QJsonArray { QJsonArray { "SKU", "Name" }, QJsonArray { "H-1", "Hat" } }));
 
         auto d = products_dialog();
         prompts_->answer(good);
@@ -168,7 +174,8 @@ private Q_SLOTS:
         prompts_->answer(bad);
         d->run_import();
         QCOMPARE(prompts_->last().title, QStringLiteral("Import Failed"));
-        QVERIFY2(prompts_->last().text.startsWith(QStringLiteral("Unexpected error:\n\"bad.xlsx\" is not an Excel workbook")),
+        QVERIFY2(prompts_->last().text.startsWith(
+                     QStringLiteral("Unexpected error:\n\"not_zip.xlsx\" is not an Excel workbook")),
             qPrintable(prompts_->last().text));
         QCOMPARE(d->result_area()->toPlainText(), shown);
         QCOMPARE(test::count_rows("products"), qint64(1));
@@ -177,7 +184,8 @@ private Q_SLOTS:
     void import_runs_under_a_progress_dialog()
     {
         bool progress_seen = false;
-        BulkImportDialog d(nullptr, QStringLiteral("Bulk Import Suppliers"),
+        BulkImportDialog d(
+            nullptr, QStringLiteral("Bulk Import Suppliers"),
             [&](const QString&, const ProgressFn& progress) {
                 auto* pd = d.findChild<QProgressDialog*>(QStringLiteral("workProgress"));
                 progress_seen = pd && pd->isVisible() && bool(progress);
