@@ -67,7 +67,8 @@ public:
         sqlite3_prepare_v2(db_,
             "SELECT s.id, s.invoice_no, s.customer_name, u.name, s.created_at, s.grand_total FROM sales s "
             "LEFT JOIN users u ON u.id = s.cashier_id "
-            "WHERE s.invoice_no LIKE ?1 OR s.customer_name LIKE ?1 OR u.name LIKE ?1 "
+            "WHERE s.invoice_no LIKE ?1 OR s.customer_name LIKE ?1 "
+            "OR s.cashier_id IN (SELECT id FROM users WHERE name LIKE ?1) "
             "ORDER BY s.created_at DESC, s.id DESC LIMIT 30",
             -1, &st_, nullptr);
     }

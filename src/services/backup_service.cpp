@@ -643,6 +643,11 @@ QString restore_backup(const QString& archive, const ProgressFn& progress)
 {
     // Refused at once, before any work, while a session would still be using pos.db.
     close_connections_for_swap();
+    // A swap that could not be put back keeps its marker and the previous files until the next start-up;
+    // a second restore would overwrite them.
+    if (QFileInfo::exists(marker_path()))
+        throw BackupError(QStringLiteral(
+            "an earlier restore is not finished; start the program again so that it can finish it"));
     const QString folder = validate_backup(archive, progress);
     const QString app = app_path(QString());
     Marker m;

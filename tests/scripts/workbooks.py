@@ -21,14 +21,14 @@ import openpyxl
 from openpyxl.styles import Font, PatternFill
 
 
-def save_rows(out, spec):
+def save_rows(out, layout):
     wb = openpyxl.Workbook()
     wb.remove(wb.active)
-    for sheet in spec["sheets"]:
+    for sheet in layout["sheets"]:
         ws = wb.create_sheet(sheet["name"])
         for row in sheet["rows"]:
             ws.append(row)
-    wb.active = spec.get("active", 0)
+    wb.active = layout.get("active", 0)
     wb.save(out)
 
 

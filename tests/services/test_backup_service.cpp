@@ -275,6 +275,83 @@ print(sorted(n for n in z.namelist() if n != 'pos.db'))
         QCOMPARE(tree(app_path(QStringLiteral("product_images"))), before);
     }
 
+    // An application folder, a destination and picture names with blanks and letters beyond ASCII.
+    void paths_with_blanks_and_accents()
+    {
+        const QString shop_dir = QDir(app_->dir()).filePath(QStringLiteral("Dükkan Ünal 店"));
+        QVERIFY(QDir().mkpath(shop_dir));
+        close_all_connections();
+        QVERIFY(QFile::copy(DB_PATH(), QDir(shop_dir).filePath(QStringLiteral("pos.db"))));
+        set_app_dir_for_tests(shop_dir);
+        const qint64 product = test::add_product({ .name = QStringLiteral("Çay"), .sale_price = 3 });
+        test::add_sale(QStringLiteral("INV-Ç"), { { product, 1 } });
+        put_pictures({ QStringLiteral("çay 1.png"), QStringLiteral("şeker/ürün 2.jpg") }, 4);
+        const auto pictures = tree(app_path(QStringLiteral("product_images")));
+
+        const QString dest = QDir(out_->path()).filePath(QStringLiteral("Yedek März/Backup 1 ü.zip"));
+        QVERIFY(QDir().mkpath(QFileInfo(dest).absolutePath()));
+        create_backup(dest);
+        QCOMPARE(run_python(QStringLiteral(
+                                "import sys, zipfile; print('|'.join(zipfile.ZipFile(sys.argv[1]).namelist()))"),
+                     { dest }),
+            QStringLiteral("pos.db|product_images/çay 1.png|product_images/şeker/ürün 2.jpg"));
+
+        test::add_sale(QStringLiteral("INV-LATER"), { { product, 1 } });
+        QDir(app_path(QStringLiteral("product_images"))).removeRecursively();
+        close_all_connections();
+        const QString safety = restore_backup(dest);
+        QVERIFY(QFileInfo::exists(safety));
+        QCOMPARE(scalar_in(DB_PATH(), "SELECT group_concat(invoice_no) FROM sales"), QStringLiteral("INV-Ç"));
+        QCOMPARE(tree(app_path(QStringLiteral("product_images"))), pictures);
+        set_app_dir_for_tests(app_->dir());
+    }
+
+    // A writer died in the middle of a transaction that had already spilled pages into pos.db: its hot
+    // journal stands beside the file. The safety backup must hold the last committed state and the
+    // restored database must not be touched by that journal.
+    void hot_journal_of_the_replaced_database()
+    {
+        {
+            Session s = get_session();
+            s.exec(QStringLiteral("CREATE TABLE generation (name TEXT, b BLOB)"));
+            s.exec(QStringLiteral("INSERT INTO generation VALUES ('new', NULL)"));
+            s.commit();
+        }
+        const QString archive = out_->filePath(QStringLiteral("new.zip"));
+        create_backup(archive);
+        {
+            Session s = get_session();
+            s.exec(QStringLiteral("UPDATE generation SET name = 'old'"));
+            for (int i = 0; i < 200; ++i)
+                s.exec(QStringLiteral("INSERT INTO generation VALUES ('filler', randomblob(4000))"));
+            s.commit();
+        }
+        close_all_connections();
+        run_python(QStringLiteral(R"py(
+import sys, os, sqlite3
+c = sqlite3.connect(sys.argv[1], isolation_level=None)
+c.execute('PRAGMA cache_size=10')
+c.execute('BEGIN')
+c.execute("UPDATE generation SET name = 'torn', b = randomblob(4000)")
+os._exit(0)
+)py"),
+            { DB_PATH() });
+        QVERIFY2(QFileInfo(DB_PATH() + QStringLiteral("-journal")).size() > 0, "no hot journal was left");
+
+        const QString safety = restore_backup(archive);
+        QVERIFY(!QFileInfo::exists(DB_PATH() + QStringLiteral("-journal")));
+        QCOMPARE(scalar_in(DB_PATH(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+        QCOMPARE(scalar_in(DB_PATH(), "SELECT group_concat(name) FROM generation"), QStringLiteral("new"));
+        QCOMPARE(run_python(QStringLiteral(R"py(
+import sys, zipfile, sqlite3, tempfile, os
+d = tempfile.mkdtemp(); zipfile.ZipFile(sys.argv[1]).extract('pos.db', d)
+c = sqlite3.connect(os.path.join(d, 'pos.db'))
+print(c.execute('PRAGMA integrity_check').fetchone()[0], c.execute("SELECT name FROM generation LIMIT 1").fetchone()[0])
+)py"),
+                     { safety }),
+            QStringLiteral("ok old"));
+    }
+
     void malformed_archives_change_nothing_data()
     {
         QTest::addColumn<QString>("script");
@@ -414,6 +491,26 @@ print(sorted(n for n in z.namelist() if n != 'pos.db'))
         }
         QVERIFY(read_all(DB_PATH()) == db_before);
         QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_tmp"))));
+    }
+
+    // A swap whose undo failed leaves its marker and the previous database for the next start-up; another
+    // restore in the same run must not wipe them.
+    void restore_refuses_while_an_earlier_swap_is_unfinished()
+    {
+        const QString archive = out_->filePath(QStringLiteral("a.zip"));
+        create_backup(archive);
+        test::add_customer(QStringLiteral("Only in the kept database"));
+        close_all_connections();
+        const QString kept = app_path({ QStringLiteral("_restore_previous"), QStringLiteral("pos.db") });
+        QVERIFY(QDir().mkpath(QFileInfo(kept).absolutePath()));
+        QVERIFY(QFile::copy(DB_PATH(), kept));
+        const QByteArray kept_bytes = read_all(kept);
+        write_bytes(app_path(QStringLiteral("_restore_marker")), "images=0\nhad_images=0\ndb_inode=1\n");
+
+        QVERIFY_THROWS_EXCEPTION(BackupError, restore_backup(archive));
+        QVERIFY(read_all(kept) == kept_bytes);
+        QVERIFY(QFileInfo::exists(app_path(QStringLiteral("_restore_marker"))));
+        QVERIFY(names_in(app_->dir(), QStringLiteral("pre_restore_backup_*")).isEmpty());
     }
 
     // Killed at random moments, a restore leaves the old or the new data, never a mix, once start-up has

@@ -41,6 +41,12 @@ bool ScriptedPrompts::question(QWidget*, const QString& title, const QString& te
     const QVariant v = next_answer();
     return v.isValid() && v.toBool();
 }
+bool ScriptedPrompts::warning_question(QWidget*, const QString& title, const QString& text)
+{
+    calls.push_back({ QStringLiteral("warning_question"), title, text, true });
+    const QVariant v = next_answer();
+    return v.isValid() && v.toBool();
+}
 std::optional<QString> ScriptedPrompts::get_text(QWidget*, const QString& title, const QString& label, const QString&)
 {
     calls.push_back({ QStringLiteral("get_text"), title, label });

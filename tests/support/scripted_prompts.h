@@ -10,8 +10,8 @@
 namespace pos::test {
 
 struct PromptCall {
-    QString kind; // "information", "warning", "critical", "question", "get_text", "get_double", "get_int",
-                  // "get_item", "open_file", "save_file", "directory", "dialog"
+    QString kind; // "information", "warning", "critical", "question", "warning_question", "get_text",
+                  // "get_double", "get_int", "get_item", "open_file", "save_file", "directory", "dialog"
     QString title;
     QString text; // message text, or the input dialog's label
     bool default_no = false; // questions: No is the default button
@@ -42,6 +42,7 @@ public:
     void warning(QWidget*, const QString& title, const QString& text) override;
     void critical(QWidget*, const QString& title, const QString& text) override;
     bool question(QWidget*, const QString& title, const QString& text, bool default_no = false) override;
+    bool warning_question(QWidget*, const QString& title, const QString& text) override;
     std::optional<QString> get_text(QWidget*, const QString& title, const QString& label, const QString& initial) override;
     std::optional<double> get_double(
         QWidget*, const QString& title, const QString& label, double value, double min, double max, int decimals) override;

@@ -32,10 +32,10 @@ QByteArray run_workbooks_script(const QStringList& args, bool* ok)
 
 bool write_workbook(const QString& path, const QJsonArray& sheets, int active)
 {
-    const QJsonObject spec { { QStringLiteral("sheets"), sheets }, { QStringLiteral("active"), active } };
+    const QJsonObject layout { { QStringLiteral("sheets"), sheets }, { QStringLiteral("active"), active } };
     bool ok = false;
     run_workbooks_script({ QStringLiteral("rows"), path,
-                             QString::fromUtf8(QJsonDocument(spec).toJson(QJsonDocument::Compact)) },
+                             QString::fromUtf8(QJsonDocument(layout).toJson(QJsonDocument::Compact)) },
         &ok);
     return ok;
 }

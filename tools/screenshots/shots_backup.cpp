@@ -18,10 +18,10 @@ void open_backup_screen(QWidget* w, const DemoData&)
     if (QPushButton* entry = window->nav_button(QStringLiteral("Backup & Restore"))) entry->click();
 }
 
-// As the restore's question shows it: Yes and No, No the default.
+// As the restore's question shows it: a warning box with Yes and No, No the default.
 QWidget* confirm_restore()
 {
-    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Confirm Restore"),
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Confirm Restore"),
         QStringLiteral(
             "This will REPLACE all current data (products, sales, users, everything) with the contents "
             "of this backup.\n\nYour current data will be safety-backed-up automatically before this "

@@ -42,14 +42,15 @@ std::vector<SaleMatch> search_sales(const QString& text, int limit)
     if (text.isEmpty() || limit <= 0) return out;
     Session s = get_session();
     // Newest first through the created_at index, so a common text stops after the first few thousand
-    // sales; pos_contains matches every character literally.
-    Query q
-        = s.query(QStringLiteral("SELECT s.id, s.invoice_no, s.customer_name, u.name, s.created_at, "
-                                 "s.grand_total FROM sales s LEFT JOIN users u ON u.id = s.cashier_id "
-                                 "WHERE pos_contains(s.invoice_no, ?1) OR pos_contains(s.customer_name, ?1) "
-                                 "OR pos_contains(u.name, ?1) "
-                                 "ORDER BY s.created_at DESC, s.id DESC LIMIT ?2"),
-            { text, limit });
+    // sales; pos_contains matches every character literally. The cashiers' names are matched once in the
+    // small users table, so the scan over the sales reads no user row for a sale that does not match.
+    Query q = s.query(
+        QStringLiteral("SELECT s.id, s.invoice_no, s.customer_name, u.name, s.created_at, s.grand_total "
+                       "FROM sales s LEFT JOIN users u ON u.id = s.cashier_id "
+                       "WHERE pos_contains(s.invoice_no, ?1) OR pos_contains(s.customer_name, ?1) "
+                       "OR s.cashier_id IN (SELECT id FROM users WHERE pos_contains(name, ?1)) "
+                       "ORDER BY s.created_at DESC, s.id DESC LIMIT ?2"),
+        { text, limit });
     while (q.next()) {
         SaleMatch m;
         m.id = q.value(0).toLongLong();

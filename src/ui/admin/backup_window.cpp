@@ -100,13 +100,12 @@ void BackupWindow::restore_clicked()
     const QString path
         = prompts().open_file_name(this, QStringLiteral("Select Backup File"), QString(), FILTER);
     if (path.isEmpty()) return;
-    if (!prompts().question(this, QStringLiteral("Confirm Restore"),
+    if (!prompts().warning_question(this, QStringLiteral("Confirm Restore"),
             QStringLiteral(
                 "This will REPLACE all current data (products, sales, users, everything) with the "
                 "contents of this backup.\n\nYour current data will be safety-backed-up automatically "
                 "before this happens.\n\nThe app will close after restoring — you'll need to reopen "
-                "it. Continue?"),
-            true))
+                "it. Continue?")))
         return;
 
     QString safety;

@@ -11,6 +11,7 @@
 #include "ui/common/tones.h"
 #include "ui/import/bulk_import_dialog.h"
 #include "ui/inventory/product_dialog.h"
+#include "ui/inventory/red_buttons.h"
 #include "ui/shell/prompts.h"
 
 #include <QHBoxLayout>
@@ -27,6 +28,12 @@ namespace pos::ui {
 namespace {
 
 constexpr Qt::Alignment NUMBER_ALIGNMENT = Qt::AlignRight | Qt::AlignVCenter;
+
+// A button in the look every plain button has; only the buttons with a colour of their own get a tone.
+QPushButton* plain_button(const QString& text)
+{
+    return new QPushButton(text);
+}
 
 QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons)
 {
@@ -193,9 +200,9 @@ QWidget* InventoryWindow::build_products_tab()
     auto* layout = new QVBoxLayout(tab);
     QPushButton *add = nullptr, *edit = nullptr, *deactivate = nullptr, *import = nullptr, *adjust = nullptr;
     if (may_manage_) {
-        add = make_button(QStringLiteral("Add Product"), Tone::Confirm);
-        edit = make_button(QStringLiteral("Edit Selected"), Tone::Neutral);
-        deactivate = make_button(QStringLiteral("Deactivate Selected"), Tone::Danger);
+        add = plain_button(QStringLiteral("Add Product"));
+        edit = plain_button(QStringLiteral("Edit Selected"));
+        deactivate = plain_button(QStringLiteral("Deactivate Selected"));
         import = make_button(QStringLiteral("Bulk Import…"), Tone::Secondary);
         connect(add, &QPushButton::clicked, this, &InventoryWindow::add_product);
         connect(edit, &QPushButton::clicked, this, &InventoryWindow::edit_product);
@@ -203,7 +210,7 @@ QWidget* InventoryWindow::build_products_tab()
         connect(import, &QPushButton::clicked, this, &InventoryWindow::open_bulk_import);
     }
     if (may_adjust_) {
-        adjust = make_button(QStringLiteral("Adjust Stock"), Tone::Neutral);
+        adjust = plain_button(QStringLiteral("Adjust Stock"));
         connect(adjust, &QPushButton::clicked, this, &InventoryWindow::adjust_stock);
     }
     if (may_manage_ || may_adjust_) layout->addLayout(button_row({ add, edit, deactivate, import, adjust }));
@@ -226,8 +233,8 @@ QWidget* InventoryWindow::build_categories_tab()
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
     if (may_manage_) {
-        auto* add = make_button(QStringLiteral("Add Category"), Tone::Confirm);
-        auto* rename = make_button(QStringLiteral("Rename Selected"), Tone::Neutral);
+        auto* add = plain_button(QStringLiteral("Add Category"));
+        auto* rename = plain_button(QStringLiteral("Rename Selected"));
         connect(add, &QPushButton::clicked, this, &InventoryWindow::add_category);
         connect(rename, &QPushButton::clicked, this, &InventoryWindow::rename_category);
         layout->addLayout(button_row({ add, rename }));
@@ -244,9 +251,9 @@ QWidget* InventoryWindow::build_units_tab()
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
     if (may_manage_) {
-        auto* add = make_button(QStringLiteral("Add Unit/Type"), Tone::Confirm);
-        auto* edit = make_button(QStringLiteral("Edit Selected"), Tone::Neutral);
-        auto* remove = make_button(QStringLiteral("Delete Selected"), Tone::Danger);
+        auto* add = plain_button(QStringLiteral("Add Unit/Type"));
+        auto* edit = plain_button(QStringLiteral("Edit Selected"));
+        auto* remove = make_removing_button(QStringLiteral("Delete Selected"));
         connect(add, &QPushButton::clicked, this, &InventoryWindow::add_unit);
         connect(edit, &QPushButton::clicked, this, &InventoryWindow::edit_unit);
         connect(remove, &QPushButton::clicked, this, &InventoryWindow::delete_unit);
@@ -267,7 +274,7 @@ QWidget* InventoryWindow::build_low_stock_tab()
 {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    auto* refresh = make_button(QStringLiteral("Refresh"), Tone::Neutral);
+    auto* refresh = plain_button(QStringLiteral("Refresh"));
     connect(refresh, &QPushButton::clicked, this, &InventoryWindow::load_low_stock);
     layout->addLayout(button_row({ refresh }));
     low_stock_model_ = new TextTableModel({ QStringLiteral("SKU"), QStringLiteral("Name"),

@@ -7,6 +7,7 @@
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
+#include "ui/inventory/red_buttons.h"
 #include "ui/shell/prompts.h"
 
 #include <QCheckBox>
@@ -98,8 +99,8 @@ ProductDialog::ProductDialog(QWidget* parent, const std::optional<Product>& prod
     page_layout->addStretch(1);
     scroll->setWidget(page);
 
-    save_ = make_button(QStringLiteral("Save"), Tone::Confirm);
-    cancel_ = make_button(QStringLiteral("Cancel"), Tone::Neutral);
+    save_ = new QPushButton(QStringLiteral("Save"));
+    cancel_ = new QPushButton(QStringLiteral("Cancel"));
     save_->setDefault(true);
     connect(save_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -190,8 +191,8 @@ QWidget* ProductDialog::build_image_group()
     preview_->setFixedSize(PREVIEW_SIZE, PREVIEW_SIZE);
     preview_->setAlignment(Qt::AlignCenter);
     preview_->setStyleSheet(QString::fromLatin1(PREVIEW_STYLE));
-    auto* upload = make_button(QStringLiteral("Upload Image…"), Tone::Secondary);
-    auto* remove = make_button(QStringLiteral("Remove Image"), Tone::Danger);
+    auto* upload = new QPushButton(QStringLiteral("Upload Image…"));
+    auto* remove = make_removing_button(QStringLiteral("Remove Image"));
     connect(upload, &QPushButton::clicked, this, &ProductDialog::upload_image);
     connect(remove, &QPushButton::clicked, this, &ProductDialog::clear_image);
     auto* buttons = new QVBoxLayout;
@@ -212,8 +213,8 @@ QWidget* ProductDialog::build_tier_group()
     tier_view_ = make_table_view(tier_model_, group, 1);
     tier_view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     tier_view_->setMaximumHeight(TIER_TABLE_MAX_HEIGHT);
-    auto* add = make_button(QStringLiteral("Add Tier"), Tone::Neutral);
-    auto* remove = make_button(QStringLiteral("Remove Selected Tier"), Tone::Danger);
+    auto* add = new QPushButton(QStringLiteral("Add Tier"));
+    auto* remove = make_removing_button(QStringLiteral("Remove Selected Tier"));
     connect(add, &QPushButton::clicked, this, &ProductDialog::add_tier);
     connect(remove, &QPushButton::clicked, this, &ProductDialog::remove_tier);
     auto* buttons = new QHBoxLayout;
@@ -223,9 +224,9 @@ QWidget* ProductDialog::build_tier_group()
     QLabel* hint
         = make_hint(QStringLiteral("Example: 5 units @ 90.00 each, 10 units @ 80.00 each. The highest "
                                    "qualifying tier for the cart quantity applies."));
-    QFont f = hint->font();
-    f.setPointSizeF(8.5);
-    hint->setFont(f);
+    // The theme sizes every hint; this one is a step smaller, set where the theme's rule cannot win.
+    hint->setObjectName(QStringLiteral("tierHint"));
+    hint->setStyleSheet(QStringLiteral("QLabel#tierHint { font-size: 8.5pt; }"));
     auto* layout = new QVBoxLayout(group);
     layout->addWidget(tier_view_);
     layout->addLayout(buttons);

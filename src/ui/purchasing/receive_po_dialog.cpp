@@ -22,11 +22,11 @@ constexpr int RECEIVE_COLUMN = 3;
 constexpr int RECEIVE_COLUMN_WIDTH = 120;
 constexpr int RECEIVE_BOX_MIN_WIDTH = 100;
 
-// The "Receive Now" boxes keep this one dark look in both themes, arrows and button separators included
-// (the only colours this dialog sets).
+// The "Receive Now" boxes keep this one dark look in both themes, arrows, button separators and selected
+// text included, so a selected number stays readable in the light look (the only colours this dialog sets).
 const QString RECEIVE_BOX_STYLE = QStringLiteral(
     "QDoubleSpinBox { background-color: #1a2130; color: #f1f5f9; border: 1px solid #3b82f6;"
-    " border-radius: 4px; padding: 4px; }"
+    " border-radius: 4px; padding: 4px; selection-background-color: #3b82f6; selection-color: #ffffff; }"
     "QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { border-left: 1px solid #2b3648;"
     " background: transparent; }"
     "QDoubleSpinBox::up-button:hover, QDoubleSpinBox::down-button:hover { background-color: #263349; }"

@@ -110,7 +110,8 @@ void SuppliersWindow::deactivate_supplier()
 
 void SuppliersWindow::open_bulk_import()
 {
-    open_bulk_import_dialog(this, BulkImportKind::Suppliers);
+    run_action(this, QStringLiteral("Could not open the bulk import: "),
+        [this] { open_bulk_import_dialog(this, BulkImportKind::Suppliers); });
     load_suppliers();
 }
 

@@ -43,6 +43,11 @@ public:
                    default_no ? QMessageBox::No : QMessageBox::Yes)
             == QMessageBox::Yes;
     }
+    bool warning_question(QWidget* parent, const QString& title, const QString& text) override
+    {
+        return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    }
     std::optional<QString> get_text(
         QWidget* parent, const QString& title, const QString& label, const QString& initial) override
     {

@@ -22,6 +22,11 @@ public:
     // what is there.
     virtual bool question(QWidget* parent, const QString& title, const QString& text, bool default_no = false)
         = 0;
+    // The same Yes/No question in a warning box, for steps that replace data; No is the default.
+    virtual bool warning_question(QWidget* parent, const QString& title, const QString& text)
+    {
+        return question(parent, title, text, true);
+    }
 
     // Input dialogs; std::nullopt when cancelled.
     virtual std::optional<QString> get_text(

@@ -258,7 +258,8 @@ private Q_SLOTS:
         prompts_->answer(archive);
         prompts_->answer(false);
         QTest::mouseClick(w.restore_button(), Qt::LeftButton);
-        QCOMPARE(prompts_->last().kind, QStringLiteral("question"));
+        // A warning box, not a plain question.
+        QCOMPARE(prompts_->last().kind, QStringLiteral("warning_question"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Confirm Restore"));
         QCOMPARE(prompts_->last().text, CONFIRM_TEXT);
         QVERIFY(prompts_->last().default_no);

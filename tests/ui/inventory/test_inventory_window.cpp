@@ -128,6 +128,13 @@ private Q_SLOTS:
             QStringList({ "Add Category", "Add Product", "Add Unit/Type", "Adjust Stock", "Bulk Import…",
                 "Deactivate Selected", "Delete Selected", "Edit Selected", "Edit Selected", "Refresh",
                 "Rename Selected" }));
+        // Only the import (indigo) and the unit delete (red) have a colour of their own.
+        QStringList toned;
+        for (const QPushButton* b : admin.findChildren<QPushButton*>())
+            if (b->property("tone").isValid())
+                toned << b->text() + QLatin1Char('=') + b->property("tone").toString();
+        toned.sort();
+        QCOMPARE(toned, QStringList({ "Bulk Import…=secondary", "Delete Selected=danger" }));
     }
 
     void adjust_stock_cases()

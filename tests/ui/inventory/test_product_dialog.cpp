@@ -1,5 +1,6 @@
 #include "core/db/database.h"
 #include "core/inventory/product_images.h"
+#include "services/theme.h"
 #include "support/app_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QtTest>
@@ -88,6 +90,36 @@ private Q_SLOTS:
         s.commit();
         ProductDialog none(nullptr);
         QVERIFY(none.get_data().value("category_id").isNull());
+    }
+
+    void looks_under_the_theme()
+    {
+        qApp->setStyleSheet(get_stylesheet(QStringLiteral("dark")));
+        {
+            ProductDialog d(nullptr);
+            d.ensurePolished();
+            QLabel* hint = nullptr;
+            for (QLabel* l : d.findChildren<QLabel*>())
+                if (l->text().startsWith(QLatin1String("Example: 5 units"))) hint = l;
+            QVERIFY(hint);
+            hint->ensurePolished();
+            QCOMPARE(hint->font().pointSizeF(), 8.5); // smaller than the theme's other hints
+            // Only the two removing buttons are red; the rest keep the plain button look.
+            QStringList toned;
+            for (const QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->property("tone").isValid())
+                    toned << b->text() + QLatin1Char('=') + b->property("tone").toString();
+            toned.sort();
+            QCOMPARE(toned, QStringList({ "Remove Image=danger", "Remove Selected Tier=danger" }));
+            // Their red is the lighter #ef4444, not the theme's darker danger red.
+            for (QPushButton* b : d.findChildren<QPushButton*>()) {
+                if (!b->property("tone").isValid()) continue;
+                b->resize(b->sizeHint());
+                const QImage face = b->grab().toImage();
+                QCOMPARE(face.pixelColor(face.width() / 2, 3), QColor(0xef, 0x44, 0x44));
+            }
+        }
+        qApp->setStyleSheet(QString());
     }
 
     void editing_shows_the_product_with_clamped_numbers()

@@ -1,6 +1,7 @@
 #include "core/app/clock.h"
 #include "core/db/database.h"
 #include "core/purchasing/purchase_orders.h"
+#include "services/theme.h"
 #include "support/app_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
@@ -432,6 +433,24 @@ private Q_SLOTS:
         QCOMPARE(test::count_rows("purchase_orders"), 2);
         QCOMPARE(test::count_rows("purchase_order_items"), 2);
         QCOMPARE(w.model()->rowCount(), 2);
+    }
+
+    void receive_boxes_keep_their_dark_look()
+    {
+        const qint64 po = test::add_po(supplier_, { { flour_, 10, 1.0 } });
+        for (const char* mode : { "light", "dark" }) {
+            qApp->setStyleSheet(get_stylesheet(QString::fromLatin1(mode)));
+            ReceivePODialog dialog(nullptr, po);
+            QDoubleSpinBox* box = dialog.receive_box(0);
+            box->ensurePolished();
+            const QPalette p = box->palette();
+            QCOMPARE(p.color(QPalette::Base), QColor(0x1a, 0x21, 0x30));
+            QCOMPARE(p.color(QPalette::Text), QColor(0xf1, 0xf5, 0xf9));
+            // A selected number stays light on a strong blue, whatever the look's own selection colours.
+            QCOMPARE(p.color(QPalette::Highlight), QColor(0x3b, 0x82, 0xf6));
+            QCOMPARE(p.color(QPalette::HighlightedText), QColor(Qt::white));
+        }
+        qApp->setStyleSheet(QString());
     }
 
     void lists_newest_first()

@@ -194,6 +194,14 @@ private Q_SLOTS:
         QCOMPARE(w.model()->rowCount(), 0);
         w.import_button()->click();
         QCOMPARE(w.model()->rowCount(), 1);
+
+        // A failure inside the import dialog is reported; the screen stays and still reloads.
+        test::add_supplier(QStringLiteral("Imported Too"));
+        prompts_->on_dialog([](QDialog*) -> int { throw DbError(QStringLiteral("database is locked")); });
+        w.import_button()->click();
+        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
+        QCOMPARE(prompts_->last().text, QStringLiteral("Could not open the bulk import: database is locked"));
+        QCOMPARE(w.model()->rowCount(), 2);
     }
 
 private:

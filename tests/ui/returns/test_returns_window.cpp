@@ -195,6 +195,26 @@ private Q_SLOTS:
         QCOMPARE(test::count_rows("returns"), 1);
     }
 
+    void older_return_naming_only_the_product_counts_on_each_of_its_lines()
+    {
+        const qint64 sale
+            = test::add_sale_at(QStringLiteral("INV-OLD-1"), { { tea_, 2 }, { jam_, 1 }, { tea_, 1 } },
+                admin_.id, QStringLiteral("Mrs. Khan"), QStringLiteral("2023-06-01 09:00:00.000000"));
+        test::add_return_row(sale, QVariant(), tea_, 1.0);
+        ReturnsWindow w(admin_);
+        search(w, QStringLiteral("khan"));
+        open_match(w, 0);
+        QCOMPARE(status(w, 0), QStringLiteral("Partially Returned (1/2)"));
+        QCOMPARE(status(w, 1), QStringLiteral("Not Returned"));
+        QCOMPARE(status(w, 2), QStringLiteral("Fully Returned"));
+        return_line(w, 0, 1.0);
+        QCOMPARE(prompts_->asked.at(0).max, 1.0);
+        QCOMPARE(prompts_->last().title, QStringLiteral("Return Processed"));
+        // The line now has a return of its own, which is what counts for it from here on.
+        QCOMPARE(status(w, 0), QStringLiteral("Partially Returned (1/2)"));
+        QCOMPARE(status(w, 2), QStringLiteral("Fully Returned"));
+    }
+
     void nothing_chosen_says_what_to_do_first()
     {
         ReturnsWindow w(admin_);
