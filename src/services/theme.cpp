@@ -21,6 +21,7 @@ const Palette DARK_PALETTE = {
     { "accent_hover", "#2f6fed" },
     { "accent_pressed", "#255ed1" },
     { "selection", "#2f6fed" },
+    { "selection_text", "#ffffff" },
     { "disabled_button", "#263041" },
     { "disabled_button_text", "#5b6577" },
     { "disabled_input", "#161c28" },
@@ -69,6 +70,8 @@ const Palette LIGHT_PALETTE = {
     { "accent_hover", "#255ed1" },
     { "accent_pressed", "#1d4bab" },
     { "selection", "#d6e4ff" },
+    // Dark text on the pale selection: white would vanish on it.
+    { "selection_text", "#1f2937" },
     { "disabled_button", "#d3d7de" },
     { "disabled_button_text", "#97a0ac" },
     { "disabled_input", "#eef0f3" },
@@ -118,11 +121,12 @@ QPushButton { background-color: %accent%; color: white; border: none; border-rad
 QPushButton:hover { background-color: %accent_hover%; }
 QPushButton:pressed { background-color: %accent_pressed%; }
 QPushButton:disabled { background-color: %disabled_button%; color: %disabled_button_text%; }
-QLineEdit, QComboBox, QDoubleSpinBox, QSpinBox, QDateEdit { background-color: %field%; color: %text%; border: 1px solid %field_border%; border-radius: 6px; padding: 6px 10px; selection-background-color: %selection%; }
+QLineEdit, QComboBox, QDoubleSpinBox, QSpinBox, QDateEdit { background-color: %field%; color: %text%; border: 1px solid %field_border%; border-radius: 6px; padding: 6px 10px; selection-background-color: %selection%; selection-color: %selection_text%; }
 QLineEdit:focus, QComboBox:focus, QDoubleSpinBox:focus, QSpinBox:focus, QDateEdit:focus { border: 1.5px solid %accent%; }
 QLineEdit:disabled, QDateEdit:disabled { background-color: %disabled_input%; color: %disabled_input_text%; }
 QComboBox::drop-down { border: none; width: 22px; }
-QComboBox QAbstractItemView { background-color: %field%; color: %text%; selection-background-color: %selection%; border: 1px solid %field_border%; }
+QComboBox QAbstractItemView { background-color: %field%; color: %text%; selection-background-color: %selection%; selection-color: %selection_text%; border: 1px solid %field_border%; }
+QDoubleSpinBox:disabled, QSpinBox:disabled, QComboBox:disabled { background-color: %disabled_input%; color: %disabled_input_text%; }
 QComboBox::down-arrow, QDateEdit::down-arrow { image: url(:/theme/arrow_down_%look%.png); width: 10px; height: 6px; }
 QComboBox::down-arrow:disabled, QDateEdit::down-arrow:disabled { image: url(:/theme/arrow_down_disabled_%look%.png); }
 QDateEdit::drop-down { subcontrol-origin: padding; subcontrol-position: center right; border: none; width: 22px; }
@@ -134,7 +138,7 @@ QDoubleSpinBox::up-arrow:disabled, QDoubleSpinBox::up-arrow:off, QSpinBox::up-ar
 QDoubleSpinBox::down-arrow, QSpinBox::down-arrow { image: url(:/theme/arrow_down_%look%.png); width: 10px; height: 6px; }
 QDoubleSpinBox::down-arrow:disabled, QDoubleSpinBox::down-arrow:off, QSpinBox::down-arrow:disabled, QSpinBox::down-arrow:off, QDateEdit::down-arrow:off { image: url(:/theme/arrow_down_disabled_%look%.png); }
 QTableWidget { background-color: %surface%; alternate-background-color: %alternate_row%; color: %text%; border: 1px solid %surface_border%; border-radius: 8px; gridline-color: %grid%; }
-QTableWidget::item { padding: 6px; }
+QTableWidget::item { padding: 6px; background-color: transparent; }
 QTableWidget::item:selected { background-color: %selected_row%; color: %selected_row_text%; }
 QHeaderView::section { background-color: %header%; color: %header_text%; border: none; border-bottom: 2px solid %surface_border%; padding: 8px; font-weight: 600; }
 QTabWidget::pane { border: 1px solid %surface_border%; border-radius: 8px; background-color: %surface%; top: -1px; }

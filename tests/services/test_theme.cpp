@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTableWidget>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -429,6 +430,66 @@ private Q_SLOTS:
             QVERIFY2(find_rule(rules, QStringLiteral("QPushButton[tone=\"%1\"]:enabled").arg(tone)), tone);
         for (const char* tone : { "due", "change", "short", "settled", "hint", "stock", "stock_low", "discount" })
             QVERIFY2(find_rule(rules, QStringLiteral("QLabel[tone=\"%1\"]").arg(tone)), tone);
+    }
+
+    // Selecting a row changes its colours, never where its text stands.
+    void selected_row_text_stays_in_place_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("dark") << "dark";
+        QTest::newRow("light") << "light";
+    }
+    void selected_row_text_stays_in_place()
+    {
+        QFETCH(QString, mode);
+        qApp->setStyleSheet(get_stylesheet(mode));
+        QTableWidget table(2, 1);
+        table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("XXXX")));
+        table.setItem(1, 0, new QTableWidgetItem(QStringLiteral("XXXX")));
+        table.resize(300, 200);
+        table.selectRow(1);
+        table.show();
+        QCoreApplication::processEvents();
+        const QImage image = table.viewport()->grab().toImage();
+        auto first_ink = [&](int row) {
+            const QRect cell = table.visualRect(table.model()->index(row, 0));
+            const QColor ground = image.pixelColor(cell.left() + 1, cell.top() + 1);
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                for (int y = cell.top(); y <= cell.bottom(); ++y)
+                    if (std::abs(image.pixelColor(x, y).lightness() - ground.lightness()) > 60) return x - cell.left();
+            return -1;
+        };
+        QVERIFY(first_ink(0) > 0);
+        QCOMPARE(first_ink(1), first_ink(0));
+    }
+
+    // Selected text stays readable: every rule that sets a selection background sets its text colour,
+    // and a disabled number box or list looks disabled.
+    void selections_and_disabled_boxes_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("dark") << "dark";
+        QTest::newRow("light") << "light";
+    }
+    void selections_and_disabled_boxes()
+    {
+        QFETCH(QString, mode);
+        const std::vector<Rule> rules = parse_sheet(get_stylesheet(mode));
+        for (const Rule& r : rules) {
+            const auto background = r.value(QStringLiteral("selection-background-color"));
+            if (!background) continue;
+            const auto text = r.value(QStringLiteral("selection-color"));
+            QVERIFY2(text, qPrintable(r.selector));
+            QVERIFY2(QColor(*text).lightness() - QColor(*background).lightness() > 100
+                    || QColor(*background).lightness() - QColor(*text).lightness() > 100,
+                qPrintable(r.selector));
+        }
+        const Rule* disabled = find_rule(rules, QStringLiteral("QDoubleSpinBox:disabled, QSpinBox:disabled, QComboBox:disabled"));
+        QVERIFY(disabled);
+        const Rule* enabled = find_rule(rules,
+            QStringLiteral("QLineEdit, QComboBox, QDoubleSpinBox, QSpinBox, QDateEdit"));
+        QVERIFY(enabled);
+        QVERIFY(disabled->value(QStringLiteral("color")) != enabled->value(QStringLiteral("color")));
     }
 
     // Screens take their colours from the looks: no inline style sheet in src/ui names a colour, except

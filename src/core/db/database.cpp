@@ -76,8 +76,10 @@ namespace {
 // looks here whether one of its own siblings holds it.
 std::vector<Connection*>& live_connections()
 {
-    static std::vector<Connection*> all;
-    return all;
+    // Never destroyed: pooled connections are closed by the pool's own static at exit, which may be
+    // destroyed after this list would be.
+    static auto* all = new std::vector<Connection*>;
+    return *all;
 }
 
 int busy_wait(void* self, int attempt);

@@ -8,14 +8,10 @@
 namespace pos::ui {
 
 // The removing buttons of the inventory screens ("Delete Selected", "Remove Image", "Remove Selected
-// Tier") have their own lighter red in both looks, a shade apart from the theme's danger tone; this is the
-// one place that colour is set.
+// Tier") have the theme's lighter red of removing buttons in both looks, a shade apart from its danger tone.
 inline QPushButton* make_removing_button(const QString& text)
 {
-    QPushButton* button = make_button(text, Tone::Danger);
-    button->setStyleSheet(QStringLiteral("QPushButton:enabled { background-color: #ef4444; color: white; }"
-                                         "QPushButton:enabled:hover { background-color: #dc2626; }"));
-    return button;
+    return make_button(text, Tone::Remove);
 }
 
 } // namespace pos::ui

@@ -2,6 +2,7 @@
 
 #include "core/sales/amount_pricing.h"
 #include "core/app/currency.h"
+#include "ui/sale/eliding_label.h"
 #include "ui/common/tones.h"
 
 #include <QFileInfo>
@@ -49,9 +50,8 @@ ProductTile::ProductTile(QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     // Names are plain text: markup in a name must not fake a second price line.
-    name_ = make_plain_label(QString());
-    name_->setWordWrap(true);
-    name_->setMaximumHeight(40);
+    // At most 40 px of name: what does not fit ends in an ellipsis (the tooltip has it all).
+    name_ = new ElidingLabel(40);
     name_->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 10.5pt;"));
     row->addWidget(name_, 1, Qt::AlignTop);
     bulk_badge_ = badge(QStringLiteral("Bulk"), "bulk",
@@ -97,7 +97,7 @@ void ProductTile::set_product(const Product& product)
         picture_->show();
     }
 
-    name_->setText(product.name);
+    name_->set_full_text(product.name);
     name_->setToolTip(product.name);
     bulk_badge_->setVisible(!product.volume_tiers.empty());
     amount_badge_->setVisible(product.sell_by_amount);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/records.h"
+#include "ui/sale/eliding_label.h"
 
 #include <QFrame>
 
@@ -26,7 +27,7 @@ public:
 
     bool has_picture() const;
     QLabel* picture_label() const { return picture_; }
-    QLabel* name_label() const { return name_; }
+    ElidingLabel* name_label() const { return name_; }
     QLabel* bulk_badge() const { return bulk_badge_; }
     QLabel* amount_badge() const { return amount_badge_; }
     QLabel* stock_label() const { return stock_; }
@@ -46,7 +47,7 @@ protected:
 private:
     qint64 product_id_ = 0;
     QLabel* picture_ = nullptr;
-    QLabel* name_ = nullptr;
+    ElidingLabel* name_ = nullptr;
     QLabel* bulk_badge_ = nullptr;
     QLabel* amount_badge_ = nullptr;
     QLabel* stock_ = nullptr;

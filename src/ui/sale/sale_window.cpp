@@ -9,6 +9,7 @@
 #include "services/theme.h"
 #include "core/app/theme_prefs.h"
 #include "ui/sale/amount_sale_dialog.h"
+#include "ui/sale/eliding_button.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
 #include "ui/sale/scan_detector.h"
@@ -233,9 +234,9 @@ QWidget* SaleWindow::build_category_panel()
 
     auto add_button = [&](const QString& text, std::optional<qint64> id) {
         // "&" would mark a shortcut letter in a button's text; category names show it as typed.
-        auto* b = new QPushButton(escape_mnemonic(text));
+        // Long names end in an ellipsis at the panel's edge, the full name as tooltip.
+        auto* b = new ElidingButton(text);
         b->setObjectName(QStringLiteral("categoryButton"));
-        b->setToolTip(text);
         // Long names are cut at the panel's edge instead of widening the panel past its 220 px.
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         set_active_property(b, !id);

@@ -4,6 +4,7 @@
 #include "ui/common/run_action.h"
 #include "ui/shell/prompts.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@ QDialog#loginDialog { background: #161f2b; }
 QLabel#loginTitle { background: transparent; color: white; font-size: 20px; font-weight: 700; }
 QLabel#loginSubtitle { background: transparent; color: #8b95a3; font-size: 10.5pt; }
 QComboBox#loginUser { font-size: 13px; color: white; background: #1f2a3a; border: 1px solid #2c3a4d;
-    border-radius: 6px; padding: 6px 10px; }
+    border-radius: 6px; padding: 6px 10px; selection-background-color: #2f6fed; selection-color: white; }
 QComboBox#loginUser::drop-down { border: none; width: 26px; }
 QComboBox#loginUser QAbstractItemView { color: white; background: #1f2a3a; border: 1px solid #2c3a4d;
     selection-background-color: #2f6fed; selection-color: white; }
@@ -40,6 +41,14 @@ QPushButton#loginEnter:pressed { background: #15803d; }
 QPushButton#loginClear { font-size: 15px; font-weight: bold; color: white; background: #ef4444;
     border: none; border-radius: 8px; padding: 0px; }
 QPushButton#loginClear:pressed { background: #dc2626; }
+)";
+
+// The user list's pop-up is a window of its own, so it gets its sheet directly: otherwise the look's
+// colours reach it (white strips above and below the entries, the light look's pale selection).
+const char* const LOGIN_POPUP_STYLE = R"(
+QFrame { background: #1f2a3a; border: none; padding: 0px; margin: 0px; }
+QAbstractItemView { color: white; background: #1f2a3a; border: 1px solid #2c3a4d;
+    selection-background-color: #2f6fed; selection-color: white; }
 )";
 
 constexpr int KEY_HEIGHT = 52;
@@ -89,6 +98,7 @@ LoginDialog::LoginDialog(QWidget* parent)
 
     users_ = new UserList;
     users_->setObjectName(QStringLiteral("loginUser"));
+    users_->view()->window()->setStyleSheet(QString::fromLatin1(LOGIN_POPUP_STYLE));
     layout->addWidget(users_);
 
     pin_ = new QLineEdit;

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
@@ -54,6 +55,13 @@ QString capitalised_role(const QString& role)
     return capitalized(role);
 }
 
+QSize initial_window_size(const QSize& available)
+{
+    const QSize wanted(1280, 760);
+    // A screen smaller than the usual size gets a window that fits on it.
+    return available.isValid() && !available.isEmpty() ? wanted.boundedTo(available) : wanted;
+}
+
 QString current_exception_kind()
 {
     std::type_info* type = abi::__cxa_current_exception_type();
@@ -79,7 +87,7 @@ MainWindow::MainWindow(
 {
     setWindowTitle(get_store_name() + QStringLiteral(" — POS — ") + user_.name + QStringLiteral(" (")
         + capitalised_role(user_.role) + QStringLiteral(")"));
-    resize(1280, 760);
+    resize(initial_window_size(screen() ? screen()->availableGeometry().size() : QSize()));
 
     auto* central = new QWidget;
     auto* row = new QHBoxLayout(central);

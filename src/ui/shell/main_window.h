@@ -4,6 +4,7 @@
 #include "ui/shell/navigation.h"
 
 #include <QMainWindow>
+#include <QSize>
 #include <functional>
 #include <vector>
 
@@ -64,6 +65,9 @@ private:
 
 // "admin" -> "Admin": first letter upper case, the rest lower case.
 QString capitalised_role(const QString& role);
+
+// The main window's first size: 1280 x 760, made no larger than the screen's available area.
+QSize initial_window_size(const QSize& available);
 
 // The kind of the exception being handled, as its class name without namespaces ("DbError",
 // "runtime_error"). Call only inside a catch block.

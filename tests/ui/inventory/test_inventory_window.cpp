@@ -134,7 +134,7 @@ private Q_SLOTS:
             if (b->property("tone").isValid())
                 toned << b->text() + QLatin1Char('=') + b->property("tone").toString();
         toned.sort();
-        QCOMPARE(toned, QStringList({ "Bulk Import…=secondary", "Delete Selected=danger" }));
+        QCOMPARE(toned, QStringList({ "Bulk Import…=secondary", "Delete Selected=remove" }));
     }
 
     void adjust_stock_cases()

@@ -110,7 +110,7 @@ private Q_SLOTS:
                 if (b->property("tone").isValid())
                     toned << b->text() + QLatin1Char('=') + b->property("tone").toString();
             toned.sort();
-            QCOMPARE(toned, QStringList({ "Remove Image=danger", "Remove Selected Tier=danger" }));
+            QCOMPARE(toned, QStringList({ "Remove Image=remove", "Remove Selected Tier=remove" }));
             // Their red is the lighter #ef4444, not the theme's darker danger red.
             for (QPushButton* b : d.findChildren<QPushButton*>()) {
                 if (!b->property("tone").isValid()) continue;

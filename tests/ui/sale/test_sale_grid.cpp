@@ -5,6 +5,7 @@
 #include "support/seed.h"
 #include "ui/sale/product_grid.h"
 #include "ui/sale/sale_window.h"
+#include "ui/sale/eliding_label.h"
 #include "ui/sale/product_tile.h"
 
 #include <QFile>
@@ -249,6 +250,28 @@ private Q_SLOTS:
         tile.resize(220, 140);
         QCOMPARE(tile.name_label()->textFormat(), Qt::PlainText);
         QCOMPARE(tile.name_label()->text(), p.name);
+    }
+
+    // A name too long for the tile's 40 px of name ends in an ellipsis; the tooltip keeps it whole.
+    void long_names_elide_within_their_space()
+    {
+        Product p;
+        p.id = 9;
+        p.name = QStringLiteral("Extra Virgin Cold Pressed Olive Oil from the Hills of the Old Valley 5 l");
+        p.sale_price = 1;
+        ProductTile tile(p);
+        tile.resize(200, 140);
+        tile.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tile));
+        ui::ElidingLabel* name = tile.name_label();
+        QCOMPARE(name->toolTip(), p.name);
+        QCOMPARE(name->full_text(), p.name);
+        QVERIFY2(name->text().endsWith(QChar(0x2026)), qPrintable(name->text()));
+        QVERIFY(name->heightForWidth(name->width()) <= 40);
+        // A short name is shown whole.
+        p.name = QStringLiteral("Bananas");
+        tile.set_product(p);
+        QCOMPARE(name->text(), QStringLiteral("Bananas"));
     }
 
     void tile_picture_data()

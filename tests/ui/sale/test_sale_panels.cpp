@@ -390,14 +390,15 @@ private Q_SLOTS:
     void next_invoice_counts_the_sales()
     {
         const qint64 id = test::add_product({ .name = QStringLiteral("Gum"), .sale_price = 5 });
+        test::add_sale(QStringLiteral("INV-0"), { { id, 1 } });
         SaleWindow w(admin_);
-        QCOMPARE(w.totals_panel()->next_invoice_label()->text(), QStringLiteral("Next Invoice #: 1"));
+        QCOMPARE(w.totals_panel()->next_invoice_label()->text(), QStringLiteral("Next Invoice #: 2"));
         test::add_sale(QStringLiteral("INV-1"), { { id, 1 } });
         test::add_sale(QStringLiteral("INV-2"), { { id, 2 } });
         // Recorded as this program's checkout records them, so counted at the next refresh.
         note_sale_committed();
         w.refresh_totals_only();
-        QCOMPARE(w.totals_panel()->next_invoice_label()->text(), QStringLiteral("Next Invoice #: 3"));
+        QCOMPARE(w.totals_panel()->next_invoice_label()->text(), QStringLiteral("Next Invoice #: 4"));
     }
 
     // A refresh does not count the sales again when nothing was recorded: another program's lock on the

@@ -114,6 +114,22 @@ private Q_SLOTS:
         QVERIFY(w.store_address_label()->isHidden());
     }
 
+    // A long category name ends in an ellipsis inside its button, never cut mid-glyph; the tooltip keeps it.
+    void long_category_names_elide()
+    {
+        const QString name = QStringLiteral("Fruit & Vegetables from the Valley Farms");
+        test::add_category(name);
+        SaleWindow w(admin_);
+        w.resize(1280, 760);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QPushButton* b = w.category_buttons()[1].first;
+        QCOMPARE(b->toolTip(), name);
+        QVERIFY2(b->text().endsWith(QChar(0x2026)), qPrintable(b->text()));
+        QVERIFY(b->text().startsWith(QStringLiteral("Fruit && Veg")));
+        QVERIFY(b->fontMetrics().horizontalAdvance(QString(b->text()).replace("&&", "&")) < b->width());
+    }
+
     void categories_in_byte_order_with_highlight()
     {
         const qint64 bakery = test::add_category(QStringLiteral("Bakery"));

@@ -7,6 +7,7 @@
 #include "ui/shell/login_dialog.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -129,6 +130,18 @@ private Q_SLOTS:
         LoginDialog d;
         d.show();
         QCOMPARE(d.grab().toImage().pixelColor(3, 3), QColor(0x16, 0x1f, 0x2b));
+        // The user list's pop-up, the frame around its entries included, keeps the dialog's colours.
+        d.user_list()->showPopup();
+        QAbstractItemView* list = d.user_list()->view();
+        QWidget* popup = list->window();
+        QTRY_VERIFY(popup->isVisible());
+        const QImage shown = popup->grab().toImage();
+        for (const QPoint& p : { QPoint(popup->width() / 2, 1), QPoint(popup->width() / 2, popup->height() - 2) })
+            QVERIFY2(shown.pixelColor(p).lightness() < 80, qPrintable(shown.pixelColor(p).name()));
+        // The entries are drawn with the list's selection colours, not the look's.
+        QCOMPARE(d.user_list()->palette().color(QPalette::Highlight), QColor(0x2f, 0x6f, 0xed));
+        QCOMPARE(d.user_list()->palette().color(QPalette::HighlightedText), QColor(Qt::white));
+        d.user_list()->hidePopup();
 
         QMessageBox over_dialog(QMessageBox::Warning, QStringLiteral("Login Failed"),
             QStringLiteral("Incorrect PIN for this user. Try again."), QMessageBox::Ok, &d);

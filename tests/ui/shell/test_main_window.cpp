@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
+#include <QScreen>
 #include <QtTest>
 #include <cstdio>
 #include <unistd.h>
@@ -152,7 +153,7 @@ private Q_SLOTS:
         MainWindow w(
             admin, [] {}, test_table(screens_));
         QCOMPARE(w.windowTitle(), QStringLiteral("My Store — POS — Admin (Admin)"));
-        QCOMPARE(w.size(), QSize(1280, 760));
+        QCOMPARE(w.size(), ui::initial_window_size(w.screen()->availableGeometry().size()));
 
         QFrame* bar = w.sidebar();
         QCOMPARE(bar->objectName(), QStringLiteral("sidebar"));
@@ -308,6 +309,22 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
         QCOMPARE(prompts_->last().text,
             QStringLiteral("Could not read your permissions: no such table: user_permissions"));
+    }
+
+    void first_size_fits_the_screen_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("large screen") << QSize(1920, 1040) << QSize(1280, 760);
+        QTest::newRow("1366 x 768 laptop") << QSize(1366, 728) << QSize(1280, 728);
+        QTest::newRow("1024 x 768 till") << QSize(1024, 738) << QSize(1024, 738);
+        QTest::newRow("unknown screen") << QSize() << QSize(1280, 760);
+    }
+    void first_size_fits_the_screen()
+    {
+        QFETCH(QSize, available);
+        QFETCH(QSize, expected);
+        QCOMPARE(ui::initial_window_size(available), expected);
     }
 
     void choosing_an_entry_builds_it_anew()

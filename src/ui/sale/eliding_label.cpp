@@ -1,0 +1,70 @@
+#include "ui/sale/eliding_label.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QTextLayout>
+
+namespace pos::ui {
+
+ElidingLabel::ElidingLabel(int max_height, QWidget* parent)
+    : QLabel(parent)
+    , max_height_(max_height)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setMaximumHeight(max_height);
+}
+
+void ElidingLabel::set_full_text(const QString& text)
+{
+    full_text_ = text;
+    fit_text();
+}
+
+void ElidingLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    fit_text();
+}
+
+void ElidingLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    // The style sheet's font arrives with a polish.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fit_text();
+}
+
+void ElidingLabel::fit_text()
+{
+    const QFontMetrics fm(font());
+    const int width = contentsRect().width();
+    const int max_lines = std::max(1, max_height_ / std::max(1, fm.lineSpacing()));
+    QString shown = full_text_;
+    if (width > 0) {
+        QTextLayout layout(full_text_, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        int last_start = 0;
+        bool more = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (lines == max_lines) {
+                more = true;
+                break;
+            }
+            last_start = line.textStart();
+            ++lines;
+        }
+        layout.endLayout();
+        if (more) {
+            const QString rest = full_text_.mid(last_start).simplified();
+            shown = full_text_.left(last_start) + fm.elidedText(rest, Qt::ElideRight, width);
+        }
+    }
+    if (shown != text()) setText(shown);
+}
+
+} // namespace pos::ui
