@@ -493,8 +493,7 @@ private Q_SLOTS:
     }
 
     // Screens take their colours from the looks: no inline style sheet in src/ui names a colour, except
-    // the login dialog and the inventory screens' removing buttons, whose own fixed looks each stand in
-    // one place.
+    // the login dialog, whose own fixed look stands in one place.
     void screens_set_no_colours_of_their_own()
     {
         const QString ui_dir = QStringLiteral(POS_TEST_DATA_DIR "/../../src/ui");
@@ -505,9 +504,7 @@ private Q_SLOTS:
         QDirIterator it(ui_dir, { "*.cpp", "*.h" }, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            if (path.endsWith(QLatin1String("shell/login_dialog.cpp"))
-                || path.endsWith(QLatin1String("inventory/red_buttons.h")))
-                continue;
+            if (path.endsWith(QLatin1String("shell/login_dialog.cpp"))) continue;
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadOnly));
             const QString text = QString::fromUtf8(f.readAll());
