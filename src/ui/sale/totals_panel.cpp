@@ -120,7 +120,8 @@ TotalsPanel::TotalsPanel(QWidget* parent)
 
 void TotalsPanel::show_cart(const std::vector<CartLine>& cart)
 {
-    table_->setUpdatesEnabled(false);
+    // Updates stay on: reused cells repaint only where their text changed, whereas switching updates off
+    // and on again repaints every visible cell of the table.
     table_->setRowCount(int(cart.size()));
     for (int r = 0; r < int(cart.size()); ++r) {
         const CartLine& line = cart[size_t(r)];
@@ -132,7 +133,6 @@ void TotalsPanel::show_cart(const std::vector<CartLine>& cart)
     }
     fit_column_to_widest_text(table_, 2);
     fit_column_to_widest_text(table_, 3);
-    table_->setUpdatesEnabled(true);
 }
 
 void TotalsPanel::show_totals(const Totals& totals, int line_count)
