@@ -56,7 +56,7 @@ QString catalog_sku(int i)
 QString make_catalog_database(const QString& dir, int products)
 {
     const QString path = generated_database_path(dir);
-    const QString tag = QStringLiteral("catalog-v2-%1").arg(products);
+    const QString tag = QStringLiteral("catalog-v3-%1").arg(products);
     sqlite3* db = begin_generated_database(dir, tag);
     if (!db) return path;
     const QStringList pictures = write_pictures(dir);
@@ -97,10 +97,12 @@ QString make_catalog_database(const QString& dir, int products)
     for (int i = 1; i <= products; ++i) {
         const QByteArray sku = catalog_sku(i).toUtf8();
         const QByteArray barcode = catalog_barcode(i).toUtf8();
-        // The kind leads, so a fruit's tenth is spread evenly over the name order, as the products of
-        // one word usually are; a kind's twelfth stands together.
-        const QByteArray name = QByteArray(kinds[rng() % 12]) + " " + fruits[rng() % 10] + " "
-            + QByteArray::number(i).rightJustified(6, '0');
+        // The kind leads and the number follows it, so a fruit's tenth is spread evenly over the name
+        // order from its first names on, as the products of one word usually are; a kind's twelfth
+        // stands together.
+        const QByteArray kind = kinds[rng() % 12];
+        const QByteArray fruit = fruits[rng() % 10];
+        const QByteArray name = kind + " " + QByteArray::number(i).rightJustified(6, '0') + " " + fruit;
         const double price = 1 + (rng() % 50000) / 100.0;
         sqlite3_bind_text(ins_product, 1, sku.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(ins_product, 2, barcode.constData(), -1, SQLITE_TRANSIENT);

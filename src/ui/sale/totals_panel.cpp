@@ -3,6 +3,7 @@
 #include "core/sales/amount_pricing.h"
 #include "core/app/currency.h"
 #include "ui/common/tones.h"
+#include "ui/sale/column_fit.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -129,8 +130,8 @@ void TotalsPanel::show_cart(const std::vector<CartLine>& cart)
         set_cell(table_, r, 2, fmt_money(line.unit_price()), true);
         set_cell(table_, r, 3, fmt_money(line.line_total()), true);
     }
-    table_->resizeColumnToContents(2);
-    table_->resizeColumnToContents(3);
+    fit_column_to_widest_text(table_, 2);
+    fit_column_to_widest_text(table_, 3);
     table_->setUpdatesEnabled(true);
 }
 

@@ -112,6 +112,15 @@ private Q_SLOTS:
         // A millionth of a unit worth more than a cent: six decimals would charge 8,193.27.
         QTest::newRow("high unit price takes a seventh decimal")
             << 12345.67 << QList<QPointF> {} << 0.0 << 0.0 << 8193.26 << 0.6636545;
+        // The fewest further decimals that reach the cent, not always the most.
+        QTest::newRow("high unit price takes an eighth decimal")
+            << 250000.0 << QList<QPointF> {} << 0.0 << 0.0 << 67371.34 << 0.26948536;
+        QTest::newRow("high unit price takes a ninth decimal")
+            << 1234567.89 << QList<QPointF> {} << 0.0 << 0.0 << 71574.66 << 0.057975475;
+        QTest::newRow("high unit price with discount and tax")
+            << 180000.0 << QList<QPointF> {} << 10.0 << 17.0 << 1000.0 << 0.00527593;
+        QTest::newRow("high unit price where six already reach the cent")
+            << 180000.0 << QList<QPointF> {} << 10.0 << 17.0 << 7777.77 << 0.041035;
         QTest::newRow("even nine decimals miss the amount: six")
             << 1e9 << QList<QPointF> {} << 0.0 << 0.0 << 123.45 << 0.0;
         // These lie just below a tie in binary; scaling by 1e6 first would round them up.

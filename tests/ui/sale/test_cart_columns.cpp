@@ -1,0 +1,93 @@
+#include "services/theme.h"
+#include "support/app_fixture.h"
+#include "support/scripted_prompts.h"
+#include "support/seed.h"
+#include "ui/sale/sale_window.h"
+#include "ui/sale/totals_panel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace pos;
+using pos::ui::SaleWindow;
+
+// The cart's Unit and Total columns are sized from one measured cell; they must come out exactly as
+// wide as sizing from every cell would make them, in either look, growing and shrinking with the cart.
+class TestCartColumns : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        app_ = std::make_unique<test::TempApp>();
+        prompts_ = std::make_unique<test::ScriptedPrompts>();
+        admin_ = test::get_user_by_name(QStringLiteral("Admin"));
+    }
+    void cleanup()
+    {
+        qApp->setStyleSheet(QString());
+        prompts_.reset();
+        app_.reset();
+    }
+
+    void columns_fit_their_widest_amount_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::newRow("no sheet") << QString();
+        QTest::newRow("dark") << QStringLiteral("dark");
+        QTest::newRow("light") << QStringLiteral("light");
+    }
+    void columns_fit_their_widest_amount()
+    {
+        QFETCH(QString, look);
+        if (!look.isEmpty()) qApp->setStyleSheet(get_stylesheet(look));
+        const qint64 gum = test::add_product({ .name = QStringLiteral("Gum"), .sale_price = 5 });
+        // The widest amounts sit in a middle row, so neither the first nor the last row decides.
+        const qint64 caviar = test::add_product({ .name = QStringLiteral("Caviar"), .sale_price = 123456.78 });
+        const qint64 tea = test::add_product({ .name = QStringLiteral("Tea"), .sale_price = 11.11 });
+        SaleWindow w(admin_);
+        w.resize(1280, 760);
+        w.show();
+        QTableWidget* table = w.totals_panel()->cart_table();
+
+        auto expect_fitted = [&](const char* when) {
+            for (int c : { 2, 3 }) {
+                const int fitted = table->columnWidth(c);
+                table->resizeColumnToContents(c);
+                QVERIFY2(table->columnWidth(c) == fitted,
+                    qPrintable(QStringLiteral("%1, column %2: %3 instead of %4")
+                                   .arg(QLatin1String(when))
+                                   .arg(c)
+                                   .arg(fitted)
+                                   .arg(table->columnWidth(c))));
+            }
+        };
+
+        w.add_product_id_to_cart(gum);
+        expect_fitted("one cheap line"); // the header decides
+        w.add_product_id_to_cart(caviar);
+        for (int i = 0; i < 8; ++i)
+            w.add_product_id_to_cart(caviar);
+        w.add_product_id_to_cart(tea);
+        QCOMPARE(table->item(1, 3)->text(), QStringLiteral("Rs. 1,111,111.02"));
+        expect_fitted("a dear line in the middle");
+
+        table->selectRow(1);
+        w.remove_selected_line();
+        QCOMPARE(table->rowCount(), 2);
+        expect_fitted("after the dear line is removed");
+
+        qApp->setStyleSheet(look == QLatin1String("dark") ? QString() : get_stylesheet(QStringLiteral("dark")));
+        w.refresh_all();
+        expect_fitted("after the look changed");
+    }
+
+private:
+    std::unique_ptr<test::TempApp> app_;
+    std::unique_ptr<test::ScriptedPrompts> prompts_;
+    User admin_;
+};
+
+QTEST_MAIN(TestCartColumns)
+#include "test_cart_columns.moc"
