@@ -2,9 +2,9 @@
 
 #include "core/db/database.h"
 #include "core/app/installation.h"
+#include "core/app/number_format.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace pos {
 
@@ -34,9 +34,10 @@ QString get_currency_symbol()
 QString fmt_money_number(double value)
 {
     if (!std::isfinite(value)) return QStringLiteral("0.00");
-    char buf[400];
-    // printf rounds from the exact binary value, ties to even.
-    const int n = std::snprintf(buf, sizeof buf, "%.2f", std::fabs(value));
+    // Rounded from the exact binary value, ties to even.
+    const QByteArray digits = fixed_decimals(std::fabs(value), 2).toLatin1();
+    const char* buf = digits.constData();
+    const int n = int(digits.size());
     const bool negative = value < 0;
     const int point = n - 3;
     QString out;
