@@ -1,5 +1,6 @@
 #include "core/users/user_admin.h"
 
+#include "core/app/number_format.h"
 #include "core/db/database.h"
 #include "core/users/auth.h"
 
@@ -50,8 +51,7 @@ std::vector<UserListRow> list_users()
 
 QString role_label(const QString& role)
 {
-    if (role.isEmpty()) return role;
-    return role.left(1).toUpper() + role.mid(1);
+    return capitalized(role);
 }
 
 UserSaveResult add_user(const UserInput& in)
