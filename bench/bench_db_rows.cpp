@@ -41,7 +41,8 @@ void BM_ReadProductsSession(benchmark::State& state)
         out.clear();
         Session s = get_session();
         Query q = s.query(QString::fromLatin1(SQL));
-        while (q.next()) out.push_back(product_from_row(q));
+        while (q.next())
+            out.push_back(product_from_row(q));
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["rows"] = double(out.size());
@@ -99,7 +100,10 @@ void BM_ReadProductsBareSqlite(benchmark::State& state)
     sqlite3_finalize(st);
     sqlite3_close_v2(db);
 }
-BENCHMARK(BM_ReadProductsBareSqlite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadProductsBareSqlite)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -62,7 +62,8 @@ const ReceiveFixture& receive_fixture()
     }
     f.po_id = create_purchase_order(order).id;
     Session s = get_session();
-    Query q = s.query(QStringLiteral("SELECT id FROM purchase_order_items WHERE po_id = ? ORDER BY id"), { f.po_id });
+    Query q = s.query(
+        QStringLiteral("SELECT id FROM purchase_order_items WHERE po_id = ? ORDER BY id"), { f.po_id });
     while (q.next())
         f.quantities.push_back({ q.value(0).toLongLong(), 1.0 });
     return f;
@@ -115,7 +116,10 @@ void BM_PurchaseOrdersScreenReload(benchmark::State& state)
     }
     state.counters["orders"] = double(window->model()->rowCount());
 }
-BENCHMARK(BM_PurchaseOrdersScreenReload)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PurchaseOrdersScreenReload)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

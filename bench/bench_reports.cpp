@@ -37,8 +37,13 @@ void prepare_once()
     if (!database_path.isEmpty()) return;
     const bool smoke = bench::smoke_run();
     bench::ReportsStoreSize size;
-    if (smoke) size = { .products = 1000, .sales = 2000, .purchase_orders = 200, .returns = 300,
-                   .purchase_returns = 100, .expenses = 300 };
+    if (smoke)
+        size = { .products = 1000,
+            .sales = 2000,
+            .purchase_orders = 200,
+            .returns = 300,
+            .purchase_returns = 100,
+            .expenses = 300 };
     // Kept beside the benchmark programs, in the build folder.
     const QString dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
         + (smoke ? QStringLiteral("/data/reports-smoke") : QStringLiteral("/data/reports"));
@@ -66,14 +71,20 @@ const std::vector<ReportCase>& cases()
     static const std::vector<ReportCase> list = {
         { "SalesReport", 0, [] { return new ui::SalesReportTab; }, { { report_sql::DAILY_SALES } } },
         { "ProfitLoss", 30, [] { return new ui::ProfitLossTab; },
-            { { report_sql::PRODUCT_SALES }, { report_sql::NET_SALES }, { report_sql::EXPENSE_TOTAL, true } } },
-        { "InventoryValuation", -1, [] { return new ui::InventoryValuationTab; }, { { report_sql::INVENTORY } } },
+            { { report_sql::PRODUCT_SALES }, { report_sql::NET_SALES },
+                { report_sql::EXPENSE_TOTAL, true } } },
+        { "InventoryValuation", -1, [] { return new ui::InventoryValuationTab; },
+            { { report_sql::INVENTORY } } },
         { "TopProducts", 30, [] { return new ui::TopProductsTab; }, { { report_sql::PRODUCT_SALES } } },
-        { "SalesByCashier", 30, [] { return new ui::SalesByCashierTab; }, { { report_sql::SALES_BY_CASHIER } } },
-        { "SalesByCustomer", 30, [] { return new ui::SalesByCustomerTab; }, { { report_sql::SALES_BY_CUSTOMER } } },
+        { "SalesByCashier", 30, [] { return new ui::SalesByCashierTab; },
+            { { report_sql::SALES_BY_CASHIER } } },
+        { "SalesByCustomer", 30, [] { return new ui::SalesByCustomerTab; },
+            { { report_sql::SALES_BY_CUSTOMER } } },
         { "SalesReturns", 30, [] { return new ui::SalesReturnsTab; }, { { report_sql::SALES_RETURNS } } },
-        { "PurchaseReport", 30, [] { return new ui::PurchaseReportTab; }, { { report_sql::PURCHASE_REPORT } } },
-        { "PurchaseReturns", 30, [] { return new ui::PurchaseReturnsTab; }, { { report_sql::PURCHASE_RETURNS } } },
+        { "PurchaseReport", 30, [] { return new ui::PurchaseReportTab; },
+            { { report_sql::PURCHASE_REPORT } } },
+        { "PurchaseReturns", 30, [] { return new ui::PurchaseReturnsTab; },
+            { { report_sql::PURCHASE_RETURNS } } },
         { "Expenses", 30, [] { return new ui::ExpensesTab; }, { { report_sql::EXPENSES, true, true } } },
     };
     return list;
@@ -96,8 +107,9 @@ void BM_BareSql(benchmark::State& state)
 {
     prepare_once();
     const ReportCase& c = cases()[size_t(state.range(0))];
-    const ReportBounds b = c.days_back < 0 ? ReportBounds {}
-                                           : report_bounds(report_default_start(c.days_back), report_default_start(0));
+    const ReportBounds b = c.days_back < 0
+        ? ReportBounds {}
+        : report_bounds(report_default_start(c.days_back), report_default_start(0));
     sqlite3* db = open_direct_connection(database_path);
     qint64 rows = 0;
     for (auto _ : state) {
@@ -174,7 +186,8 @@ int main(int argc, char** argv)
         else
             b->Repetitions(5)->ReportAggregatesOnly(true);
     }
-    auto* open = benchmark::RegisterBenchmark("BM_OpenReportsScreen", BM_OpenReportsScreen)->Unit(benchmark::kMillisecond);
+    auto* open = benchmark::RegisterBenchmark("BM_OpenReportsScreen", BM_OpenReportsScreen)
+                     ->Unit(benchmark::kMillisecond);
     if (smoke)
         open->Iterations(1);
     else
@@ -188,7 +201,8 @@ int main(int argc, char** argv)
         const auto a = reporter.medians.find({ "BM_Report", int(i) });
         const auto b = reporter.medians.find({ "BM_BareSql", int(i) });
         if (a == reporter.medians.end() || b == reporter.medians.end()) continue;
-        std::printf("%-20s %12.2f  %13.2f  %5.2f\n", cases()[i].name, a->second, b->second, a->second / b->second);
+        std::printf(
+            "%-20s %12.2f  %13.2f  %5.2f\n", cases()[i].name, a->second, b->second, a->second / b->second);
     }
     benchmark::Shutdown();
     Clock::set_fixed(std::nullopt);

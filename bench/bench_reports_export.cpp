@@ -4,8 +4,8 @@
 // path from the model's texts to the finished file (POS_BENCH_SMOKE=1: 2,000 and 200 rows).
 #include "core/app/app_paths.h"
 #include "core/app/currency.h"
-#include "core/db/database.h"
 #include "core/app/number_format.h"
+#include "core/db/database.h"
 #include "services/report_export.h"
 #include "support/bench_util.h"
 #include "ui/common/text_table_model.h"
@@ -30,13 +30,22 @@ std::unique_ptr<ui::TextTableModel> make_model(int rows)
     source.rows = rows;
     source.cell = [](int r, int c) -> QString {
         switch (c) {
-        case 0: return QStringLiteral("INV-2025%1").arg(r, 8, 10, QLatin1Char('0'));
-        case 1: return QStringLiteral("Coffee Beans %1").arg(r % 5000);
-        case 2: return fmt_general(1 + r % 7 * 0.5);
-        case 3: return fmt_money(r * 1.37);
-        case 4: return r % 2 ? QStringLiteral("Yes") : QStringLiteral("No");
-        case 5: return QStringLiteral("Cashier %1").arg(r % 10);
-        case 6: return QStringLiteral("2025-12-%1 10:%2").arg(1 + r % 28, 2, 10, QLatin1Char('0')).arg(r % 60, 2, 10, QLatin1Char('0'));
+        case 0:
+            return QStringLiteral("INV-2025%1").arg(r, 8, 10, QLatin1Char('0'));
+        case 1:
+            return QStringLiteral("Coffee Beans %1").arg(r % 5000);
+        case 2:
+            return fmt_general(1 + r % 7 * 0.5);
+        case 3:
+            return fmt_money(r * 1.37);
+        case 4:
+            return r % 2 ? QStringLiteral("Yes") : QStringLiteral("No");
+        case 5:
+            return QStringLiteral("Cashier %1").arg(r % 10);
+        case 6:
+            return QStringLiteral("2025-12-%1 10:%2")
+                .arg(1 + r % 28, 2, 10, QLatin1Char('0'))
+                .arg(r % 60, 2, 10, QLatin1Char('0'));
         }
         return {};
     };
@@ -64,7 +73,8 @@ void BM_ExportXlsx(benchmark::State& state)
     const QString path = out_dir().filePath(QStringLiteral("bench.xlsx"));
     for (auto _ : state) {
         const TableData data = get_table_data(*model);
-        write_report_xlsx(path, QStringLiteral("Sales Returns"), QStringLiteral("Returns: 1   Total Value: Rs. 1.00"), data);
+        write_report_xlsx(path, QStringLiteral("Sales Returns"),
+            QStringLiteral("Returns: 1   Total Value: Rs. 1.00"), data);
     }
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
@@ -79,8 +89,9 @@ void BM_ExportPdf(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         const TableData data = get_table_data(*model);
-        write_report_pdf(path, QStringLiteral("Sales Returns"), QStringLiteral("Returns: 1   Total Value: Rs. 1.00"),
-            data, [&](qint64 done, qint64, const QString&) {
+        write_report_pdf(path, QStringLiteral("Sales Returns"),
+            QStringLiteral("Returns: 1   Total Value: Rs. 1.00"), data,
+            [&](qint64 done, qint64, const QString&) {
                 pages = done;
                 if (done == 1) until_first_page_ms = double(timer.elapsed());
             });

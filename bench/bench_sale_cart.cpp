@@ -164,9 +164,10 @@ BENCHMARK(BM_PaidKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(5)->Repo
 qint64 first_match_rank(const QString& text)
 {
     Session s = get_session();
-    return s.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE is_active = 1 AND name < "
-                                   "(SELECT MIN(name) FROM products WHERE is_active = 1 AND name LIKE ?)"),
-                { QVariant(QStringLiteral("%") + text + QStringLiteral("%")) })
+    return s
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE is_active = 1 AND name < "
+                               "(SELECT MIN(name) FROM products WHERE is_active = 1 AND name LIKE ?)"),
+            { QVariant(QStringLiteral("%") + text + QStringLiteral("%")) })
         .toLongLong();
 }
 

@@ -8,10 +8,10 @@
 #include "core/db/loaders.h"
 #include "services/theme.h"
 #include "support/bench_util.h"
+#include "support/no_prompts.h"
 #include "support/sales_gen.h"
 #include "ui/sale/product_grid.h"
 #include "ui/sale/sale_window.h"
-#include "support/no_prompts.h"
 #include "ui/shell/prompts.h"
 
 #include <QApplication>
@@ -101,7 +101,13 @@ void BM_ScanIntoCart(benchmark::State& state)
     w.reset();
     set_app_dir_for_tests(QString());
 }
-BENCHMARK(BM_ScanIntoCart)->Arg(1)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScanIntoCart)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_PaidKeystroke(benchmark::State& state)
 {
@@ -151,7 +157,10 @@ void BM_SearchKeystrokeNoMatch(benchmark::State& state)
     const QString texts[2] = { QStringLiteral("zzzq"), QStringLiteral("qqqz") };
     search(state, texts);
 }
-BENCHMARK(BM_SearchKeystrokeNoMatch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchKeystrokeNoMatch)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_CategoryClick(benchmark::State& state)
 {

@@ -1,9 +1,9 @@
-// Start-up database preparation (tables, migration, permission catalogue, first-run check, admin permissions) on a
-// database of a shop in use, and fmt_money per call.
+// Start-up database preparation (tables, migration, permission catalogue, first-run check, admin permissions)
+// on a database of a shop in use, and fmt_money per call.
 #include "core/app/app_paths.h"
 #include "core/app/currency.h"
-#include "core/db/database.h"
 #include "core/app/startup.h"
+#include "core/db/database.h"
 #include "support/sales_gen.h"
 
 #include <QDir>
@@ -16,7 +16,10 @@ using namespace pos;
 
 namespace {
 
-QString bench_dir() { return QDir::temp().filePath(QStringLiteral("ulvio-bench-startup")); }
+QString bench_dir()
+{
+    return QDir::temp().filePath(QStringLiteral("ulvio-bench-startup"));
+}
 
 void BM_StartupSteps1to5(benchmark::State& state)
 {

@@ -2,9 +2,9 @@
 // the login/logout loop.
 #include "core/app/app_paths.h"
 #include "core/app/startup.h"
+#include "core/app/theme_prefs.h"
 #include "services/backup_service.h"
 #include "services/theme.h"
-#include "core/app/theme_prefs.h"
 #include "ui/shell/prompts.h"
 #include "ui/shell/session_loop.h"
 

@@ -1,8 +1,8 @@
 #include "support/bench_util.h"
 
 #include "core/app/app_paths.h"
-#include "core/db/database.h"
 #include "core/app/startup.h"
+#include "core/db/database.h"
 
 #include <QDir>
 #include <QFile>

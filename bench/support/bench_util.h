@@ -9,8 +9,8 @@ namespace pos::bench {
 // True when POS_BENCH_SMOKE=1: benchmarks use small data and run briefly.
 bool smoke_run();
 
-// Start-up database preparation on the current application folder, with the migration's console lines swallowed
-// so a benchmark's output holds only figures.
+// Start-up database preparation on the current application folder, with the migration's console lines
+// swallowed so a benchmark's output holds only figures.
 void prepare_silently();
 
 // Generated databases are kept between runs. Returns nullptr when `dir` already holds the pos.db

@@ -52,11 +52,13 @@ QString make_busy_catalog_database(const QString& dir, int products, int sales)
         "PRAGMA synchronous = OFF; BEGIN; DELETE FROM payments; DELETE FROM sale_items; DELETE FROM sales");
     sqlite3_stmt* ins_sale = prepare(db,
         "INSERT INTO sales (invoice_no, cashier_id, subtotal, tax_total, discount_total, grand_total, "
-        "payment_status, customer_name, created_at) VALUES (?, 1, ?, 0, 0, ?, 'paid', 'Walk-in Customer', ?)");
+        "payment_status, customer_name, created_at) VALUES (?, 1, ?, 0, 0, ?, 'paid', 'Walk-in Customer', "
+        "?)");
     sqlite3_stmt* ins_item = prepare(db,
         "INSERT INTO sale_items (sale_id, product_id, qty, unit_price, tax_amount, line_total) VALUES "
         "(?, ?, 1, ?, 0, ?)");
-    sqlite3_stmt* ins_pay = prepare(db, "INSERT INTO payments (sale_id, method, amount) VALUES (?, 'cash', ?)");
+    sqlite3_stmt* ins_pay
+        = prepare(db, "INSERT INTO payments (sale_id, method, amount) VALUES (?, 'cash', ?)");
     std::mt19937 rng(11);
     const QDateTime start(QDate(2022, 1, 1), QTime(8, 0), QTimeZone::utc());
     for (int i = 1; i <= sales; ++i) {

@@ -3,8 +3,8 @@
 #include "support/bench_util.h"
 
 #include "core/app/app_paths.h"
-#include "core/db/database.h"
 #include "core/app/startup.h"
+#include "core/db/database.h"
 
 #include <QColor>
 #include <QDir>

@@ -65,7 +65,8 @@ QString make_purchasing_database(const QString& dir, int orders)
     sqlite3_finalize(ins_supplier);
 
     sqlite3_stmt* ins_po = prepare(db,
-        "INSERT INTO purchase_orders (po_number, supplier_id, status, order_date, notes, created_by_id, created_at)"
+        "INSERT INTO purchase_orders (po_number, supplier_id, status, order_date, notes, created_by_id, "
+        "created_at)"
         " VALUES (?, ?, ?, ?, ?, 1, ?)");
     sqlite3_stmt* ins_item = prepare(db,
         "INSERT INTO purchase_order_items (po_id, product_id, qty_ordered, unit_cost, qty_received)"

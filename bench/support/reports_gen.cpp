@@ -75,12 +75,13 @@ QString make_reports_database(const QString& dir, const ReportsStoreSize& size)
     if (!db) return path;
     std::mt19937 rng(7);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
-    static const char* const words[] = { "Tea", "Rice", "Soap", "Milk", "Sugar", "Flour", "Oil", "Salt", "Juice",
-        "Bread", "Butter", "Cheese", "Coffee", "Honey", "Lentils", "Beans" };
+    static const char* const words[] = { "Tea", "Rice", "Soap", "Milk", "Sugar", "Flour", "Oil", "Salt",
+        "Juice", "Bread", "Butter", "Cheese", "Coffee", "Honey", "Lentils", "Beans" };
 
     {
         Stmt ins(db,
-            "INSERT INTO products (sku, name, category_id, cost_price, sale_price, tax_rate, discount_percent, "
+            "INSERT INTO products (sku, name, category_id, cost_price, sale_price, tax_rate, "
+            "discount_percent, "
             "stock_qty, reorder_level, is_active, sell_by_amount) VALUES (?, ?, 1, ?, ?, 0, 0, ?, 5, ?, 0)");
         for (int i = 1; i <= size.products; ++i) {
             const double price = 10 + pick(100000) / 100.0;
@@ -130,17 +131,23 @@ QString make_reports_database(const QString& dir, const ReportsStoreSize& size)
                 subtotal += price * qty;
                 tax += t;
             }
-            const sqlite3_int64 id = sale.text(1, "INV-" + QByteArray::number(i))
-                                         .id(2, first_cashier + pick(10))
-                                         .num(3, subtotal)
-                                         .num(4, tax)
-                                         .num(5, subtotal + tax)
-                                         .text(6, pick(5) == 0 ? "Customer " + QByteArray::number(pick(5000)) : walk_in)
-                                         .text(7, stamp(at))
-                                         .run();
+            const sqlite3_int64 id
+                = sale.text(1, "INV-" + QByteArray::number(i))
+                      .id(2, first_cashier + pick(10))
+                      .num(3, subtotal)
+                      .num(4, tax)
+                      .num(5, subtotal + tax)
+                      .text(6, pick(5) == 0 ? "Customer " + QByteArray::number(pick(5000)) : walk_in)
+                      .text(7, stamp(at))
+                      .run();
             for (const L& l : picked) {
-                const sqlite3_int64 line
-                    = item.id(1, id).id(2, l.product).num(3, l.qty).num(4, l.price).num(5, l.tax).num(6, l.total).run();
+                const sqlite3_int64 line = item.id(1, id)
+                                               .id(2, l.product)
+                                               .num(3, l.qty)
+                                               .num(4, l.price)
+                                               .num(5, l.tax)
+                                               .num(6, l.total)
+                                               .run();
                 if (!first_line[size_t(i)]) first_line[size_t(i)] = line;
             }
             line_count[size_t(i)] = lines;
@@ -149,13 +156,20 @@ QString make_reports_database(const QString& dir, const ReportsStoreSize& size)
     {
         Stmt ins(db,
             "INSERT INTO returns (sale_id, sale_item_id, product_id, qty, reason, restocked, created_by_id, "
-            "created_at) VALUES (?, ?, (SELECT product_id FROM sale_items WHERE id = ?), 1, 'damaged', ?, ?, ?)");
+            "created_at) VALUES (?, ?, (SELECT product_id FROM sale_items WHERE id = ?), 1, 'damaged', ?, ?, "
+            "?)");
         for (int r = 1; r <= size.returns; ++r) {
             // Spread evenly over the history; each returns a line of a sale made shortly before.
             const int sale = std::max(1, int(double(r) / size.returns * size.sales) - pick(50));
             const sqlite3_int64 line = first_line[size_t(sale)] + pick(line_count[size_t(sale)]);
             const QDateTime at = start.addSecs(qint64(double(r) / size.returns * span_s));
-            ins.id(1, sale).id(2, line).id(3, line).id(4, pick(2)).id(5, first_cashier + pick(10)).text(6, stamp(at)).run();
+            ins.id(1, sale)
+                .id(2, line)
+                .id(3, line)
+                .id(4, pick(2))
+                .id(5, first_cashier + pick(10))
+                .text(6, stamp(at))
+                .run();
         }
     }
     {
@@ -172,12 +186,21 @@ QString make_reports_database(const QString& dir, const ReportsStoreSize& size)
         for (int i = 1; i <= size.purchase_orders; ++i) {
             const QByteArray at = stamp(start.addSecs(qint64(double(i) / size.purchase_orders * span_s)));
             const char* status = statuses[pick(4)];
-            const sqlite3_int64 id
-                = po.text(1, "PO-" + QByteArray::number(i)).id(2, 1 + pick(200)).text(3, status).text(4, at).text(5, at).run();
+            const sqlite3_int64 id = po.text(1, "PO-" + QByteArray::number(i))
+                                         .id(2, 1 + pick(200))
+                                         .text(3, status)
+                                         .text(4, at)
+                                         .text(5, at)
+                                         .run();
             const int lines = 1 + pick(9);
             for (int l = 0; l < lines; ++l) {
                 const double qty = 10 + pick(90);
-                item.id(1, id).id(2, 1 + pick(size.products)).num(3, qty).num(4, 5 + pick(500) / 10.0).num(5, qty / 2).run();
+                item.id(1, id)
+                    .id(2, 1 + pick(size.products))
+                    .num(3, qty)
+                    .num(4, 5 + pick(500) / 10.0)
+                    .num(5, qty / 2)
+                    .run();
             }
         }
         Stmt ret(db,

@@ -70,8 +70,8 @@ std::vector<int> pdf_column_percents(const TableData& data)
     return percents;
 }
 
-QString document_html(const QString& title, const QString& summary, const TableData& data, size_t from, size_t to,
-    const std::vector<int>& percents, bool with_heading)
+QString document_html(const QString& title, const QString& summary, const TableData& data, size_t from,
+    size_t to, const std::vector<int>& percents, bool with_heading)
 {
     QString html;
     html.reserve(int(to - from) * 40 * std::max<int>(1, int(data.headers.size())) + 512);
@@ -116,8 +116,8 @@ QString report_html(const QString& title, const QString& summary, const TableDat
     return document_html(title, summary, data, 0, data.rows.size(), pdf_column_percents(data), true);
 }
 
-void write_report_pdf(
-    const QString& path, const QString& title, const QString& summary, const TableData& data, const ProgressFn& progress)
+void write_report_pdf(const QString& path, const QString& title, const QString& summary,
+    const TableData& data, const ProgressFn& progress)
 {
     AtomicFileTarget target(path);
     {
@@ -170,7 +170,8 @@ void write_report_pdf(
                 }
             }
             if (first_piece && rows > 0)
-                estimated_pages = std::max<qint64>(1, qint64(double(pages) * double(rows) / double(next - from)));
+                estimated_pages
+                    = std::max<qint64>(1, qint64(double(pages) * double(rows) / double(next - from)));
             for (int i = 0; i < pages; ++i) {
                 if (painted > 0 && !printer.newPage())
                     throw ExportError(QStringLiteral("%1 could not be written.").arg(path));
@@ -264,15 +265,17 @@ void put(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const QString& text
 
 } // namespace
 
-void write_report_xlsx(
-    const QString& path, const QString& title, const QString& summary, const TableData& data, const ProgressFn& progress)
+void write_report_xlsx(const QString& path, const QString& title, const QString& summary,
+    const TableData& data, const ProgressFn& progress)
 {
     AtomicFileTarget target(path);
     {
         Workbook book(target.temp_path());
         const QByteArray sheet_name = xlsx_sheet_name(title).toUtf8();
         lxw_worksheet* sheet = workbook_add_worksheet(book.get(), sheet_name.constData());
-        if (!sheet) throw ExportError(QStringLiteral("The sheet name \"%1\" is not allowed.").arg(xlsx_sheet_name(title)));
+        if (!sheet)
+            throw ExportError(
+                QStringLiteral("The sheet name \"%1\" is not allowed.").arg(xlsx_sheet_name(title)));
         lxw_format* title_format = workbook_add_format(book.get());
         format_set_bold(title_format);
         format_set_font_size(title_format, 14);

@@ -37,8 +37,8 @@ QString report_html(const QString& title, const QString& summary, const TableDat
 // Writes the table as a PDF at `path` (through a temporary file renamed into place): landscape above five
 // columns, else the printer's default portrait page; painted page by page, reporting pages done.
 // Throws ExportError or FileError.
-void write_report_pdf(const QString& path, const QString& title, const QString& summary, const TableData& data,
-    const ProgressFn& progress = {});
+void write_report_pdf(const QString& path, const QString& title, const QString& summary,
+    const TableData& data, const ProgressFn& progress = {});
 
 // The worksheet name of an export: the title's first 31 characters, or "Report" for an empty title.
 QString xlsx_sheet_name(const QString& title);
@@ -49,7 +49,7 @@ std::vector<int> xlsx_column_widths(const TableData& data);
 // the title (bold, 14 pt), the summary when there is one, an empty row, the bold header and the rows,
 // every cell a text. Rows are streamed to disk as they are written (constant memory). Throws ExportError
 // or FileError.
-void write_report_xlsx(const QString& path, const QString& title, const QString& summary, const TableData& data,
-    const ProgressFn& progress = {});
+void write_report_xlsx(const QString& path, const QString& title, const QString& summary,
+    const TableData& data, const ProgressFn& progress = {});
 
 } // namespace pos

@@ -31,7 +31,8 @@ int main(int argc, char** argv)
                 products.push_back(q.value(0).toLongLong());
             supplier_id = s.scalar(QStringLiteral("SELECT MIN(id) FROM suppliers")).toLongLong();
             // Continue one second after the last stored order so numbers stay unique across restarts.
-            const QString last = s.scalar(QStringLiteral("SELECT MAX(po_number) FROM purchase_orders")).toString();
+            const QString last
+                = s.scalar(QStringLiteral("SELECT MAX(po_number) FROM purchase_orders")).toString();
             if (!last.isEmpty())
                 start = QDateTime::fromString(last.mid(3), QStringLiteral("yyyyMMddHHmmss")).addSecs(1);
         }
@@ -53,7 +54,8 @@ int main(int argc, char** argv)
             {
                 Session s = get_session();
                 Query q = s.query(
-                    QStringLiteral("SELECT id, qty_ordered FROM purchase_order_items WHERE po_id = ? ORDER BY id"),
+                    QStringLiteral(
+                        "SELECT id, qty_ordered FROM purchase_order_items WHERE po_id = ? ORDER BY id"),
                     { po.id });
                 for (int i = 0; q.next(); ++i) {
                     first.push_back({ q.value(0).toLongLong(), double(i + 1) });

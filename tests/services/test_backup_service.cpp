@@ -291,9 +291,10 @@ print(sorted(n for n in z.namelist() if n != 'pos.db'))
         const QString dest = QDir(out_->path()).filePath(QStringLiteral("Yedek März/Backup 1 ü.zip"));
         QVERIFY(QDir().mkpath(QFileInfo(dest).absolutePath()));
         create_backup(dest);
-        QCOMPARE(run_python(QStringLiteral(
-                                "import sys, zipfile; print('|'.join(zipfile.ZipFile(sys.argv[1]).namelist()))"),
-                     { dest }),
+        QCOMPARE(
+            run_python(QStringLiteral(
+                           "import sys, zipfile; print('|'.join(zipfile.ZipFile(sys.argv[1]).namelist()))"),
+                { dest }),
             QStringLiteral("pos.db|product_images/çay 1.png|product_images/şeker/ürün 2.jpg"));
 
         test::add_sale(QStringLiteral("INV-LATER"), { { product, 1 } });

@@ -39,7 +39,10 @@ for row in ws.iter_rows(min_row=1, max_row=ws.max_row):
 widths = {k: v.width for k, v in ws.column_dimensions.items()}
 print(json.dumps({"sheets": wb.sheetnames, "rows": rows, "widths": widths}))
 )";
-    return QJsonDocument::fromJson(run_tool(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", { "-c", script, path }).toUtf8()).object();
+    return QJsonDocument::fromJson(
+        run_tool(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", { "-c", script, path })
+            .toUtf8())
+        .object();
 }
 
 QString cell_text(const QJsonObject& book, int row, int col) // 1-based as in the sheet
@@ -114,11 +117,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("capitals kept") << "/t/Sales.PDF" << ".pdf" << "/t/Sales.PDF";
-        QTest::newRow("none") << "/t/Sales" << ".pdf" << "/t/Sales.pdf";
-        QTest::newRow("other") << "/t/Sales.pdf.txt" << ".pdf" << "/t/Sales.pdf.txt.pdf";
-        QTest::newRow("xlsx mixed case") << "/t/a.XlSx" << ".xlsx" << "/t/a.XlSx";
-        QTest::newRow("xls is not xlsx") << "/t/a.xls" << ".xlsx" << "/t/a.xls.xlsx";
+        QTest::newRow("capitals kept") << "/t/Sales.PDF"
+                                       << ".pdf"
+                                       << "/t/Sales.PDF";
+        QTest::newRow("none") << "/t/Sales"
+                              << ".pdf"
+                              << "/t/Sales.pdf";
+        QTest::newRow("other") << "/t/Sales.pdf.txt"
+                               << ".pdf"
+                               << "/t/Sales.pdf.txt.pdf";
+        QTest::newRow("xlsx mixed case") << "/t/a.XlSx"
+                                         << ".xlsx"
+                                         << "/t/a.XlSx";
+        QTest::newRow("xls is not xlsx") << "/t/a.xls"
+                                         << ".xlsx"
+                                         << "/t/a.xls.xlsx";
     }
     void extension_rules()
     {
@@ -206,7 +219,8 @@ private Q_SLOTS:
         QVERIFY(text.contains("r39c1"));
         // Progress moves page by page up to the last page.
         QVERIFY(!pages_done.empty());
-        QCOMPARE(pages_done.back(), qint64(run_tool("pdfinfo", { path }).section("Pages:", 1).trimmed().section('\n', 0, 0).toInt()));
+        QCOMPARE(pages_done.back(),
+            qint64(run_tool("pdfinfo", { path }).section("Pages:", 1).trimmed().section('\n', 0, 0).toInt()));
         QVERIFY(QDir(dir.path()).entryList(QDir::Files) == QStringList({ "r.pdf" }));
     }
 

@@ -1,13 +1,17 @@
+#include "core/app/theme_prefs.h"
 #include "core/db/database.h"
 #include "services/theme.h"
-#include "core/app/theme_prefs.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QDirIterator>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -15,10 +19,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QtTest>
 #include <optional>
 #include <utility>
@@ -420,15 +420,16 @@ private Q_SLOTS:
         const QStringList selectors = { "QFrame#sidebar", "QPushButton#navButton", "QLabel#sidebarHeader",
             "QLabel#sidebarSub", "QLabel#pageTitle", "QFrame#productTile", "QPushButton#categoryButton",
             "QPushButton#keypadButton", "QPushButton#denomButton", "QPushButton#posMenuButton",
-            "QLabel#totalPayableValue", "QLabel#totalsLine", "QLabel#totalsLineValue", "QLabel[role=\"title\"]",
-            "QLabel[role=\"hint\"]", "QLabel[role=\"caption\"]", "QFrame[role=\"separator\"]",
-            "QLabel[badge=\"bulk\"]", "QLabel[badge=\"amount\"]" };
+            "QLabel#totalPayableValue", "QLabel#totalsLine", "QLabel#totalsLineValue",
+            "QLabel[role=\"title\"]", "QLabel[role=\"hint\"]", "QLabel[role=\"caption\"]",
+            "QFrame[role=\"separator\"]", "QLabel[badge=\"bulk\"]", "QLabel[badge=\"amount\"]" };
         const std::vector<Rule> rules = parse_sheet(DARK_STYLESHEET());
         for (const QString& selector : selectors)
             QVERIFY2(find_rule(rules, selector), qPrintable(selector));
         for (const char* tone : { "confirm", "danger", "secondary", "neutral", "remove", "primary" })
             QVERIFY2(find_rule(rules, QStringLiteral("QPushButton[tone=\"%1\"]:enabled").arg(tone)), tone);
-        for (const char* tone : { "due", "change", "short", "settled", "hint", "stock", "stock_low", "discount" })
+        for (const char* tone :
+            { "due", "change", "short", "settled", "hint", "stock", "stock_low", "discount" })
             QVERIFY2(find_rule(rules, QStringLiteral("QLabel[tone=\"%1\"]").arg(tone)), tone);
     }
 
@@ -456,7 +457,8 @@ private Q_SLOTS:
             const QColor ground = image.pixelColor(cell.left() + 1, cell.top() + 1);
             for (int x = cell.left(); x <= cell.right(); ++x)
                 for (int y = cell.top(); y <= cell.bottom(); ++y)
-                    if (std::abs(image.pixelColor(x, y).lightness() - ground.lightness()) > 60) return x - cell.left();
+                    if (std::abs(image.pixelColor(x, y).lightness() - ground.lightness()) > 60)
+                        return x - cell.left();
             return -1;
         };
         QVERIFY(first_ink(0) > 0);
@@ -484,10 +486,11 @@ private Q_SLOTS:
                     || QColor(*background).lightness() - QColor(*text).lightness() > 100,
                 qPrintable(r.selector));
         }
-        const Rule* disabled = find_rule(rules, QStringLiteral("QDoubleSpinBox:disabled, QSpinBox:disabled, QComboBox:disabled"));
+        const Rule* disabled = find_rule(
+            rules, QStringLiteral("QDoubleSpinBox:disabled, QSpinBox:disabled, QComboBox:disabled"));
         QVERIFY(disabled);
-        const Rule* enabled = find_rule(rules,
-            QStringLiteral("QLineEdit, QComboBox, QDoubleSpinBox, QSpinBox, QDateEdit"));
+        const Rule* enabled
+            = find_rule(rules, QStringLiteral("QLineEdit, QComboBox, QDoubleSpinBox, QSpinBox, QDateEdit"));
         QVERIFY(enabled);
         QVERIFY(disabled->value(QStringLiteral("color")) != enabled->value(QStringLiteral("color")));
     }

@@ -98,7 +98,8 @@ private Q_SLOTS:
 
     void namespace_prefixes_are_read_alike()
     {
-        const SheetContents s = read_active_sheet(fixture({ QStringLiteral("prefixed") }, QStringLiteral("prefixed.xlsx")));
+        const SheetContents s
+            = read_active_sheet(fixture({ QStringLiteral("prefixed") }, QStringLiteral("prefixed.xlsx")));
         QCOMPARE(s.name, QStringLiteral("Products"));
         QCOMPARE(s.last_row, 2);
         QCOMPARE(describe(s.cell(1, 4)), QStringLiteral("text:Sale Price"));

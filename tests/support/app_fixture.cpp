@@ -2,8 +2,8 @@
 
 #include "core/app/app_paths.h"
 #include "core/app/clock.h"
-#include "core/db/database.h"
 #include "core/app/startup.h"
+#include "core/db/database.h"
 
 #include <QDir>
 
@@ -23,7 +23,10 @@ TempApp::~TempApp()
     Clock::set_fixed(std::nullopt);
 }
 
-QString TempApp::path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+QString TempApp::path(const QString& name) const
+{
+    return QDir(dir_.path()).filePath(name);
+}
 
 bool prepare_quietly()
 {

@@ -4,8 +4,14 @@
 
 namespace pos::test {
 
-ScriptedPrompts::ScriptedPrompts() { ui::set_prompts(this); }
-ScriptedPrompts::~ScriptedPrompts() { ui::set_prompts(nullptr); }
+ScriptedPrompts::ScriptedPrompts()
+{
+    ui::set_prompts(this);
+}
+ScriptedPrompts::~ScriptedPrompts()
+{
+    ui::set_prompts(nullptr);
+}
 
 std::vector<PromptCall> ScriptedPrompts::of_kind(const QString& kind) const
 {
@@ -47,7 +53,8 @@ bool ScriptedPrompts::warning_question(QWidget*, const QString& title, const QSt
     const QVariant v = next_answer();
     return v.isValid() && v.toBool();
 }
-std::optional<QString> ScriptedPrompts::get_text(QWidget*, const QString& title, const QString& label, const QString&)
+std::optional<QString> ScriptedPrompts::get_text(
+    QWidget*, const QString& title, const QString& label, const QString&)
 {
     calls.push_back({ QStringLiteral("get_text"), title, label });
     const QVariant v = next_answer();
@@ -62,7 +69,8 @@ std::optional<double> ScriptedPrompts::get_double(
     if (v.isNull()) return std::nullopt;
     return v.toDouble();
 }
-std::optional<int> ScriptedPrompts::get_int(QWidget*, const QString& title, const QString& label, int, int, int)
+std::optional<int> ScriptedPrompts::get_int(
+    QWidget*, const QString& title, const QString& label, int, int, int)
 {
     calls.push_back({ QStringLiteral("get_int"), title, label });
     const QVariant v = next_answer();

@@ -43,14 +43,18 @@ public:
     void critical(QWidget*, const QString& title, const QString& text) override;
     bool question(QWidget*, const QString& title, const QString& text, bool default_no = false) override;
     bool warning_question(QWidget*, const QString& title, const QString& text) override;
-    std::optional<QString> get_text(QWidget*, const QString& title, const QString& label, const QString& initial) override;
-    std::optional<double> get_double(
-        QWidget*, const QString& title, const QString& label, double value, double min, double max, int decimals) override;
-    std::optional<int> get_int(QWidget*, const QString& title, const QString& label, int value, int min, int max) override;
+    std::optional<QString> get_text(
+        QWidget*, const QString& title, const QString& label, const QString& initial) override;
+    std::optional<double> get_double(QWidget*, const QString& title, const QString& label, double value,
+        double min, double max, int decimals) override;
+    std::optional<int> get_int(
+        QWidget*, const QString& title, const QString& label, int value, int min, int max) override;
     std::optional<QString> get_item(
         QWidget*, const QString& title, const QString& label, const QStringList& items, int current) override;
-    QString open_file_name(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
-    QString save_file_name(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
+    QString open_file_name(
+        QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
+    QString save_file_name(
+        QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
     QString existing_directory(QWidget*, const QString& caption, const QString& dir) override;
     int exec_dialog(QDialog* dialog) override;
 

@@ -1,9 +1,9 @@
 #include "support/seed.h"
 
-#include "core/users/auth.h"
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 #include "core/db/loaders.h"
+#include "core/users/auth.h"
 #include "core/users/permissions.h"
 
 #include <QVariant>
@@ -36,11 +36,13 @@ qint64 add_product(const ProductSpec& p)
 {
     Session s = get_session();
     QString sku = p.sku;
-    if (sku.isEmpty()) sku = QStringLiteral("SKU-") + p.name.toUpper().replace(QLatin1Char(' '), QLatin1Char('-'));
+    if (sku.isEmpty())
+        sku = QStringLiteral("SKU-") + p.name.toUpper().replace(QLatin1Char(' '), QLatin1Char('-'));
     const qint64 id = s.insert("products",
-        { { "sku", sku }, { "barcode", opt(p.barcode) }, { "name", p.name }, { "category_id", opt(p.category_id) },
-            { "unit_id", opt(p.unit_id) }, { "cost_price", p.cost_price }, { "sale_price", p.sale_price },
-            { "tax_rate", p.tax_rate }, { "discount_percent", p.discount_percent }, { "stock_qty", p.stock_qty },
+        { { "sku", sku }, { "barcode", opt(p.barcode) }, { "name", p.name },
+            { "category_id", opt(p.category_id) }, { "unit_id", opt(p.unit_id) },
+            { "cost_price", p.cost_price }, { "sale_price", p.sale_price }, { "tax_rate", p.tax_rate },
+            { "discount_percent", p.discount_percent }, { "stock_qty", p.stock_qty },
             { "reorder_level", p.reorder_level }, { "image_path", opt(p.image_path) },
             { "is_active", p.is_active ? 1 : 0 }, { "sell_by_amount", p.sell_by_amount ? 1 : 0 } });
     if (p.stock_qty != 0.0)
@@ -48,7 +50,8 @@ qint64 add_product(const ProductSpec& p)
             { { "product_id", id }, { "change_qty", p.stock_qty }, { "reason", QStringLiteral("adjustment") },
                 { "notes", QStringLiteral("opening stock") }, { "created_at", utc_now_db() } });
     for (const auto& [min_qty, price] : p.tiers)
-        s.insert("volume_pricing_tiers", { { "product_id", id }, { "min_qty", min_qty }, { "unit_price", price } });
+        s.insert("volume_pricing_tiers",
+            { { "product_id", id }, { "min_qty", min_qty }, { "unit_price", price } });
     s.commit();
     return id;
 }
@@ -91,7 +94,8 @@ void set_store_settings(std::initializer_list<std::pair<const char*, QVariant>> 
     if (s.scalar(QStringLiteral("SELECT COUNT(*) FROM store_settings WHERE id = 1")).toLongLong() == 0)
         s.insert("store_settings", { { "id", 1 } });
     for (const auto& [column, value] : values)
-        s.exec(QStringLiteral("UPDATE store_settings SET ") + QLatin1String(column) + QStringLiteral(" = ? WHERE id = 1"),
+        s.exec(QStringLiteral("UPDATE store_settings SET ") + QLatin1String(column)
+                + QStringLiteral(" = ? WHERE id = 1"),
             { value });
     s.commit();
 }
@@ -103,26 +107,31 @@ qint64 add_sale(const QString& invoice_no, const std::vector<std::pair<qint64, d
     double total = 0;
     std::vector<std::pair<double, double>> priced;
     for (const auto& [pid, qty] : lines) {
-        const double price = s.scalar(QStringLiteral("SELECT sale_price FROM products WHERE id = ?"), { pid }).toDouble();
+        const double price
+            = s.scalar(QStringLiteral("SELECT sale_price FROM products WHERE id = ?"), { pid }).toDouble();
         priced.push_back({ price, price * qty });
         total += price * qty;
     }
     const QString now = utc_now_db();
     const qint64 sale_id = s.insert("sales",
-        { { "invoice_no", invoice_no }, { "cashier_id", opt(cashier_id) }, { "subtotal", total }, { "tax_total", 0.0 },
-            { "discount_total", 0.0 }, { "grand_total", total }, { "payment_status", QStringLiteral("paid") },
+        { { "invoice_no", invoice_no }, { "cashier_id", opt(cashier_id) }, { "subtotal", total },
+            { "tax_total", 0.0 }, { "discount_total", 0.0 }, { "grand_total", total },
+            { "payment_status", QStringLiteral("paid") },
             { "customer_name", QStringLiteral("Walk-in Customer") }, { "created_at", now } });
     for (size_t i = 0; i < lines.size(); ++i) {
         const auto& [pid, qty] = lines[i];
         s.insert("sale_items",
-            { { "sale_id", sale_id }, { "product_id", pid }, { "qty", qty }, { "unit_price", priced[i].first },
-                { "tax_amount", 0.0 }, { "line_total", priced[i].second } });
+            { { "sale_id", sale_id }, { "product_id", pid }, { "qty", qty },
+                { "unit_price", priced[i].first }, { "tax_amount", 0.0 },
+                { "line_total", priced[i].second } });
         s.insert("inventory_ledger",
             { { "product_id", pid }, { "change_qty", -qty }, { "reason", QStringLiteral("sale") },
                 { "reference_id", sale_id }, { "created_at", now } });
-        s.exec(QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) - ? WHERE id = ?"), { qty, pid });
+        s.exec(QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) - ? WHERE id = ?"),
+            { qty, pid });
     }
-    s.insert("payments", { { "sale_id", sale_id }, { "method", QStringLiteral("cash") }, { "amount", total } });
+    s.insert(
+        "payments", { { "sale_id", sale_id }, { "method", QStringLiteral("cash") }, { "amount", total } });
     s.commit();
     return sale_id;
 }

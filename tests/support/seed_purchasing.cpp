@@ -34,7 +34,8 @@ std::vector<PurchaseOrderItem> po_items(qint64 po_id)
 {
     std::vector<PurchaseOrderItem> out;
     Session s = get_session();
-    Query q = s.query(QStringLiteral("SELECT * FROM purchase_order_items WHERE po_id = ? ORDER BY id"), { po_id });
+    Query q = s.query(
+        QStringLiteral("SELECT * FROM purchase_order_items WHERE po_id = ? ORDER BY id"), { po_id });
     while (q.next())
         out.push_back(purchase_order_item_from_row(q));
     return out;

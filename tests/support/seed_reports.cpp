@@ -11,13 +11,14 @@ qint64 add_sale_row(const SaleRow& sale)
         { { "invoice_no", sale.invoice_no }, { "cashier_id", sale.cashier_id }, { "subtotal", sale.subtotal },
             { "tax_total", sale.tax_total }, { "discount_total", sale.discount_total },
             { "grand_total", sale.grand_total }, { "payment_status", sale.payment_status },
-            { "customer_name", sale.customer_name }, { "notes", sale.notes }, { "created_at", sale.created_at } });
+            { "customer_name", sale.customer_name }, { "notes", sale.notes },
+            { "created_at", sale.created_at } });
     s.commit();
     return id;
 }
 
-qint64 add_sale_item(qint64 sale_id, QVariant product_id, double qty, double unit_price, double line_total,
-    double tax_amount)
+qint64 add_sale_item(
+    qint64 sale_id, QVariant product_id, double qty, double unit_price, double line_total, double tax_amount)
 {
     Session s = get_session();
     const qint64 id = s.insert("sale_items",
@@ -30,18 +31,19 @@ qint64 add_sale_item(qint64 sale_id, QVariant product_id, double qty, double uni
 qint64 add_payment(qint64 sale_id, const QString& method, double amount)
 {
     Session s = get_session();
-    const qint64 id = s.insert("payments", { { "sale_id", sale_id }, { "method", method }, { "amount", amount } });
+    const qint64 id
+        = s.insert("payments", { { "sale_id", sale_id }, { "method", method }, { "amount", amount } });
     s.commit();
     return id;
 }
 
-qint64 add_return_row(QVariant sale_id, QVariant sale_item_id, QVariant product_id, double qty, bool restocked,
-    QVariant created_by_id, const QString& created_at)
+qint64 add_return_row(QVariant sale_id, QVariant sale_item_id, QVariant product_id, double qty,
+    bool restocked, QVariant created_by_id, const QString& created_at)
 {
     Session s = get_session();
     const qint64 id = s.insert("returns",
-        { { "sale_id", sale_id }, { "sale_item_id", sale_item_id }, { "product_id", product_id }, { "qty", qty },
-            { "reason", QStringLiteral("damaged") }, { "restocked", restocked ? 1 : 0 },
+        { { "sale_id", sale_id }, { "sale_item_id", sale_item_id }, { "product_id", product_id },
+            { "qty", qty }, { "reason", QStringLiteral("damaged") }, { "restocked", restocked ? 1 : 0 },
             { "created_by_id", created_by_id }, { "created_at", created_at } });
     s.commit();
     return id;
@@ -70,13 +72,13 @@ qint64 add_purchase_order(const QString& po_number, QVariant supplier_id, const 
     return id;
 }
 
-qint64 add_purchase_return(qint64 supplier_id, qint64 product_id, double qty, double unit_cost,
-    const QString& created_at)
+qint64 add_purchase_return(
+    qint64 supplier_id, qint64 product_id, double qty, double unit_cost, const QString& created_at)
 {
     Session s = get_session();
     const qint64 id = s.insert("purchase_returns",
-        { { "supplier_id", supplier_id }, { "product_id", product_id }, { "qty", qty }, { "unit_cost", unit_cost },
-            { "created_at", created_at } });
+        { { "supplier_id", supplier_id }, { "product_id", product_id }, { "qty", qty },
+            { "unit_cost", unit_cost }, { "created_at", created_at } });
     s.commit();
     return id;
 }

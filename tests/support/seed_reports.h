@@ -28,8 +28,8 @@ qint64 add_sale_item(qint64 sale_id, QVariant product_id, double qty, double uni
     double tax_amount = 0);
 qint64 add_payment(qint64 sale_id, const QString& method, double amount);
 
-qint64 add_return_row(QVariant sale_id, QVariant sale_item_id, QVariant product_id, double qty, bool restocked,
-    QVariant created_by_id, const QString& created_at);
+qint64 add_return_row(QVariant sale_id, QVariant sale_item_id, QVariant product_id, double qty,
+    bool restocked, QVariant created_by_id, const QString& created_at);
 
 qint64 add_supplier(const QString& name);
 struct PoLine {
@@ -39,9 +39,10 @@ struct PoLine {
     double qty_received = 0;
 };
 qint64 add_purchase_order(const QString& po_number, QVariant supplier_id, const QString& status,
-    const QString& order_date, const std::vector<PoLine>& lines, QVariant notes = {}, QVariant created_by_id = {});
-qint64 add_purchase_return(qint64 supplier_id, qint64 product_id, double qty, double unit_cost,
-    const QString& created_at);
+    const QString& order_date, const std::vector<PoLine>& lines, QVariant notes = {},
+    QVariant created_by_id = {});
+qint64 add_purchase_return(
+    qint64 supplier_id, qint64 product_id, double qty, double unit_cost, const QString& created_at);
 
 qint64 add_expense_category(const QString& name);
 qint64 add_expense(QVariant category_id, QVariant description, double amount, const QString& method,

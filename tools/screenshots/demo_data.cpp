@@ -1,9 +1,9 @@
 #include "demo_data.h"
 
 #include "core/app/app_paths.h"
-#include "core/users/auth.h"
 #include "core/db/database.h"
 #include "core/db/datetime.h"
+#include "core/users/auth.h"
 #include "core/users/permissions.h"
 
 #include <QColor>

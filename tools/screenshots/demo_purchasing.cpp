@@ -11,13 +11,15 @@ namespace pos::shots {
 
 namespace {
 
-qint64 add_supplier(Session& s, const char* name, const char* contact, const char* phone, const char* email,
-    bool active)
+qint64 add_supplier(
+    Session& s, const char* name, const char* contact, const char* phone, const char* email, bool active)
 {
     return s.insert("suppliers",
-        { { "name", QString::fromUtf8(name) }, { "contact_person", contact ? QVariant(QString::fromUtf8(contact)) : QVariant() },
+        { { "name", QString::fromUtf8(name) },
+            { "contact_person", contact ? QVariant(QString::fromUtf8(contact)) : QVariant() },
             { "phone", phone ? QVariant(QString::fromUtf8(phone)) : QVariant() },
-            { "email", email ? QVariant(QString::fromUtf8(email)) : QVariant() }, { "is_active", active ? 1 : 0 } });
+            { "email", email ? QVariant(QString::fromUtf8(email)) : QVariant() },
+            { "is_active", active ? 1 : 0 } });
 }
 
 } // namespace
@@ -33,12 +35,16 @@ const DemoPurchasing& seed_demo_purchasing(const DemoData& demo)
     {
         Session s = get_session();
         seeded.metro_supplier_id
-            = s.scalar(QStringLiteral("SELECT id FROM suppliers WHERE name = 'Metro Wholesale'")).toLongLong();
+            = s.scalar(QStringLiteral("SELECT id FROM suppliers WHERE name = 'Metro Wholesale'"))
+                  .toLongLong();
         suppliers.push_back(seeded.metro_supplier_id);
-        suppliers.push_back(add_supplier(s, "Green Valley Dairy", "Sana Javed", "042-35761122", "sales@greenvalley.example", true));
-        suppliers.push_back(add_supplier(s, "Karachi Spice Traders", "Imran Sheikh", "021-34567890", nullptr, true));
+        suppliers.push_back(add_supplier(
+            s, "Green Valley Dairy", "Sana Javed", "042-35761122", "sales@greenvalley.example", true));
+        suppliers.push_back(
+            add_supplier(s, "Karachi Spice Traders", "Imran Sheikh", "021-34567890", nullptr, true));
         add_supplier(s, "Old Town Bakery", "Yusuf Ali", nullptr, nullptr, false);
-        suppliers.push_back(add_supplier(s, "bright Home Supplies", nullptr, "0321-7654321", "hello@brighthome.example", true));
+        suppliers.push_back(add_supplier(
+            s, "bright Home Supplies", nullptr, "0321-7654321", "hello@brighthome.example", true));
         s.commit();
     }
     const auto& p = demo.product_ids;
@@ -60,7 +66,8 @@ const DemoPurchasing& seed_demo_purchasing(const DemoData& demo)
     auto lines_of = [](qint64 po) {
         Session s = get_session();
         std::vector<qint64> ids;
-        Query q = s.query(QStringLiteral("SELECT id FROM purchase_order_items WHERE po_id = ? ORDER BY id"), { po });
+        Query q = s.query(
+            QStringLiteral("SELECT id FROM purchase_order_items WHERE po_id = ? ORDER BY id"), { po });
         while (q.next())
             ids.push_back(q.value(0).toLongLong());
         return ids;

@@ -36,11 +36,14 @@ DemoReports seed_demo_reports(const DemoData& demo)
     Session s = get_session();
     std::vector<std::pair<qint64, QString>> products;
     {
-        Query q = s.query(QStringLiteral("SELECT id, name, sale_price, cost_price FROM products ORDER BY id"));
+        Query q
+            = s.query(QStringLiteral("SELECT id, name, sale_price, cost_price FROM products ORDER BY id"));
         while (q.next())
             products.push_back({ q.value(0).toLongLong(), q.value(1).toString() });
     }
-    auto price_of = [&](qint64 id) { return s.scalar(QStringLiteral("SELECT sale_price FROM products WHERE id = ?"), { id }).toDouble(); };
+    auto price_of = [&](qint64 id) {
+        return s.scalar(QStringLiteral("SELECT sale_price FROM products WHERE id = ?"), { id }).toDouble();
+    };
     const QStringList customers { "Walk-in Customer", "Walk-in Customer", "Walk-in Customer", "Amina Yusuf",
         "Rahul Mehta", "Grace Okafor", "Walk-in Customer", "Tom & Jerry's Café" };
     const std::vector<qint64> cashiers { demo.cashier.id, demo.manager.id, demo.admin.id };
@@ -67,19 +70,27 @@ DemoReports seed_demo_reports(const DemoData& demo)
         const double grand = subtotal + tax - discount;
         const QString created = at_local(days_ago, hour, minute);
         const qint64 id = s.insert("sales",
-            { { "invoice_no", QStringLiteral("INV-%1-%2").arg(created.left(10).remove('-')).arg(invoice++, 3, 10, QLatin1Char('0')) },
+            { { "invoice_no",
+                  QStringLiteral("INV-%1-%2")
+                      .arg(created.left(10).remove('-'))
+                      .arg(invoice++, 3, 10, QLatin1Char('0')) },
                 { "cashier_id", cashier }, { "subtotal", subtotal }, { "tax_total", tax },
-                { "discount_total", discount }, { "grand_total", grand }, { "payment_status", QStringLiteral("paid") },
-                { "customer_name", customer }, { "notes", notes }, { "created_at", created } });
+                { "discount_total", discount }, { "grand_total", grand },
+                { "payment_status", QStringLiteral("paid") }, { "customer_name", customer },
+                { "notes", notes }, { "created_at", created } });
         for (const L& l : picked)
             s.insert("sale_items",
                 { { "sale_id", id }, { "product_id", l.product }, { "qty", l.qty }, { "unit_price", l.price },
                     { "tax_amount", l.tax }, { "line_total", l.total } });
         if (invoice % 4 == 0) {
-            s.insert("payments", { { "sale_id", id }, { "method", QStringLiteral("cash") }, { "amount", 100.0 } });
-            s.insert("payments", { { "sale_id", id }, { "method", QStringLiteral("card") }, { "amount", grand - 100.0 } });
+            s.insert(
+                "payments", { { "sale_id", id }, { "method", QStringLiteral("cash") }, { "amount", 100.0 } });
+            s.insert("payments",
+                { { "sale_id", id }, { "method", QStringLiteral("card") }, { "amount", grand - 100.0 } });
         } else {
-            s.insert("payments", { { "sale_id", id }, { "method", QStringLiteral("cash") }, { "amount", std::ceil(grand / 100) * 100 } });
+            s.insert("payments",
+                { { "sale_id", id }, { "method", QStringLiteral("cash") },
+                    { "amount", std::ceil(grand / 100) * 100 } });
         }
         return id;
     };
@@ -90,46 +101,57 @@ DemoReports seed_demo_reports(const DemoData& demo)
     const int hours[] = { 8, 9, 10, 11 };
     for (int k = 0; k < 4; ++k) {
         const qint64 id = add_sale(0, hours[k], 5 + 11 * k, customers[k + 2], cashiers[k % 3],
-            k == 1 ? QVariant(QStringLiteral("Deliver to the back door after 5 pm; gift wrap the tea.")) : QVariant());
+            k == 1 ? QVariant(QStringLiteral("Deliver to the back door after 5 pm; gift wrap the tea."))
+                   : QVariant());
         if (k == 1) seeded.sale_id = id;
     }
     // Returns: lines of earlier sales, and one without a sale.
     {
         std::vector<std::tuple<qint64, qint64, qint64>> lines;
         {
-            Query q = s.query(
-                QStringLiteral("SELECT si.id, si.sale_id, si.product_id FROM sale_items si ORDER BY si.id LIMIT 40"));
+            Query q = s.query(QStringLiteral(
+                "SELECT si.id, si.sale_id, si.product_id FROM sale_items si ORDER BY si.id LIMIT 40"));
             while (q.next())
-                lines.push_back({ q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong() });
+                lines.push_back(
+                    { q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong() });
         }
         for (int k = 0; k < 4 && k * 9 < int(lines.size()); ++k) {
             const auto& [line, sale, product] = lines[size_t(k * 9)];
             s.insert("returns",
                 { { "sale_id", sale }, { "sale_item_id", line }, { "product_id", product }, { "qty", 1.0 },
-                    { "reason", QStringLiteral("damaged") }, { "restocked", k % 2 }, { "created_by_id", demo.manager.id },
-                    { "created_at", at_local(20 - 4 * k, 15, 10) } });
+                    { "reason", QStringLiteral("damaged") }, { "restocked", k % 2 },
+                    { "created_by_id", demo.manager.id }, { "created_at", at_local(20 - 4 * k, 15, 10) } });
         }
         s.insert("returns",
             { { "product_id", products[2].first }, { "qty", 2.0 }, { "reason", QStringLiteral("no receipt") },
-                { "restocked", 1 }, { "created_by_id", demo.admin.id }, { "created_at", at_local(2, 12, 40) } });
+                { "restocked", 1 }, { "created_by_id", demo.admin.id },
+                { "created_at", at_local(2, 12, 40) } });
     }
     // Suppliers, orders, returns to suppliers.
-    const qint64 fresh = s.insert("suppliers", { { "name", QStringLiteral("Fresh Farms Ltd") }, { "is_active", 1 } });
-    const qint64 metro = s.insert("suppliers", { { "name", QStringLiteral("Metro Wholesale") }, { "is_active", 1 } });
-    const char* statuses[] = { "received", "partially_received", "ordered", "cancelled", "received", "ordered" };
+    const qint64 fresh
+        = s.insert("suppliers", { { "name", QStringLiteral("Fresh Farms Ltd") }, { "is_active", 1 } });
+    const qint64 metro
+        = s.insert("suppliers", { { "name", QStringLiteral("Metro Wholesale") }, { "is_active", 1 } });
+    const char* statuses[]
+        = { "received", "partially_received", "ordered", "cancelled", "received", "ordered" };
     for (int k = 0; k < 6; ++k) {
         const qint64 po = s.insert("purchase_orders",
-            { { "po_number", QStringLiteral("PO-%1-%2").arg(at_local(25 - 4 * k, 10, 0).left(10).remove('-')).arg(k + 1, 3, 10, QLatin1Char('0')) },
+            { { "po_number",
+                  QStringLiteral("PO-%1-%2")
+                      .arg(at_local(25 - 4 * k, 10, 0).left(10).remove('-'))
+                      .arg(k + 1, 3, 10, QLatin1Char('0')) },
                 { "supplier_id", k % 2 ? metro : fresh }, { "status", QString::fromLatin1(statuses[k]) },
                 { "order_date", at_local(25 - 4 * k, 10, 0) }, { "created_by_id", demo.manager.id },
-                { "notes", k == 1 ? QVariant(QStringLiteral("Second half of the rice arrives next week.")) : QVariant() } });
+                { "notes",
+                    k == 1 ? QVariant(QStringLiteral("Second half of the rice arrives next week."))
+                           : QVariant() } });
         if (k == 1) seeded.po_id = po;
         for (int l = 0; l < 2 + k % 3; ++l) {
             const qint64 product = products[size_t((k * 5 + l * 3) % products.size())].first;
             const double ordered = 10.0 * (1 + l);
             const double received = statuses[k] == QLatin1String("received") ? ordered
-                : statuses[k] == QLatin1String("partially_received")          ? ordered / 2
-                                                                              : 0;
+                : statuses[k] == QLatin1String("partially_received")         ? ordered / 2
+                                                                             : 0;
             s.insert("purchase_order_items",
                 { { "po_id", po }, { "product_id", product }, { "qty_ordered", ordered },
                     { "unit_cost", 0.6 * price_of(product) }, { "qty_received", received } });
@@ -145,7 +167,8 @@ DemoReports seed_demo_reports(const DemoData& demo)
     // Expenses.
     // The expenses demo may have made these categories already: reuse them.
     const auto category = [&s](const QString& name) -> qint64 {
-        const QVariant id = s.scalar(QStringLiteral("SELECT id FROM expense_categories WHERE name = ?"), { name });
+        const QVariant id
+            = s.scalar(QStringLiteral("SELECT id FROM expense_categories WHERE name = ?"), { name });
         return id.isValid() ? id.toLongLong() : s.insert("expense_categories", { { "name", name } });
     };
     const qint64 rent = category(QStringLiteral("Rent"));
@@ -159,14 +182,18 @@ DemoReports seed_demo_reports(const DemoData& demo)
         int days_ago;
         const char* notes;
     };
-    const E expenses[] = { { rent, "Shop rent", 45000, "bank", 28, "" }, { power, "Electricity bill", 6230.5, "card", 21, "" },
-        { wages, "Part-time helper", 12000, "cash", 14, "Two weeks" }, { power, "Water", 980, "cash", 10, "" },
-        { 0, "Cleaning supplies", 1450, "cash", 6, "" }, { wages, "Part-time helper", 12000, "cash", 0, "Two weeks" } };
+    const E expenses[] = { { rent, "Shop rent", 45000, "bank", 28, "" },
+        { power, "Electricity bill", 6230.5, "card", 21, "" },
+        { wages, "Part-time helper", 12000, "cash", 14, "Two weeks" },
+        { power, "Water", 980, "cash", 10, "" }, { 0, "Cleaning supplies", 1450, "cash", 6, "" },
+        { wages, "Part-time helper", 12000, "cash", 0, "Two weeks" } };
     for (const E& e : expenses)
         s.insert("expenses",
-            { { "category_id", e.cat ? QVariant(e.cat) : QVariant() }, { "description", QString::fromUtf8(e.what) },
-                { "amount", e.amount }, { "payment_method", QString::fromLatin1(e.method) },
-                { "expense_date", expense_day(e.days_ago) }, { "notes", *e.notes ? QVariant(QString::fromUtf8(e.notes)) : QVariant() },
+            { { "category_id", e.cat ? QVariant(e.cat) : QVariant() },
+                { "description", QString::fromUtf8(e.what) }, { "amount", e.amount },
+                { "payment_method", QString::fromLatin1(e.method) },
+                { "expense_date", expense_day(e.days_ago) },
+                { "notes", *e.notes ? QVariant(QString::fromUtf8(e.notes)) : QVariant() },
                 { "created_by_id", demo.admin.id } });
     s.commit();
     return seeded;

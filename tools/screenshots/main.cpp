@@ -4,10 +4,10 @@
 #include "registry.h"
 
 #include "core/app/app_paths.h"
-#include "core/db/database.h"
 #include "core/app/startup.h"
-#include "services/theme.h"
 #include "core/app/theme_prefs.h"
+#include "core/db/database.h"
+#include "services/theme.h"
 #include "ui/shell/prompts.h"
 
 #include <QApplication>

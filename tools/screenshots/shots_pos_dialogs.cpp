@@ -2,8 +2,8 @@
 #include "registry.h"
 
 #include "core/db/database.h"
-#include "core/sales/held_sales.h"
 #include "core/db/loaders.h"
+#include "core/sales/held_sales.h"
 #include "core/sales/receipt.h"
 #include "ui/sale/hold_sale_dialog.h"
 #include "ui/sale/receipt_preview_dialog.h"

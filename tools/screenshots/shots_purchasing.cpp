@@ -28,7 +28,9 @@ const shots::Registration purchasing_shots {
             shots::seed_demo_purchasing(demo);
             return new ui::SuppliersWindow(demo.admin);
         },
-        [](QWidget* w, const shots::DemoData&) { static_cast<ui::SuppliersWindow*>(w)->table()->selectRow(2); } },
+        [](QWidget* w, const shots::DemoData&) {
+            static_cast<ui::SuppliersWindow*>(w)->table()->selectRow(2);
+        } },
     { QStringLiteral("supplier_dialog_edit"), { 420, 300 },
         [](const shots::DemoData& demo) -> QWidget* {
             const auto& seeded = shots::seed_demo_purchasing(demo);
@@ -42,7 +44,8 @@ const shots::Registration purchasing_shots {
             return new ui::PurchaseOrdersWindow(demo.admin);
         },
         [](QWidget* w, const shots::DemoData& demo) {
-            static_cast<ui::PurchaseOrdersWindow*>(w)->select_po(shots::seed_demo_purchasing(demo).partial_po_id);
+            static_cast<ui::PurchaseOrdersWindow*>(w)->select_po(
+                shots::seed_demo_purchasing(demo).partial_po_id);
         } },
     { QStringLiteral("create_po_dialog"), { 600, 450 },
         [](const shots::DemoData& demo) -> QWidget* {
@@ -52,7 +55,8 @@ const shots::Registration purchasing_shots {
             d->notes_edit()->setText(QStringLiteral("Weekend delivery"));
             const auto products = list_active_product_choices();
             for (size_t i = 0; i < 3 && i < products.size(); ++i)
-                d->append_line({ products[i].id, products[i].name, 12.0 * double(i + 1), products[i].cost_price });
+                d->append_line(
+                    { products[i].id, products[i].name, 12.0 * double(i + 1), products[i].cost_price });
             return d;
         } },
     { QStringLiteral("add_po_item_dialog"), { 460, 190 },

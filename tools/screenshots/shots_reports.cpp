@@ -40,8 +40,10 @@ QWidget* exported_pdf_page(const shots::DemoData& demo)
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     write_report_pdf(pdf, tab->export_title(), tab->summary_label()->text(), get_table_data(*tab->model()));
     QProcess::execute(QStringLiteral("pdftoppm"),
-        { QStringLiteral("-png"), QStringLiteral("-scale-to-x"), QStringLiteral("620"), QStringLiteral("-scale-to-y"), QStringLiteral("-1"), QStringLiteral("-f"), QStringLiteral("1"),
-            QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page")) });
+        { QStringLiteral("-png"), QStringLiteral("-scale-to-x"), QStringLiteral("620"),
+            QStringLiteral("-scale-to-y"), QStringLiteral("-1"), QStringLiteral("-f"), QStringLiteral("1"),
+            QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+            dir.filePath(QStringLiteral("page")) });
     auto* label = new QLabel;
     label->setPixmap(QPixmap::fromImage(QImage(dir.filePath(QStringLiteral("page.png")))));
     return label;

@@ -47,7 +47,8 @@ QString get_app_dir()
 QString app_path(const QStringList& parts)
 {
     QString p = get_app_dir();
-    for (const QString& part : parts) p = QDir(p).filePath(part);
+    for (const QString& part : parts)
+        p = QDir(p).filePath(part);
     return QDir::cleanPath(p);
 }
 

@@ -10,7 +10,10 @@ QString get_app_dir();
 
 // The application folder joined with one or more path parts: app_path({"pos.db"}).
 QString app_path(const QStringList& parts);
-inline QString app_path(const QString& part) { return app_path(QStringList { part }); }
+inline QString app_path(const QString& part)
+{
+    return app_path(QStringList { part });
+}
 
 // Tests only: point the application folder elsewhere. An empty path restores the executable's folder.
 void set_app_dir_for_tests(const QString& dir);

@@ -16,9 +16,15 @@ QDateTime Clock::now_utc()
     return QDateTime::currentDateTimeUtc();
 }
 
-QDateTime Clock::now_local() { return now_utc().toLocalTime(); }
+QDateTime Clock::now_local()
+{
+    return now_utc().toLocalTime();
+}
 
-void Clock::set_fixed(std::optional<QDateTime> moment) { fixed() = std::move(moment); }
+void Clock::set_fixed(std::optional<QDateTime> moment)
+{
+    fixed() = std::move(moment);
+}
 
 void Clock::advance_ms(qint64 ms)
 {

@@ -1,8 +1,8 @@
 #include "core/app/currency.h"
 
-#include "core/db/database.h"
 #include "core/app/installation.h"
 #include "core/app/number_format.h"
+#include "core/db/database.h"
 
 #include <cmath>
 
@@ -19,7 +19,8 @@ QString get_currency_symbol()
     QString symbol = DEFAULT_CURRENCY_SYMBOL;
     try {
         Session s = get_session();
-        const QVariant v = s.scalar(QStringLiteral("SELECT currency_symbol FROM store_settings WHERE id = 1"));
+        const QVariant v
+            = s.scalar(QStringLiteral("SELECT currency_symbol FROM store_settings WHERE id = 1"));
         if (!v.isNull() && !v.toString().isEmpty()) symbol = v.toString();
         cached_generation = gen;
     } catch (const DbError&) {
@@ -51,7 +52,10 @@ QString fmt_money_number(double value)
     return out;
 }
 
-QString fmt_money(double value) { return get_currency_symbol() + fmt_money_number(value); }
+QString fmt_money(double value)
+{
+    return get_currency_symbol() + fmt_money_number(value);
+}
 
 QString fmt_money_unbroken(double value)
 {
@@ -65,7 +69,10 @@ QString fmt_money(const QString& text)
     return fmt_money(ok ? d : 0.0);
 }
 
-QString fmt_money(const char* text) { return fmt_money(text ? QString::fromUtf8(text) : QString()); }
+QString fmt_money(const char* text)
+{
+    return fmt_money(text ? QString::fromUtf8(text) : QString());
+}
 
 QString fmt_money(const QVariant& value)
 {
@@ -76,8 +83,14 @@ QString fmt_money(const QVariant& value)
     return fmt_money(ok ? d : 0.0);
 }
 
-QString fmt_money(const std::optional<double>& value) { return fmt_money(value ? *value : 0.0); }
+QString fmt_money(const std::optional<double>& value)
+{
+    return fmt_money(value ? *value : 0.0);
+}
 
-QString get_store_name() { return installation_settings().store_name; }
+QString get_store_name()
+{
+    return installation_settings().store_name;
+}
 
 } // namespace pos

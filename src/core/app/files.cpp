@@ -27,8 +27,8 @@ QString errno_text(int err)
 QString temp_name_beside(const QString& path)
 {
     const QFileInfo fi(path);
-    return fi.dir().filePath(QStringLiteral(".%1.%2.tmp")
-                                 .arg(fi.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
+    return fi.dir().filePath(
+        QStringLiteral(".%1.%2.tmp").arg(fi.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
 }
 
 void rename_over(const QString& from, const QString& to)

@@ -21,7 +21,8 @@ QHash<QString, QString> read_ini(const QString& path)
     for (QString line : lines) {
         line = line.trimmed();
         if (line.startsWith(QChar(0xFEFF))) line.remove(0, 1);
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             section = line.mid(1, line.size() - 2).trimmed().toLower();
             continue;
@@ -47,7 +48,8 @@ const InstallationSettings& installation_settings()
         loaded_for = path;
         settings = InstallationSettings();
         const auto values = read_ini(path);
-        if (!values.value(QStringLiteral("store/name")).isEmpty()) settings.store_name = values.value(QStringLiteral("store/name"));
+        if (!values.value(QStringLiteral("store/name")).isEmpty())
+            settings.store_name = values.value(QStringLiteral("store/name"));
         auto take_pin = [&](const char* key, QString& pin) {
             const QString value = values.value(QStringLiteral("first_run/") + QLatin1String(key));
             if (value.isEmpty()) return;
@@ -75,7 +77,13 @@ bool is_keypad_pin(const QString& pin)
     return true;
 }
 
-QString DEFAULT_ADMIN_PIN() { return installation_settings().admin_pin; }
-QString DEFAULT_CASHIER_PIN() { return installation_settings().cashier_pin; }
+QString DEFAULT_ADMIN_PIN()
+{
+    return installation_settings().admin_pin;
+}
+QString DEFAULT_CASHIER_PIN()
+{
+    return installation_settings().cashier_pin;
+}
 
 } // namespace pos

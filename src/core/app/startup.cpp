@@ -1,10 +1,10 @@
 #include "core/app/startup.h"
 
-#include "core/users/auth.h"
-#include "core/db/database.h"
 #include "core/app/installation.h"
+#include "core/db/database.h"
 #include "core/db/loaders.h"
 #include "core/db/migrate_schema.h"
+#include "core/users/auth.h"
 #include "core/users/permissions.h"
 
 namespace pos {
@@ -18,10 +18,13 @@ bool ensure_first_run_data(const ConsoleSink& console)
 
     User admin { 0, QStringLiteral("Admin"), QStringLiteral("admin"), hash_pin(DEFAULT_ADMIN_PIN()), true };
     admin.id = s.insert("users",
-        { { "name", admin.name }, { "role", admin.role }, { "pin_hash", admin.pin_hash }, { "is_active", 1 } });
-    User cashier { 0, QStringLiteral("Cashier"), QStringLiteral("cashier"), hash_pin(DEFAULT_CASHIER_PIN()), true };
+        { { "name", admin.name }, { "role", admin.role }, { "pin_hash", admin.pin_hash },
+            { "is_active", 1 } });
+    User cashier { 0, QStringLiteral("Cashier"), QStringLiteral("cashier"), hash_pin(DEFAULT_CASHIER_PIN()),
+        true };
     cashier.id = s.insert("users",
-        { { "name", cashier.name }, { "role", cashier.role }, { "pin_hash", cashier.pin_hash }, { "is_active", 1 } });
+        { { "name", cashier.name }, { "role", cashier.role }, { "pin_hash", cashier.pin_hash },
+            { "is_active", 1 } });
 
     grant_role_template(s, admin, QStringLiteral("admin"));
     grant_role_template(s, cashier, QStringLiteral("cashier"));
@@ -29,8 +32,10 @@ bool ensure_first_run_data(const ConsoleSink& console)
     auto empty = [&](const char* table) {
         return s.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toLongLong() == 0;
     };
-    if (empty("customers")) s.insert("customers", { { "name", QStringLiteral("Walk-in Customer") }, { "is_active", 1 } });
-    if (empty("suppliers")) s.insert("suppliers", { { "name", QStringLiteral("Default Supplier") }, { "is_active", 1 } });
+    if (empty("customers"))
+        s.insert("customers", { { "name", QStringLiteral("Walk-in Customer") }, { "is_active", 1 } });
+    if (empty("suppliers"))
+        s.insert("suppliers", { { "name", QStringLiteral("Default Supplier") }, { "is_active", 1 } });
     if (empty("categories")) s.insert("categories", { { "name", QStringLiteral("General") } });
     if (empty("units")) insert_default_units(s);
     s.commit();

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <sqlite3.h>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -130,7 +130,8 @@ public:
         throw_db(db);
     }
 
-    static constexpr const char* SIBLING_LOCK_MESSAGE = "another open session of this program holds the database";
+    static constexpr const char* SIBLING_LOCK_MESSAGE
+        = "another open session of this program holds the database";
 
     struct Cached {
         sqlite3_stmt* stmt = nullptr;
@@ -206,7 +207,8 @@ int busy_wait(void* self, int attempt)
     static constexpr int DELAYS[] = { 1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100 };
     constexpr int N = int(sizeof DELAYS / sizeof DELAYS[0]);
     int waited = 0;
-    for (int i = 0; i < attempt && i < N; ++i) waited += DELAYS[i];
+    for (int i = 0; i < attempt && i < N; ++i)
+        waited += DELAYS[i];
     if (attempt >= N) waited += (attempt - N) * DELAYS[N - 1];
     if (waited >= BUSY_TIMEOUT_MS) return 0;
     const int delay = std::min(attempt < N ? DELAYS[attempt] : DELAYS[N - 1], BUSY_TIMEOUT_MS - waited);
@@ -391,7 +393,8 @@ int Query::column(const char* name) const
     if (names_.empty() && stmt_) {
         const int n = sqlite3_column_count(stmt_);
         names_.reserve(size_t(n));
-        for (int i = 0; i < n; ++i) names_.push_back(sqlite3_column_name(stmt_, i));
+        for (int i = 0; i < n; ++i)
+            names_.push_back(sqlite3_column_name(stmt_, i));
     }
     const int n = int(names_.size());
     for (int k = 0; k < n; ++k) {
@@ -707,8 +710,10 @@ void init_db()
     sqlite3* db = s.handle();
     exec_direct(db, "BEGIN");
     try {
-        const bool new_products = !s.scalar(QStringLiteral(
-            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'products'")).isValid();
+        const bool new_products
+            = !s.scalar(
+                    QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'products'"))
+                   .isValid();
         for (const TableDef& t : schema_tables())
             exec_direct(db, t.create_sql.toUtf8().constData());
         if (new_products) exec_direct(db, PRODUCTS_BARCODE_INDEX);

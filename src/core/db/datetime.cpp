@@ -33,7 +33,10 @@ std::optional<QDateTime> from_db_datetime(const QVariant& value)
     return from_db_datetime(value.toString());
 }
 
-QString utc_now_db() { return to_db_datetime(Clock::now_utc()); }
+QString utc_now_db()
+{
+    return to_db_datetime(Clock::now_utc());
+}
 
 QString qdate_to_dt(const QDate& day, bool end_of_day)
 {

@@ -8,9 +8,11 @@ namespace {
 
 void load_tiers_and_unit(Session& s, Product& p)
 {
-    Query t = s.query(QStringLiteral("SELECT * FROM volume_pricing_tiers WHERE product_id = ? ORDER BY min_qty, id"),
+    Query t = s.query(
+        QStringLiteral("SELECT * FROM volume_pricing_tiers WHERE product_id = ? ORDER BY min_qty, id"),
         { p.id });
-    while (t.next()) p.volume_tiers.push_back(tier_from_row(t));
+    while (t.next())
+        p.volume_tiers.push_back(tier_from_row(t));
     if (p.unit_id) {
         Query u = s.query(QStringLiteral("SELECT * FROM units WHERE id = ?"), { *p.unit_id });
         if (u.next()) p.unit = unit_from_row(u);
@@ -35,11 +37,13 @@ std::optional<Product> load_product_by_code(Session& s, const QString& code)
 {
     std::optional<Product> p;
     {
-        Query q = s.query(QStringLiteral("SELECT * FROM products WHERE barcode = ? ORDER BY id LIMIT 1"), { code });
+        Query q = s.query(
+            QStringLiteral("SELECT * FROM products WHERE barcode = ? ORDER BY id LIMIT 1"), { code });
         if (q.next()) p = product_from_row(q);
     }
     if (!p) {
-        Query q = s.query(QStringLiteral("SELECT * FROM products WHERE sku = ? ORDER BY id LIMIT 1"), { code });
+        Query q
+            = s.query(QStringLiteral("SELECT * FROM products WHERE sku = ? ORDER BY id LIMIT 1"), { code });
         if (q.next()) p = product_from_row(q);
     }
     if (p) load_tiers_and_unit(s, *p);

@@ -8,8 +8,9 @@
 
 namespace pos {
 
-const std::vector<std::pair<const char*, const char*>> DEFAULT_UNITS = { { "Piece", "pc" }, { "Kilogram", "kg" },
-    { "Liter", "ltr" }, { "Box", "bx" }, { "Dozen", "dz" }, { "Pack", "pk" }, { "Gram", "g" }, { "Milliliter", "ml" } };
+const std::vector<std::pair<const char*, const char*>> DEFAULT_UNITS
+    = { { "Piece", "pc" }, { "Kilogram", "kg" }, { "Liter", "ltr" }, { "Box", "bx" }, { "Dozen", "dz" },
+          { "Pack", "pk" }, { "Gram", "g" }, { "Milliliter", "ml" } };
 
 void insert_default_units(Session& s)
 {
@@ -53,7 +54,8 @@ bool column_exists(sqlite3* db, const char* table, const char* column)
 {
     const QByteArray sql = QByteArray("PRAGMA table_info(") + table + ")";
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) throw DbError(sqlite3_errmsg(db));
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        throw DbError(sqlite3_errmsg(db));
     bool found = false;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -73,7 +75,8 @@ void seed_default_units(const ConsoleSink& console)
     if (s.scalar(QStringLiteral("SELECT COUNT(*) FROM units")).toLongLong() > 0) return;
     insert_default_units(s);
     s.commit();
-    console(QStringLiteral("Seeded default units: Piece, Kilogram, Liter, Box, Dozen, Pack, Gram, Milliliter"));
+    console(
+        QStringLiteral("Seeded default units: Piece, Kilogram, Liter, Box, Dozen, Pack, Gram, Milliliter"));
 }
 
 void migrate_schema(const ConsoleSink& console)

@@ -247,7 +247,8 @@ Return return_from_row(const Query& q)
 HeldSale held_sale_from_row(const Query& q)
 {
     Row r(q);
-    return { r.id(), r.opt_id("cashier_id"), r.opt_text("label"), r.num("discount_total"), r.when("created_at") };
+    return { r.id(), r.opt_id("cashier_id"), r.opt_text("label"), r.num("discount_total"),
+        r.when("created_at") };
 }
 
 HeldSaleItem held_sale_item_from_row(const Query& q)
@@ -259,8 +260,8 @@ HeldSaleItem held_sale_item_from_row(const Query& q)
 PurchaseReturn purchase_return_from_row(const Query& q)
 {
     Row r(q);
-    return { r.id(), r.id("supplier_id"), r.id("product_id"), r.opt_id("po_id"), r.num("qty"), r.num("unit_cost"),
-        r.opt_text("reason"), r.opt_id("created_by_id"), r.when("created_at") };
+    return { r.id(), r.id("supplier_id"), r.id("product_id"), r.opt_id("po_id"), r.num("qty"),
+        r.num("unit_cost"), r.opt_text("reason"), r.opt_id("created_by_id"), r.when("created_at") };
 }
 
 ExpenseCategory expense_category_from_row(const Query& q)

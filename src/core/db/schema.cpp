@@ -6,7 +6,8 @@ namespace {
 
 TableDef table(const char* name, const char* body)
 {
-    return { name, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QLatin1String(name) + QStringLiteral(" (\n")
+    return { name,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QLatin1String(name) + QStringLiteral(" (\n")
             + QString::fromUtf8(body) + QStringLiteral("\n)") };
 }
 

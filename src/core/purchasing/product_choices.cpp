@@ -13,11 +13,11 @@ std::vector<ProductChoice> list_active_product_choices()
 {
     std::vector<ProductChoice> out;
     Session s = get_session();
-    Query q = s.query(QStringLiteral(
-        "SELECT id, name, sku, COALESCE(cost_price, 0.0) FROM products WHERE is_active = 1 ORDER BY name, id"));
+    Query q = s.query(QStringLiteral("SELECT id, name, sku, COALESCE(cost_price, 0.0) FROM products WHERE "
+                                     "is_active = 1 ORDER BY name, id"));
     while (q.next())
-        out.push_back({ q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-            q.value(3).toDouble() });
+        out.push_back(
+            { q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble() });
     return out;
 }
 

@@ -36,11 +36,11 @@ std::vector<PurchaseOrderRow> list_purchase_orders()
 {
     std::vector<PurchaseOrderRow> out;
     Session s = get_session();
-    Query q = s.query(QStringLiteral(
-        "SELECT po.id, po.po_number, s.name, po.status, po.order_date,"
-        " (SELECT COUNT(*) FROM purchase_order_items i WHERE i.po_id = po.id), po.notes"
-        " FROM purchase_orders po LEFT JOIN suppliers s ON s.id = po.supplier_id"
-        " ORDER BY po.created_at DESC, po.id DESC"));
+    Query q = s.query(
+        QStringLiteral("SELECT po.id, po.po_number, s.name, po.status, po.order_date,"
+                       " (SELECT COUNT(*) FROM purchase_order_items i WHERE i.po_id = po.id), po.notes"
+                       " FROM purchase_orders po LEFT JOIN suppliers s ON s.id = po.supplier_id"
+                       " ORDER BY po.created_at DESC, po.id DESC"));
     while (q.next()) {
         PurchaseOrderRow row;
         row.id = q.value(0).toLongLong();
@@ -102,7 +102,8 @@ std::optional<PoForReceiving> load_po_for_receiving(qint64 id)
         out.po = purchase_order_from_row(q);
     }
     out.supplier_name
-        = s.scalar(QStringLiteral("SELECT name FROM suppliers WHERE id = ?"), { out.po.supplier_id }).toString();
+        = s.scalar(QStringLiteral("SELECT name FROM suppliers WHERE id = ?"), { out.po.supplier_id })
+              .toString();
     Query q = s.query(QStringLiteral("SELECT i.*, p.name AS product_name FROM purchase_order_items i"
                                      " LEFT JOIN products p ON p.id = i.product_id"
                                      " WHERE i.po_id = ? ORDER BY i.id"),
@@ -120,7 +121,8 @@ QString receive_purchase_order(qint64 po_id, const std::vector<ReceiveQuantity>&
     if (!allowed.allowed) throw PoRefusedError(allowed.refusal);
 
     const QString po_number
-        = s.scalar(QStringLiteral("SELECT po_number FROM purchase_orders WHERE id = ?"), { po_id }).toString();
+        = s.scalar(QStringLiteral("SELECT po_number FROM purchase_orders WHERE id = ?"), { po_id })
+              .toString();
     const QString notes = QStringLiteral("Received against ") + po_number;
     const QString now = utc_now_db();
     bool wrote = false;
@@ -131,22 +133,26 @@ QString receive_purchase_order(qint64 po_id, const std::vector<ReceiveQuantity>&
         double unit_cost = 0.0;
         {
             Query q = s.query(
-                QStringLiteral("SELECT product_id, unit_cost FROM purchase_order_items WHERE id = ? AND po_id = ?"),
+                QStringLiteral(
+                    "SELECT product_id, unit_cost FROM purchase_order_items WHERE id = ? AND po_id = ?"),
                 { r.item_id, po_id });
             if (!q.next())
                 throw DbError(QStringLiteral("line %1 of %2 no longer exists").arg(r.item_id).arg(po_number));
             product_id = q.value(0);
             unit_cost = q.value(1).toDouble();
         }
-        s.exec(QStringLiteral(
-                   "UPDATE purchase_order_items SET qty_received = COALESCE(qty_received, 0) + ? WHERE id = ?"),
+        s.exec(
+            QStringLiteral(
+                "UPDATE purchase_order_items SET qty_received = COALESCE(qty_received, 0) + ? WHERE id = ?"),
             { r.qty, r.item_id });
         const int changed = s.exec(
-            QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) + ?, cost_price = ? WHERE id = ?"),
+            QStringLiteral(
+                "UPDATE products SET stock_qty = COALESCE(stock_qty, 0) + ?, cost_price = ? WHERE id = ?"),
             { r.qty, unit_cost, product_id });
         if (changed == 0)
-            throw DbError(
-                QStringLiteral("the product of line %1 of %2 no longer exists").arg(r.item_id).arg(po_number));
+            throw DbError(QStringLiteral("the product of line %1 of %2 no longer exists")
+                              .arg(r.item_id)
+                              .arg(po_number));
         s.insert("inventory_ledger",
             { { "product_id", product_id }, { "change_qty", r.qty }, { "reason", QStringLiteral("purchase") },
                 { "reference_id", po_id }, { "notes", notes }, { "created_at", now } });
@@ -156,9 +162,10 @@ QString receive_purchase_order(qint64 po_id, const std::vector<ReceiveQuantity>&
 
     std::vector<PoLineProgress> lines;
     {
-        Query q = s.query(QStringLiteral("SELECT qty_ordered, COALESCE(qty_received, 0) FROM purchase_order_items"
-                                         " WHERE po_id = ? ORDER BY id"),
-            { po_id });
+        Query q
+            = s.query(QStringLiteral("SELECT qty_ordered, COALESCE(qty_received, 0) FROM purchase_order_items"
+                                     " WHERE po_id = ? ORDER BY id"),
+                { po_id });
         while (q.next())
             lines.push_back({ q.value(0).toDouble(), q.value(1).toDouble() });
     }

@@ -27,14 +27,15 @@ qint64 record_purchase_return(const NewPurchaseReturn& ret)
     const QString reason = ret.reason.trimmed();
     const QString now = utc_now_db();
     Session s = get_session();
-    const int changed = s.exec(
-        QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) - ? WHERE id = ?"),
-        { ret.qty, ret.product_id });
+    const int changed
+        = s.exec(QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) - ? WHERE id = ?"),
+            { ret.qty, ret.product_id });
     if (changed == 0) throw DbError(QStringLiteral("product %1 no longer exists").arg(ret.product_id));
     s.insert("inventory_ledger",
         { { "product_id", ret.product_id }, { "change_qty", -ret.qty },
             { "reason", QStringLiteral("purchase_return") },
-            { "notes", reason.isEmpty() ? QStringLiteral("purchase return") : reason }, { "created_at", now } });
+            { "notes", reason.isEmpty() ? QStringLiteral("purchase return") : reason },
+            { "created_at", now } });
     const qint64 id = s.insert("purchase_returns",
         { { "supplier_id", ret.supplier_id }, { "product_id", ret.product_id }, { "qty", ret.qty },
             { "unit_cost", ret.unit_cost }, { "reason", opt_text(reason) },

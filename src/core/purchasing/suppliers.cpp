@@ -53,7 +53,8 @@ qint64 add_supplier(const SupplierData& data)
     Session s = get_session();
     const qint64 id = s.insert("suppliers",
         { { "name", data.name }, { "contact_person", opt(data.contact_person) }, { "phone", opt(data.phone) },
-            { "email", opt(data.email) }, { "address", opt(data.address) }, { "is_active", data.is_active } });
+            { "email", opt(data.email) }, { "address", opt(data.address) },
+            { "is_active", data.is_active } });
     s.commit();
     return id;
 }
@@ -64,7 +65,8 @@ void update_supplier(qint64 id, const SupplierData& data)
     Session s = get_session();
     const int changed = s.update("suppliers", id,
         { { "name", data.name }, { "contact_person", opt(data.contact_person) }, { "phone", opt(data.phone) },
-            { "email", opt(data.email) }, { "address", opt(data.address) }, { "is_active", data.is_active } });
+            { "email", opt(data.email) }, { "address", opt(data.address) },
+            { "is_active", data.is_active } });
     if (changed == 0) throw DbError(QStringLiteral("supplier %1 no longer exists").arg(id));
     s.commit();
 }

@@ -15,7 +15,8 @@ inline constexpr const char* DAILY_SALES
 // product sold rather than per line.
 inline constexpr const char* PRODUCT_SALES
     = "SELECT p.name, p.cost_price, t.qty, t.revenue, t.lines FROM "
-      "(SELECT si.product_id AS product_id, SUM(si.qty) AS qty, SUM(si.line_total) AS revenue, COUNT(*) AS lines "
+      "(SELECT si.product_id AS product_id, SUM(si.qty) AS qty, SUM(si.line_total) AS revenue, COUNT(*) AS "
+      "lines "
       "FROM sales s JOIN sale_items si ON si.sale_id = s.id "
       "WHERE s.created_at >= ?1 AND s.created_at <= ?2 AND s.payment_status = 'paid' "
       "GROUP BY si.product_id) t JOIN products p ON p.id = t.product_id";
@@ -46,7 +47,8 @@ inline constexpr const char* SALES_RETURNS
 
 inline constexpr const char* INVENTORY
     = "SELECT p.sku, p.name, p.stock_qty, p.cost_price FROM products p WHERE p.is_active = 1 "
-      "ORDER BY +p.name"; // one pass over the table and a sort beat a walk of the name index with a lookup per row
+      "ORDER BY +p.name"; // one pass over the table and a sort beat a walk of the name index with a lookup
+                          // per row
 
 inline constexpr const char* PURCHASE_REPORT
     = "SELECT po.id, po.po_number, sup.name, po.status, po.order_date, "

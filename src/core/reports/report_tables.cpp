@@ -89,15 +89,22 @@ QStringList expenses_headers()
 ReportTable daily_sales_table(std::shared_ptr<const DailySalesReport> report)
 {
     auto rows = std::shared_ptr<const std::vector<DailySaleRow>>(report, report ? &report->rows : nullptr);
-    return make_table(daily_sales_headers(), rows,
+    return make_table(
+        daily_sales_headers(), rows,
         [](const DailySaleRow& r, int c) -> QString {
             switch (c) {
-            case 0: return r.invoice_no;
-            case 1: return r.cashier;
-            case 2: return report_datetime(r.created_at);
-            case 3: return fmt_money(r.subtotal);
-            case 4: return fmt_money(r.tax);
-            case 5: return fmt_money(r.total);
+            case 0:
+                return r.invoice_no;
+            case 1:
+                return r.cashier;
+            case 2:
+                return report_datetime(r.created_at);
+            case 3:
+                return fmt_money(r.subtotal);
+            case 4:
+                return fmt_money(r.tax);
+            case 5:
+                return fmt_money(r.total);
             }
             return {};
         },
@@ -106,13 +113,18 @@ ReportTable daily_sales_table(std::shared_ptr<const DailySalesReport> report)
 
 ReportTable top_products_table(std::shared_ptr<const std::vector<TopProductRow>> rows)
 {
-    return make_table(top_products_headers(), rows,
+    return make_table(
+        top_products_headers(), rows,
         [](const TopProductRow& r, int c) -> QString {
             switch (c) {
-            case 0: return r.name;
-            case 1: return fmt_general(r.qty);
-            case 2: return fmt_money(r.revenue);
-            case 3: return count_text(r.line_count);
+            case 0:
+                return r.name;
+            case 1:
+                return fmt_general(r.qty);
+            case 2:
+                return fmt_money(r.revenue);
+            case 3:
+                return count_text(r.line_count);
             }
             return {};
         },
@@ -123,12 +135,16 @@ namespace {
 
 ReportTable group_table(QStringList headers, std::shared_ptr<const std::vector<SalesGroupRow>> rows)
 {
-    return make_table(std::move(headers), rows,
+    return make_table(
+        std::move(headers), rows,
         [](const SalesGroupRow& r, int c) -> QString {
             switch (c) {
-            case 0: return r.name;
-            case 1: return count_text(r.sale_count);
-            case 2: return fmt_money(r.total);
+            case 0:
+                return r.name;
+            case 1:
+                return count_text(r.sale_count);
+            case 2:
+                return fmt_money(r.total);
             }
             return {};
         },
@@ -150,16 +166,24 @@ ReportTable sales_by_customer_table(std::shared_ptr<const std::vector<SalesGroup
 ReportTable sales_returns_table(std::shared_ptr<const SalesReturnsReport> report)
 {
     auto rows = std::shared_ptr<const std::vector<SalesReturnRow>>(report, report ? &report->rows : nullptr);
-    return make_table(sales_returns_headers(), rows,
+    return make_table(
+        sales_returns_headers(), rows,
         [](const SalesReturnRow& r, int c) -> QString {
             switch (c) {
-            case 0: return r.invoice_no;
-            case 1: return r.product;
-            case 2: return fmt_general(r.qty);
-            case 3: return fmt_money(r.value);
-            case 4: return r.restocked ? QStringLiteral("Yes") : QStringLiteral("No");
-            case 5: return r.processed_by;
-            case 6: return report_datetime(r.created_at);
+            case 0:
+                return r.invoice_no;
+            case 1:
+                return r.product;
+            case 2:
+                return fmt_general(r.qty);
+            case 3:
+                return fmt_money(r.value);
+            case 4:
+                return r.restocked ? QStringLiteral("Yes") : QStringLiteral("No");
+            case 5:
+                return r.processed_by;
+            case 6:
+                return report_datetime(r.created_at);
             }
             return {};
         },
@@ -169,14 +193,20 @@ ReportTable sales_returns_table(std::shared_ptr<const SalesReturnsReport> report
 ReportTable profit_loss_table(std::shared_ptr<const ProfitLossReport> report)
 {
     auto rows = std::shared_ptr<const std::vector<ProfitLossRow>>(report, report ? &report->rows : nullptr);
-    return make_table(profit_loss_headers(), rows,
+    return make_table(
+        profit_loss_headers(), rows,
         [](const ProfitLossRow& r, int c) -> QString {
             switch (c) {
-            case 0: return r.name;
-            case 1: return fmt_general(r.qty);
-            case 2: return fmt_money(r.revenue);
-            case 3: return fmt_money(r.cogs);
-            case 4: return fmt_money(r.gross_profit);
+            case 0:
+                return r.name;
+            case 1:
+                return fmt_general(r.qty);
+            case 2:
+                return fmt_money(r.revenue);
+            case 3:
+                return fmt_money(r.cogs);
+            case 4:
+                return fmt_money(r.gross_profit);
             }
             return {};
         },
@@ -186,14 +216,20 @@ ReportTable profit_loss_table(std::shared_ptr<const ProfitLossReport> report)
 ReportTable inventory_table(std::shared_ptr<const InventoryReport> report)
 {
     auto rows = std::shared_ptr<const std::vector<InventoryRow>>(report, report ? &report->rows : nullptr);
-    return make_table(inventory_headers(), rows,
+    return make_table(
+        inventory_headers(), rows,
         [](const InventoryRow& r, int c) -> QString {
             switch (c) {
-            case 0: return r.sku;
-            case 1: return r.name;
-            case 2: return fmt_general(r.stock_qty);
-            case 3: return fmt_money(r.cost_price);
-            case 4: return fmt_money(r.value);
+            case 0:
+                return r.sku;
+            case 1:
+                return r.name;
+            case 2:
+                return fmt_general(r.stock_qty);
+            case 3:
+                return fmt_money(r.cost_price);
+            case 4:
+                return fmt_money(r.value);
             }
             return {};
         },
@@ -202,16 +238,24 @@ ReportTable inventory_table(std::shared_ptr<const InventoryReport> report)
 
 ReportTable purchase_report_table(std::shared_ptr<const PurchaseReport> report)
 {
-    auto rows = std::shared_ptr<const std::vector<PurchaseOrderRow>>(report, report ? &report->rows : nullptr);
-    return make_table(purchase_report_headers(), rows,
+    auto rows
+        = std::shared_ptr<const std::vector<PurchaseOrderRow>>(report, report ? &report->rows : nullptr);
+    return make_table(
+        purchase_report_headers(), rows,
         [](const PurchaseOrderRow& r, int c) -> QString {
             switch (c) {
-            case 0: return r.po_number;
-            case 1: return r.supplier;
-            case 2: return r.status;
-            case 3: return report_local_date(r.order_date);
-            case 4: return count_text(r.items);
-            case 5: return fmt_money(r.value);
+            case 0:
+                return r.po_number;
+            case 1:
+                return r.supplier;
+            case 2:
+                return r.status;
+            case 3:
+                return report_local_date(r.order_date);
+            case 4:
+                return count_text(r.items);
+            case 5:
+                return fmt_money(r.value);
             }
             return {};
         },
@@ -220,16 +264,24 @@ ReportTable purchase_report_table(std::shared_ptr<const PurchaseReport> report)
 
 ReportTable purchase_returns_table(std::shared_ptr<const PurchaseReturnsReport> report)
 {
-    auto rows = std::shared_ptr<const std::vector<PurchaseReturnRow>>(report, report ? &report->rows : nullptr);
-    return make_table(purchase_returns_headers(), rows,
+    auto rows
+        = std::shared_ptr<const std::vector<PurchaseReturnRow>>(report, report ? &report->rows : nullptr);
+    return make_table(
+        purchase_returns_headers(), rows,
         [](const PurchaseReturnRow& r, int c) -> QString {
             switch (c) {
-            case 0: return r.supplier;
-            case 1: return r.product;
-            case 2: return fmt_general(r.qty);
-            case 3: return fmt_money(r.unit_cost);
-            case 4: return fmt_money(r.total);
-            case 5: return report_datetime(r.created_at);
+            case 0:
+                return r.supplier;
+            case 1:
+                return r.product;
+            case 2:
+                return fmt_general(r.qty);
+            case 3:
+                return fmt_money(r.unit_cost);
+            case 4:
+                return fmt_money(r.total);
+            case 5:
+                return report_datetime(r.created_at);
             }
             return {};
         },
@@ -239,15 +291,22 @@ ReportTable purchase_returns_table(std::shared_ptr<const PurchaseReturnsReport> 
 ReportTable expenses_table(std::shared_ptr<const ExpensesReport> report)
 {
     auto rows = std::shared_ptr<const std::vector<ExpenseRow>>(report, report ? &report->rows : nullptr);
-    return make_table(expenses_headers(), rows,
+    return make_table(
+        expenses_headers(), rows,
         [](const ExpenseRow& r, int c) -> QString {
             switch (c) {
-            case 0: return report_plain_date(r.expense_date);
-            case 1: return r.category;
-            case 2: return r.description;
-            case 3: return capitalized(r.payment_method);
-            case 4: return fmt_money(r.amount);
-            case 5: return r.notes;
+            case 0:
+                return report_plain_date(r.expense_date);
+            case 1:
+                return r.category;
+            case 2:
+                return r.description;
+            case 3:
+                return capitalized(r.payment_method);
+            case 4:
+                return fmt_money(r.amount);
+            case 5:
+                return r.notes;
             }
             return {};
         },

@@ -241,7 +241,8 @@ ProfitLossReport run_profit_loss(const ReportBounds& bounds, const std::vector<P
         Query q = s.query(QString::fromLatin1(report_sql::NET_SALES), range_binds(bounds));
         if (q.next()) report.net_sales = number_of(q, 1);
     }
-    report.expenses = finite_or_zero(s.scalar(QString::fromLatin1(report_sql::EXPENSE_TOTAL), day_binds(bounds)).toDouble());
+    report.expenses = finite_or_zero(
+        s.scalar(QString::fromLatin1(report_sql::EXPENSE_TOTAL), day_binds(bounds)).toDouble());
     report.cogs = finite_or_zero(report.cogs);
     report.gross_profit = finite_or_zero(report.net_sales - report.cogs);
     report.margin_percent
@@ -373,10 +374,11 @@ ExpensesReport run_expenses_report(const ReportBounds& bounds, std::optional<qin
 std::optional<InvoiceDetail> load_invoice_detail(qint64 sale_id)
 {
     Session s = get_session();
-    Query head = s.query(QStringLiteral("SELECT s.invoice_no, s.created_at, u.name, s.customer_name, s.subtotal, "
-                                        "s.discount_total, s.tax_total, s.grand_total, s.notes FROM sales s "
-                                        "LEFT JOIN users u ON u.id = s.cashier_id WHERE s.id = ?"),
-        { sale_id });
+    Query head
+        = s.query(QStringLiteral("SELECT s.invoice_no, s.created_at, u.name, s.customer_name, s.subtotal, "
+                                 "s.discount_total, s.tax_total, s.grand_total, s.notes FROM sales s "
+                                 "LEFT JOIN users u ON u.id = s.cashier_id WHERE s.id = ?"),
+            { sale_id });
     if (!head.next()) return std::nullopt;
     InvoiceDetail d;
     d.invoice_no = text_of(head, 0);
@@ -388,14 +390,16 @@ std::optional<InvoiceDetail> load_invoice_detail(qint64 sale_id)
     d.tax = number_of(head, 6);
     d.grand_total = number_of(head, 7);
     d.notes = text_of(head, 8);
-    Query lines = s.query(QStringLiteral("SELECT p.name, si.qty, si.unit_price, si.line_total FROM sale_items si "
-                                         "LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id = ? "
-                                         "ORDER BY si.id"),
-        { sale_id });
+    Query lines
+        = s.query(QStringLiteral("SELECT p.name, si.qty, si.unit_price, si.line_total FROM sale_items si "
+                                 "LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id = ? "
+                                 "ORDER BY si.id"),
+            { sale_id });
     while (lines.next())
-        d.lines.push_back({ text_of(lines, 0), number_of(lines, 1), number_of(lines, 2), number_of(lines, 3) });
-    Query paid
-        = s.query(QStringLiteral("SELECT method, amount FROM payments WHERE sale_id = ? ORDER BY id"), { sale_id });
+        d.lines.push_back(
+            { text_of(lines, 0), number_of(lines, 1), number_of(lines, 2), number_of(lines, 3) });
+    Query paid = s.query(
+        QStringLiteral("SELECT method, amount FROM payments WHERE sale_id = ? ORDER BY id"), { sale_id });
     while (paid.next())
         d.payments.push_back({ text_of(paid, 0), number_of(paid, 1) });
     return d;
@@ -404,10 +408,11 @@ std::optional<InvoiceDetail> load_invoice_detail(qint64 sale_id)
 std::optional<PurchaseOrderDetail> load_purchase_order_detail(qint64 po_id)
 {
     Session s = get_session();
-    Query head = s.query(QStringLiteral("SELECT po.po_number, sup.name, po.status, po.order_date, u.name, po.notes "
-                                        "FROM purchase_orders po LEFT JOIN suppliers sup ON sup.id = po.supplier_id "
-                                        "LEFT JOIN users u ON u.id = po.created_by_id WHERE po.id = ?"),
-        { po_id });
+    Query head
+        = s.query(QStringLiteral("SELECT po.po_number, sup.name, po.status, po.order_date, u.name, po.notes "
+                                 "FROM purchase_orders po LEFT JOIN suppliers sup ON sup.id = po.supplier_id "
+                                 "LEFT JOIN users u ON u.id = po.created_by_id WHERE po.id = ?"),
+            { po_id });
     if (!head.next()) return std::nullopt;
     PurchaseOrderDetail d;
     d.po_number = text_of(head, 0);
@@ -416,10 +421,11 @@ std::optional<PurchaseOrderDetail> load_purchase_order_detail(qint64 po_id)
     d.order_date = text_of(head, 3);
     d.created_by = text_of(head, 4);
     d.notes = text_of(head, 5);
-    Query lines = s.query(QStringLiteral("SELECT p.name, i.qty_ordered, i.qty_received, i.unit_cost "
-                                         "FROM purchase_order_items i LEFT JOIN products p ON p.id = i.product_id "
-                                         "WHERE i.po_id = ? ORDER BY i.id"),
-        { po_id });
+    Query lines
+        = s.query(QStringLiteral("SELECT p.name, i.qty_ordered, i.qty_received, i.unit_cost "
+                                 "FROM purchase_order_items i LEFT JOIN products p ON p.id = i.product_id "
+                                 "WHERE i.po_id = ? ORDER BY i.id"),
+            { po_id });
     while (lines.next()) {
         PurchaseOrderDetail::Line line { text_of(lines, 0), number_of(lines, 1), number_of(lines, 2),
             number_of(lines, 3) };

@@ -20,12 +20,12 @@ struct CartLine {
     {
     }
 
-    double unit_price() const;      // tier-aware
-    double raw_subtotal() const;    // unit_price * qty
+    double unit_price() const; // tier-aware
+    double raw_subtotal() const; // unit_price * qty
     double discount_amount() const; // raw_subtotal * discount% / 100
-    double net_subtotal() const;    // raw_subtotal - discount_amount
-    double line_tax() const;        // net_subtotal * tax% / 100
-    double line_total() const;      // net_subtotal + line_tax
+    double net_subtotal() const; // raw_subtotal - discount_amount
+    double line_tax() const; // net_subtotal * tax% / 100
+    double line_total() const; // net_subtotal + line_tax
 };
 
 struct Totals {

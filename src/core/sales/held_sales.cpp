@@ -59,10 +59,8 @@ std::optional<ResumedSale> resume_held_sale(qint64 id)
     }
     std::vector<HeldSaleItem> items;
     {
-        Query q
-            = s.query(QStringLiteral(
-                          "DELETE FROM held_sale_items WHERE held_sale_id = ? RETURNING *"),
-                { id });
+        Query q = s.query(
+            QStringLiteral("DELETE FROM held_sale_items WHERE held_sale_id = ? RETURNING *"), { id });
         while (q.next())
             items.push_back(held_sale_item_from_row(q));
     }

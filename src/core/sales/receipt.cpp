@@ -1,13 +1,13 @@
 #include "core/sales/receipt.h"
 
-#include "core/sales/amount_pricing.h"
 #include "core/app/app_paths.h"
-#include "core/app/files.h"
-#include "core/app/number_format.h"
 #include "core/app/clock.h"
 #include "core/app/currency.h"
+#include "core/app/files.h"
+#include "core/app/number_format.h"
 #include "core/db/database.h"
 #include "core/db/loaders.h"
+#include "core/sales/amount_pricing.h"
 
 #include <QDir>
 #include <algorithm>
@@ -252,8 +252,8 @@ QString _build_receipt_html(const ReceiptContext& ctx, const QString& invoice_no
     html += QStringLiteral("<div style=\"text-align:right; font-family:'Consolas',monospace;\">")
         + escaped(parts.totals, br) + QStringLiteral("</div>");
     html += pre_open + html_escape(receipt_separator()) + QStringLiteral("</pre>");
-    html += centred_open + QStringLiteral("Thank you for shopping!") + br + html_escape(receipt_name(ctx.store_name))
-        + QStringLiteral("</div>");
+    html += centred_open + QStringLiteral("Thank you for shopping!") + br
+        + html_escape(receipt_name(ctx.store_name)) + QStringLiteral("</div>");
     return html;
 }
 

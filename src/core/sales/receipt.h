@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/db/records.h"
 #include "core/error.h"
 #include "core/sales/cart.h"
-#include "core/db/records.h"
 
 #include <QDateTime>
 #include <QString>

@@ -26,7 +26,8 @@ namespace {
 QStringList all_codes()
 {
     QStringList codes;
-    for (const auto& p : PERMISSIONS) codes << QString::fromLatin1(p.code);
+    for (const auto& p : PERMISSIONS)
+        codes << QString::fromLatin1(p.code);
     return codes;
 }
 
@@ -52,7 +53,8 @@ const std::vector<std::pair<QString, QStringList>> ROLE_TEMPLATES = {
     { QStringLiteral("admin"), all_codes() },
     { QStringLiteral("manager"), manager_codes() },
     { QStringLiteral("cashier"),
-        { QStringLiteral("sales.create"), QStringLiteral("returns.process"), QStringLiteral("inventory.view") } },
+        { QStringLiteral("sales.create"), QStringLiteral("returns.process"),
+            QStringLiteral("inventory.view") } },
 };
 
 QStringList role_template_codes(const QString& role)
@@ -68,7 +70,8 @@ void seed_permissions(Session* session)
         QSet<QString> existing;
         {
             Query q = s.query(QStringLiteral("SELECT code FROM permissions"));
-            while (q.next()) existing.insert(q.value(0).toString());
+            while (q.next())
+                existing.insert(q.value(0).toString());
         }
         for (const auto& p : PERMISSIONS) {
             if (existing.contains(QString::fromLatin1(p.code))) continue;
@@ -86,21 +89,27 @@ void sync_admin_permissions(Session* session)
         std::vector<qint64> permission_ids;
         {
             Query q = s.query(QStringLiteral("SELECT id FROM permissions ORDER BY id"));
-            while (q.next()) permission_ids.push_back(q.value(0).toLongLong());
+            while (q.next())
+                permission_ids.push_back(q.value(0).toLongLong());
         }
         std::vector<qint64> admins;
         {
             Query q = s.query(QStringLiteral("SELECT id FROM users WHERE role = 'admin' ORDER BY id"));
-            while (q.next()) admins.push_back(q.value(0).toLongLong());
+            while (q.next())
+                admins.push_back(q.value(0).toLongLong());
         }
         for (qint64 admin : admins) {
             QSet<qint64> held;
             {
-                Query q = s.query(QStringLiteral("SELECT permission_id FROM user_permissions WHERE user_id = ?"), { admin });
-                while (q.next()) held.insert(q.value(0).toLongLong());
+                Query q
+                    = s.query(QStringLiteral("SELECT permission_id FROM user_permissions WHERE user_id = ?"),
+                        { admin });
+                while (q.next())
+                    held.insert(q.value(0).toLongLong());
             }
             for (qint64 pid : permission_ids)
-                if (!held.contains(pid)) s.insert("user_permissions", { { "user_id", admin }, { "permission_id", pid } });
+                if (!held.contains(pid))
+                    s.insert("user_permissions", { { "user_id", admin }, { "permission_id", pid } });
         }
         s.commit();
     });
@@ -116,7 +125,8 @@ void grant_role_template(Session& s, const User& user, const QString& role)
         while (q.next())
             if (codes.contains(q.value(1).toString())) ids.push_back(q.value(0).toLongLong());
     }
-    for (qint64 pid : ids) s.insert("user_permissions", { { "user_id", user.id }, { "permission_id", pid } });
+    for (qint64 pid : ids)
+        s.insert("user_permissions", { { "user_id", user.id }, { "permission_id", pid } });
     s.commit();
 }
 
@@ -124,10 +134,11 @@ bool user_has_permission(const std::optional<User>& user, const QString& code, S
 {
     if (!user) return false;
     return with_session(session, [&](Session& s) {
-        const QVariant hit = s.scalar(QStringLiteral("SELECT 1 FROM user_permissions up JOIN permissions p ON "
-                                                     "p.id = up.permission_id WHERE up.user_id = ? AND p.code = ? "
-                                                     "LIMIT 1"),
-            { user->id, code });
+        const QVariant hit
+            = s.scalar(QStringLiteral("SELECT 1 FROM user_permissions up JOIN permissions p ON "
+                                      "p.id = up.permission_id WHERE up.user_id = ? AND p.code = ? "
+                                      "LIMIT 1"),
+                { user->id, code });
         return !hit.isNull();
     });
 }
@@ -136,10 +147,12 @@ QSet<QString> get_user_permission_codes(const User& user, Session* session)
 {
     return with_session(session, [&](Session& s) {
         QSet<QString> codes;
-        Query q = s.query(QStringLiteral("SELECT p.code FROM user_permissions up JOIN permissions p ON p.id = "
-                                         "up.permission_id WHERE up.user_id = ?"),
-            { user.id });
-        while (q.next()) codes.insert(q.value(0).toString());
+        Query q
+            = s.query(QStringLiteral("SELECT p.code FROM user_permissions up JOIN permissions p ON p.id = "
+                                     "up.permission_id WHERE up.user_id = ?"),
+                { user.id });
+        while (q.next())
+            codes.insert(q.value(0).toString());
         return codes;
     });
 }

@@ -20,8 +20,8 @@ QString current_error_text()
     }
 }
 
-bool run_action(QWidget* parent, const QString& failure_prefix, const std::function<void()>& action,
-    const QString& title)
+bool run_action(
+    QWidget* parent, const QString& failure_prefix, const std::function<void()>& action, const QString& title)
 {
     QString error;
     try {

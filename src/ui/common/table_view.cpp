@@ -31,7 +31,8 @@ qint64 current_row_id(const QTableView* view)
 {
     const QModelIndex index = view->currentIndex();
     if (!index.isValid()) return 0;
-    if (!view->selectionModel() || !view->selectionModel()->isRowSelected(index.row(), QModelIndex())) return 0;
+    if (!view->selectionModel() || !view->selectionModel()->isRowSelected(index.row(), QModelIndex()))
+        return 0;
     const auto* model = dynamic_cast<const TextTableModel*>(view->model());
     return model ? model->row_id(index.row()) : 0;
 }

@@ -28,7 +28,7 @@ public:
         std::function<QString(int row, int column)> cell;
         std::function<qint64(int row)> id;
         std::function<std::optional<QColor>(int row)> foreground; // may be empty
-        std::function<bool(int row)> selectable;                  // may be empty: all selectable
+        std::function<bool(int row)> selectable; // may be empty: all selectable
         std::function<Qt::Alignment(int row, int column)> alignment; // may be empty: default alignment
     };
 

@@ -36,7 +36,8 @@ BulkImportDialog::BulkImportDialog(QWidget* parent, const QString& title, Import
                                             "matched by SKU for products, or Name for "
                                             "suppliers."),
         this);
-    hint->setStyleSheet(QStringLiteral("font-size: 9.5pt;")); // a little larger than other hints; colour from the theme
+    hint->setStyleSheet(
+        QStringLiteral("font-size: 9.5pt;")); // a little larger than other hints; colour from the theme
     layout->addWidget(hint);
 
     template_button_ = new QPushButton(QStringLiteral("Download Sample Template…"), this);

@@ -41,7 +41,8 @@ CreatePODialog::CreatePODialog(QWidget* parent, const User& user)
 
     add_line_ = new QPushButton(QStringLiteral("Add Line Item"), this);
     layout->addWidget(add_line_, 0, Qt::AlignLeft);
-    model_ = new TextTableModel({ QStringLiteral("Product"), QStringLiteral("Qty"), QStringLiteral("Unit Cost") }, this);
+    model_ = new TextTableModel(
+        { QStringLiteral("Product"), QStringLiteral("Qty"), QStringLiteral("Unit Cost") }, this);
     model_->set_column_alignment(1, Qt::AlignRight | Qt::AlignVCenter);
     model_->set_column_alignment(2, Qt::AlignRight | Qt::AlignVCenter);
     table_ = make_table_view(model_, this, 0);
@@ -65,7 +66,8 @@ void CreatePODialog::add_line_item()
             [&] { dialog = std::make_unique<AddPOItemDialog>(this); }))
         return;
     if (!dialog->has_products()) {
-        prompts().warning(this, QStringLiteral("No Products"), QStringLiteral("No active products available."));
+        prompts().warning(
+            this, QStringLiteral("No Products"), QStringLiteral("No active products available."));
         return;
     }
     if (prompts().exec_dialog(dialog.get()) != QDialog::Accepted) return;
@@ -92,7 +94,8 @@ void CreatePODialog::show_lines()
 {
     std::vector<TextTableModel::Row> rows;
     for (const NewPoLine& line : lines_)
-        rows.push_back({ { line.product_name, fmt_general(line.qty_ordered), fmt_money(line.unit_cost) }, line.product_id });
+        rows.push_back({ { line.product_name, fmt_general(line.qty_ordered), fmt_money(line.unit_cost) },
+            line.product_id });
     model_->set_rows(std::move(rows));
 }
 

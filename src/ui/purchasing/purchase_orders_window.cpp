@@ -7,8 +7,8 @@
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
-#include "ui/purchasing/list_columns.h"
 #include "ui/purchasing/create_po_dialog.h"
+#include "ui/purchasing/list_columns.h"
 #include "ui/purchasing/receive_po_dialog.h"
 #include "ui/shell/prompts.h"
 
@@ -50,8 +50,9 @@ PurchaseOrdersWindow::PurchaseOrdersWindow(const User& user, QWidget* parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    model_ = new TextTableModel({ QStringLiteral("PO Number"), QStringLiteral("Supplier"), QStringLiteral("Status"),
-                                    QStringLiteral("Order Date"), QStringLiteral("Items"), QStringLiteral("Notes") },
+    model_ = new TextTableModel(
+        { QStringLiteral("PO Number"), QStringLiteral("Supplier"), QStringLiteral("Status"),
+            QStringLiteral("Order Date"), QStringLiteral("Items"), QStringLiteral("Notes") },
         this);
     model_->set_column_alignment(4, Qt::AlignRight | Qt::AlignVCenter);
     table_ = make_table_view(model_, this, 1);
@@ -120,7 +121,8 @@ void PurchaseOrdersWindow::create_po()
     if (prompts().exec_dialog(dialog.get()) != QDialog::Accepted) return;
     const NewPurchaseOrder order = dialog->get_data();
     dialog.reset();
-    run_action(this, QStringLiteral("Could not create purchase order: "), [&] { create_purchase_order(order); });
+    run_action(
+        this, QStringLiteral("Could not create purchase order: "), [&] { create_purchase_order(order); });
     load_pos();
 }
 
@@ -128,7 +130,8 @@ void PurchaseOrdersWindow::receive_po()
 {
     const qint64 id = current_row_id(table_);
     if (id == 0) {
-        prompts().information(this, QStringLiteral("Select PO"), QStringLiteral("Select a purchase order first."));
+        prompts().information(
+            this, QStringLiteral("Select PO"), QStringLiteral("Select a purchase order first."));
         return;
     }
     std::unique_ptr<ReceivePODialog> dialog;
@@ -168,7 +171,8 @@ void PurchaseOrdersWindow::receive_po()
     if (!refused.isEmpty())
         prompts().information(this, NOT_RECEIVABLE, refused);
     else
-        prompts().information(this, QStringLiteral("Stock Received"), QStringLiteral("Inventory updated successfully."));
+        prompts().information(
+            this, QStringLiteral("Stock Received"), QStringLiteral("Inventory updated successfully."));
 }
 
 void PurchaseOrdersWindow::cancel_po()

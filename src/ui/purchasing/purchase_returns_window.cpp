@@ -32,8 +32,9 @@ PurchaseReturnsWindow::PurchaseReturnsWindow(const User& user, QWidget* parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    model_ = new TextTableModel({ QStringLiteral("Supplier"), QStringLiteral("Product"), QStringLiteral("Qty"),
-                                    QStringLiteral("Unit Cost"), QStringLiteral("Total"), QStringLiteral("Date") },
+    model_ = new TextTableModel(
+        { QStringLiteral("Supplier"), QStringLiteral("Product"), QStringLiteral("Qty"),
+            QStringLiteral("Unit Cost"), QStringLiteral("Total"), QStringLiteral("Date") },
         this);
     for (int column : { 2, 3, 4 })
         model_->set_column_alignment(column, Qt::AlignRight | Qt::AlignVCenter);
@@ -84,7 +85,8 @@ void PurchaseReturnsWindow::create_return()
         return;
     }
     if (!dialog->has_products()) {
-        prompts().warning(this, QStringLiteral("No Products"), QStringLiteral("No active products available."));
+        prompts().warning(
+            this, QStringLiteral("No Products"), QStringLiteral("No active products available."));
         return;
     }
     if (prompts().exec_dialog(dialog.get()) != QDialog::Accepted) return;
@@ -99,8 +101,8 @@ void PurchaseReturnsWindow::create_return()
     if (!run_action(this, QStringLiteral("Could not record return: "), [&] { record_purchase_return(ret); }))
         return;
     load_returns();
-    prompts().information(
-        this, QStringLiteral("Return Recorded"), QStringLiteral("Purchase return recorded and stock updated."));
+    prompts().information(this, QStringLiteral("Return Recorded"),
+        QStringLiteral("Purchase return recorded and stock updated."));
 }
 
 } // namespace pos::ui

@@ -5,8 +5,8 @@
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
-#include "ui/purchasing/list_columns.h"
 #include "ui/import/bulk_import_dialog.h"
+#include "ui/purchasing/list_columns.h"
 #include "ui/purchasing/supplier_dialog.h"
 #include "ui/shell/prompts.h"
 
@@ -35,9 +35,8 @@ SuppliersWindow::SuppliersWindow(const User& user, QWidget* parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    model_ = new TextTableModel(
-        { QStringLiteral("Name"), QStringLiteral("Contact"), QStringLiteral("Phone"), QStringLiteral("Email"),
-            QStringLiteral("Active") },
+    model_ = new TextTableModel({ QStringLiteral("Name"), QStringLiteral("Contact"), QStringLiteral("Phone"),
+                                    QStringLiteral("Email"), QStringLiteral("Active") },
         this);
     table_ = make_table_view(model_, this, 0);
     set_list_columns(table_, { { 1, 180 }, { 2, 150 }, { 3, 240 }, { 4, 80 } });
@@ -59,7 +58,8 @@ void SuppliersWindow::load_suppliers()
         std::vector<TextTableModel::Row> rows;
         for (const Supplier& s : list_suppliers())
             rows.push_back({ { s.name, s.contact_person.value_or(QString()), s.phone.value_or(QString()),
-                                 s.email.value_or(QString()), s.is_active ? QStringLiteral("Yes") : QStringLiteral("No") },
+                                 s.email.value_or(QString()),
+                                 s.is_active ? QStringLiteral("Yes") : QStringLiteral("No") },
                 s.id });
         model_->set_rows(std::move(rows));
     });
@@ -94,7 +94,8 @@ void SuppliersWindow::edit_supplier()
             if (data.name.isEmpty())
                 prompts().warning(this, QStringLiteral("Missing Data"), QStringLiteral("Name is required."));
             else
-                run_action(this, QStringLiteral("Could not save supplier: "), [&] { update_supplier(id, data); });
+                run_action(
+                    this, QStringLiteral("Could not save supplier: "), [&] { update_supplier(id, data); });
         }
     }
     load_suppliers();
@@ -104,7 +105,8 @@ void SuppliersWindow::deactivate_supplier()
 {
     const qint64 id = current_row_id(table_);
     if (id == 0) return;
-    run_action(this, QStringLiteral("Could not deactivate supplier: "), [&] { pos::deactivate_supplier(id); });
+    run_action(
+        this, QStringLiteral("Could not deactivate supplier: "), [&] { pos::deactivate_supplier(id); });
     load_suppliers();
 }
 

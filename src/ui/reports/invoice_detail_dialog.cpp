@@ -37,8 +37,8 @@ InvoiceDetailDialog::InvoiceDetailDialog(QWidget* parent, qint64 sale_id)
         this);
     layout->addWidget(header_);
 
-    lines_ = new TextTableModel({ QStringLiteral("Product"), QStringLiteral("Qty"), QStringLiteral("Unit Price"),
-                                    QStringLiteral("Line Total") },
+    lines_ = new TextTableModel({ QStringLiteral("Product"), QStringLiteral("Qty"),
+                                    QStringLiteral("Unit Price"), QStringLiteral("Line Total") },
         this);
     std::vector<TextTableModel::Row> line_rows;
     for (const InvoiceDetail::Line& l : sale->lines)
@@ -55,8 +55,9 @@ InvoiceDetailDialog::InvoiceDetailDialog(QWidget* parent, qint64 sale_id)
     payments_->set_rows(std::move(paid_rows));
     layout->addWidget(detail_table(payments_, this), 1);
 
-    totals_ = make_plain_label(QStringLiteral("Subtotal: ") + fmt_money(sale->subtotal) + QStringLiteral("   Discount: ")
-            + fmt_money(sale->discount) + QStringLiteral("   Tax: ") + fmt_money(sale->tax),
+    totals_ = make_plain_label(QStringLiteral("Subtotal: ") + fmt_money(sale->subtotal)
+            + QStringLiteral("   Discount: ") + fmt_money(sale->discount) + QStringLiteral("   Tax: ")
+            + fmt_money(sale->tax),
         this);
     layout->addWidget(totals_);
     grand_total_ = bold_plain_label(QStringLiteral("Grand Total: ") + fmt_money(sale->grand_total), this);

@@ -69,7 +69,8 @@ QString ReportTab::file_stem() const
 
 void ReportTab::add_date_range(int days_back)
 {
-    range_ = _date_range_row(days_back, [this] { rerun(); }, this);
+    range_ = _date_range_row(
+        days_back, [this] { rerun(); }, this);
     layout_->addLayout(range_.row);
 }
 

@@ -6,9 +6,9 @@
 #include "ui/shell/prompts.h"
 
 #include <QLabel>
-#include <optional>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace pos::ui {
 
@@ -60,7 +60,8 @@ ReportsWindow::ReportsWindow(const User& user, QWidget* parent)
         }
     }
     if (!first_error.isEmpty())
-        prompts().critical(this, QStringLiteral("Error"), QStringLiteral("Could not run report: ") + first_error);
+        prompts().critical(
+            this, QStringLiteral("Error"), QStringLiteral("Could not run report: ") + first_error);
 }
 
 ReportTab* ReportsWindow::tab(int index) const

@@ -47,12 +47,14 @@ TopProductsTab::TopProductsTab(QWidget* parent)
 
 void TopProductsTab::run()
 {
-    show_table(top_products_table(std::make_shared<const std::vector<TopProductRow>>(run_top_products(bounds()))));
+    show_table(
+        top_products_table(std::make_shared<const std::vector<TopProductRow>>(run_top_products(bounds()))));
 }
 
 void TopProductsTab::show_product_sales(const std::vector<ProductSalesRow>& sales)
 {
-    show_table(top_products_table(std::make_shared<const std::vector<TopProductRow>>(top_products_from(sales))));
+    show_table(
+        top_products_table(std::make_shared<const std::vector<TopProductRow>>(top_products_from(sales))));
 }
 
 SalesByCashierTab::SalesByCashierTab(QWidget* parent)
@@ -65,8 +67,8 @@ SalesByCashierTab::SalesByCashierTab(QWidget* parent)
 
 void SalesByCashierTab::run()
 {
-    show_table(
-        sales_by_cashier_table(std::make_shared<const std::vector<SalesGroupRow>>(run_sales_by_cashier(bounds()))));
+    show_table(sales_by_cashier_table(
+        std::make_shared<const std::vector<SalesGroupRow>>(run_sales_by_cashier(bounds()))));
 }
 
 SalesByCustomerTab::SalesByCustomerTab(QWidget* parent)

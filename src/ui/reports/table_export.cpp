@@ -14,8 +14,8 @@ namespace {
 
 enum class Kind { Pdf, Xlsx };
 
-void export_table(QWidget* parent, const QAbstractItemModel& table, const QString& title, const QString& summary,
-    const QString& default_name, Kind kind)
+void export_table(QWidget* parent, const QAbstractItemModel& table, const QString& title,
+    const QString& summary, const QString& default_name, Kind kind)
 {
     const bool pdf = kind == Kind::Pdf;
     QString path = prompts().save_file_name(parent,
@@ -24,7 +24,8 @@ void export_table(QWidget* parent, const QAbstractItemModel& table, const QStrin
     if (path.isEmpty()) return;
     path = with_extension(path, pdf ? QStringLiteral(".pdf") : QStringLiteral(".xlsx"));
     if (table.rowCount() == 0) {
-        prompts().information(parent, QStringLiteral("Nothing to Export"), QStringLiteral("This report has no rows to export."));
+        prompts().information(parent, QStringLiteral("Nothing to Export"),
+            QStringLiteral("This report has no rows to export."));
         return;
     }
     QString error;
@@ -45,7 +46,8 @@ void export_table(QWidget* parent, const QAbstractItemModel& table, const QStrin
     }
     if (!error.isNull()) {
         prompts().critical(parent, QStringLiteral("Export Failed"),
-            (pdf ? QStringLiteral("Could not save PDF:\n") : QStringLiteral("Could not save Excel file:\n")) + error);
+            (pdf ? QStringLiteral("Could not save PDF:\n") : QStringLiteral("Could not save Excel file:\n"))
+                + error);
         return;
     }
     prompts().information(parent, QStringLiteral("Exported"), QStringLiteral("Saved to:\n") + path);

@@ -1,8 +1,8 @@
 #include "ui/sale/amount_sale_dialog.h"
 
-#include "core/sales/amount_pricing.h"
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
+#include "core/sales/amount_pricing.h"
 #include "ui/common/tones.h"
 
 #include <QDialogButtonBox>
@@ -52,7 +52,7 @@ AmountSaleDialog::AmountSaleDialog(QWidget* parent, const Product& product, doub
     name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
     layout->addWidget(name);
     info_ = make_plain_label(QStringLiteral("Price: %1 per %2    |    In stock: %3 %2")
-                           .arg(fmt_money(product.sale_price), unit_, fmt_qty(product.stock_qty)));
+                                 .arg(fmt_money(product.sale_price), unit_, fmt_qty(product.stock_qty)));
     info_->setProperty("role", QStringLiteral("hint"));
     info_->setStyleSheet(QStringLiteral("font-size: 9.5pt;"));
     layout->addWidget(info_);
@@ -150,8 +150,7 @@ void AmountSaleDialog::refresh_note()
 void AmountSaleDialog::accept()
 {
     if (qty_ <= 0) {
-        set_note(
-            QStringLiteral("Enter an amount or a quantity greater than zero."), "due");
+        set_note(QStringLiteral("Enter an amount or a quantity greater than zero."), "due");
         return;
     }
     QDialog::accept();

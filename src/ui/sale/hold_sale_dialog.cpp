@@ -124,8 +124,8 @@ void ResumeSaleDialog::delete_selected()
 {
     const auto id = current_id();
     if (!id) return;
-    if (!prompts().question(
-            this, QStringLiteral("Delete Held Sale"), QStringLiteral("Discard this held sale permanently?"), true))
+    if (!prompts().question(this, QStringLiteral("Delete Held Sale"),
+            QStringLiteral("Discard this held sale permanently?"), true))
         return;
     try {
         delete_held_sale(*id);

@@ -1,9 +1,9 @@
 #include "ui/sale/payment_panel.h"
 
-#include "core/sales/tender.h"
 #include "core/app/currency.h"
 #include "core/customers/customers.h"
 #include "core/db/database.h"
+#include "core/sales/tender.h"
 #include "ui/common/tones.h"
 #include "ui/shell/prompts.h"
 

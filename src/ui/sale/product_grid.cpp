@@ -1,13 +1,13 @@
 #include "ui/sale/product_grid.h"
 
-#include "core/sales/catalog_query.h"
 #include "core/db/database.h"
+#include "core/sales/catalog_query.h"
 #include "ui/sale/product_tile.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>
-#include <QShowEvent>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <cmath>
 

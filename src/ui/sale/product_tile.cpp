@@ -1,9 +1,9 @@
 #include "ui/sale/product_tile.h"
 
-#include "core/sales/amount_pricing.h"
 #include "core/app/currency.h"
-#include "ui/sale/eliding_label.h"
+#include "core/sales/amount_pricing.h"
 #include "ui/common/tones.h"
+#include "ui/sale/eliding_label.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -54,8 +54,8 @@ ProductTile::ProductTile(QWidget* parent)
     name_ = new ElidingLabel(40);
     name_->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 10.5pt;"));
     row->addWidget(name_, 1, Qt::AlignTop);
-    bulk_badge_ = badge(QStringLiteral("Bulk"), "bulk",
-        QStringLiteral("Volume pricing available for this item"));
+    bulk_badge_
+        = badge(QStringLiteral("Bulk"), "bulk", QStringLiteral("Volume pricing available for this item"));
     amount_badge_ = badge(QStringLiteral("By amt"), "amount",
         QStringLiteral("Loose item: enter an amount or a quantity when adding"));
     row->addWidget(bulk_badge_, 0, Qt::AlignTop);

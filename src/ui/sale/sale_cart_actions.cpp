@@ -6,8 +6,8 @@
 #include "core/sales/held_sales.h"
 #include "ui/sale/amount_sale_dialog.h"
 #include "ui/sale/hold_sale_dialog.h"
-#include "ui/shell/prompts.h"
 #include "ui/sale/totals_panel.h"
+#include "ui/shell/prompts.h"
 
 #include <cmath>
 

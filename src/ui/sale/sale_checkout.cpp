@@ -10,13 +10,13 @@
 #include "core/app/currency.h"
 #include "core/db/database.h"
 #include "core/sales/receipt.h"
-#include "core/sales/tender.h"
 #include "core/sales/sale_recording.h"
+#include "core/sales/tender.h"
 #include "services/print_service.h"
 #include "ui/sale/payment_panel.h"
-#include "ui/shell/prompts.h"
 #include "ui/sale/receipt_preview_dialog.h"
 #include "ui/sale/split_payment_dialog.h"
+#include "ui/shell/prompts.h"
 
 #include <QComboBox>
 #include <QLineEdit>

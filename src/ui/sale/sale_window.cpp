@@ -2,20 +2,20 @@
 
 #include "core/app/clock.h"
 #include "core/app/currency.h"
+#include "core/app/theme_prefs.h"
 #include "core/db/database.h"
 #include "core/db/loaders.h"
 #include "core/sales/sale_recording.h"
 #include "core/users/permissions.h"
 #include "services/theme.h"
-#include "core/app/theme_prefs.h"
+#include "ui/common/tones.h"
 #include "ui/sale/amount_sale_dialog.h"
 #include "ui/sale/eliding_button.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
 #include "ui/sale/scan_detector.h"
-#include "ui/shell/prompts.h"
 #include "ui/sale/totals_panel.h"
-#include "ui/common/tones.h"
+#include "ui/shell/prompts.h"
 
 #include <QApplication>
 #include <QComboBox>

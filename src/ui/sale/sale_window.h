@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/sales/cart.h"
 #include "core/db/records.h"
+#include "core/sales/cart.h"
 #include "core/sales/sale_counter.h"
 
 #include <QString>

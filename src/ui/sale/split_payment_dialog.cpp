@@ -1,7 +1,7 @@
 #include "ui/sale/split_payment_dialog.h"
 
-#include "core/sales/tender.h"
 #include "core/app/currency.h"
+#include "core/sales/tender.h"
 #include "ui/common/tones.h"
 #include "ui/shell/prompts.h"
 

@@ -1,7 +1,7 @@
 #include "ui/sale/totals_panel.h"
 
-#include "core/sales/amount_pricing.h"
 #include "core/app/currency.h"
+#include "core/sales/amount_pricing.h"
 #include "ui/common/tones.h"
 #include "ui/sale/column_fit.h"
 

@@ -14,8 +14,8 @@ namespace {
 // Message texts quote product names, scanned codes and database errors: they are shown as plain text, so
 // markup in them is never rendered.
 int show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok, QMessageBox::StandardButton default_button
-    = QMessageBox::NoButton)
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton)
 {
     QMessageBox box(icon, title, text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
@@ -56,8 +56,8 @@ public:
         if (!ok) return std::nullopt;
         return t;
     }
-    std::optional<double> get_double(QWidget* parent, const QString& title, const QString& label, double value,
-        double min, double max, int decimals) override
+    std::optional<double> get_double(QWidget* parent, const QString& title, const QString& label,
+        double value, double min, double max, int decimals) override
     {
         bool ok = false;
         const double d = QInputDialog::getDouble(parent, title, label, value, min, max, decimals, &ok);
@@ -80,11 +80,13 @@ public:
         if (!ok) return std::nullopt;
         return t;
     }
-    QString open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    QString open_file_name(
+        QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
         return QFileDialog::getOpenFileName(parent, caption, dir, filter);
     }
-    QString save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    QString save_file_name(
+        QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
         return QFileDialog::getSaveFileName(parent, caption, dir, filter);
     }

@@ -43,9 +43,11 @@ public:
         = 0;
 
     // File dialogs; an empty string when cancelled.
-    virtual QString open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+    virtual QString open_file_name(
+        QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
         = 0;
-    virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+    virtual QString save_file_name(
+        QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
         = 0;
     virtual QString existing_directory(QWidget* parent, const QString& caption, const QString& dir) = 0;
 

@@ -38,13 +38,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("fixed");
         QTest::addColumn<QString>("trimmed");
-        QTest::newRow("binary below the tie") << 2.675 << 2 << "2.67" << "2.67";
-        QTest::newRow("exact tie to even") << 0.125 << 2 << "0.12" << "0.12";
-        QTest::newRow("exact tie up") << 0.375 << 2 << "0.38" << "0.38";
-        QTest::newRow("trailing zeros") << 2.5 << 3 << "2.500" << "2.5";
-        QTest::newRow("whole") << 3.0 << 3 << "3.000" << "3";
-        QTest::newRow("six decimals") << 0.6636554 << 6 << "0.663655" << "0.663655";
-        QTest::newRow("no decimals") << 10.0 << 0 << "10" << "10";
+        QTest::newRow("binary below the tie") << 2.675 << 2 << "2.67"
+                                              << "2.67";
+        QTest::newRow("exact tie to even") << 0.125 << 2 << "0.12"
+                                           << "0.12";
+        QTest::newRow("exact tie up") << 0.375 << 2 << "0.38"
+                                      << "0.38";
+        QTest::newRow("trailing zeros") << 2.5 << 3 << "2.500"
+                                        << "2.5";
+        QTest::newRow("whole") << 3.0 << 3 << "3.000"
+                               << "3";
+        QTest::newRow("six decimals") << 0.6636554 << 6 << "0.663655"
+                                      << "0.663655";
+        QTest::newRow("no decimals") << 10.0 << 0 << "10"
+                                     << "10";
     }
     void rounding_and_trimming()
     {

@@ -1,9 +1,9 @@
 #include "core/app/app_paths.h"
-#include "core/users/auth.h"
+#include "core/app/startup.h"
 #include "core/db/database.h"
 #include "core/db/migrate_schema.h"
+#include "core/users/auth.h"
 #include "core/users/permissions.h"
-#include "core/app/startup.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
 
@@ -37,24 +37,26 @@ const QMap<QString, QStringList>& reference_schema()
         { "products",
             { "id INTEGER 0 1", "sku VARCHAR(50) 1 0", "barcode VARCHAR(50) 0 0", "name VARCHAR(150) 1 0",
                 "category_id INTEGER 0 0", "preferred_supplier_id INTEGER 0 0", "unit_id INTEGER 0 0",
-                "cost_price FLOAT 0 0", "sale_price FLOAT 1 0", "tax_rate FLOAT 0 0", "discount_percent FLOAT 0 0",
-                "stock_qty FLOAT 0 0", "reorder_level FLOAT 0 0", "image_path VARCHAR(255) 0 0",
-                "is_active BOOLEAN 0 0", "sell_by_amount BOOLEAN 0 0" } },
+                "cost_price FLOAT 0 0", "sale_price FLOAT 1 0", "tax_rate FLOAT 0 0",
+                "discount_percent FLOAT 0 0", "stock_qty FLOAT 0 0", "reorder_level FLOAT 0 0",
+                "image_path VARCHAR(255) 0 0", "is_active BOOLEAN 0 0", "sell_by_amount BOOLEAN 0 0" } },
         { "volume_pricing_tiers",
             { "id INTEGER 0 1", "product_id INTEGER 1 0", "min_qty FLOAT 1 0", "unit_price FLOAT 1 0" } },
         { "users",
             { "id INTEGER 0 1", "name VARCHAR(100) 1 0", "role VARCHAR(20) 1 0", "pin_hash VARCHAR(200) 1 0",
                 "is_active BOOLEAN 0 0" } },
         { "permissions",
-            { "id INTEGER 0 1", "code VARCHAR(50) 1 0", "name VARCHAR(100) 1 0", "description VARCHAR(255) 0 0" } },
+            { "id INTEGER 0 1", "code VARCHAR(50) 1 0", "name VARCHAR(100) 1 0",
+                "description VARCHAR(255) 0 0" } },
         { "user_permissions", { "id INTEGER 0 1", "user_id INTEGER 1 0", "permission_id INTEGER 1 0" } },
         { "suppliers",
-            { "id INTEGER 0 1", "name VARCHAR(150) 1 0", "contact_person VARCHAR(100) 0 0", "phone VARCHAR(30) 0 0",
-                "email VARCHAR(100) 0 0", "address VARCHAR(255) 0 0", "is_active BOOLEAN 0 0" } },
+            { "id INTEGER 0 1", "name VARCHAR(150) 1 0", "contact_person VARCHAR(100) 0 0",
+                "phone VARCHAR(30) 0 0", "email VARCHAR(100) 0 0", "address VARCHAR(255) 0 0",
+                "is_active BOOLEAN 0 0" } },
         { "purchase_orders",
-            { "id INTEGER 0 1", "po_number VARCHAR(30) 1 0", "supplier_id INTEGER 1 0", "status VARCHAR(20) 0 0",
-                "order_date DATETIME 0 0", "expected_date DATETIME 0 0", "notes TEXT 0 0",
-                "created_by_id INTEGER 0 0", "created_at DATETIME 0 0" } },
+            { "id INTEGER 0 1", "po_number VARCHAR(30) 1 0", "supplier_id INTEGER 1 0",
+                "status VARCHAR(20) 0 0", "order_date DATETIME 0 0", "expected_date DATETIME 0 0",
+                "notes TEXT 0 0", "created_by_id INTEGER 0 0", "created_at DATETIME 0 0" } },
         { "purchase_order_items",
             { "id INTEGER 0 1", "po_id INTEGER 0 0", "product_id INTEGER 0 0", "qty_ordered FLOAT 1 0",
                 "unit_cost FLOAT 1 0", "qty_received FLOAT 0 0" } },
@@ -65,41 +67,43 @@ const QMap<QString, QStringList>& reference_schema()
             { "id INTEGER 0 1", "name VARCHAR(150) 1 0", "phone VARCHAR(30) 0 0", "email VARCHAR(100) 0 0",
                 "address VARCHAR(255) 0 0", "is_active BOOLEAN 0 0" } },
         { "sales",
-            { "id INTEGER 0 1", "invoice_no VARCHAR(30) 1 0", "cashier_id INTEGER 0 0", "shift_id INTEGER 0 0",
-                "subtotal FLOAT 0 0", "tax_total FLOAT 0 0", "discount_total FLOAT 0 0", "grand_total FLOAT 0 0",
-                "payment_status VARCHAR(20) 0 0", "customer_id INTEGER 0 0", "customer_name VARCHAR(100) 0 0",
-                "notes TEXT 0 0", "created_at DATETIME 0 0" } },
+            { "id INTEGER 0 1", "invoice_no VARCHAR(30) 1 0", "cashier_id INTEGER 0 0",
+                "shift_id INTEGER 0 0", "subtotal FLOAT 0 0", "tax_total FLOAT 0 0",
+                "discount_total FLOAT 0 0", "grand_total FLOAT 0 0", "payment_status VARCHAR(20) 0 0",
+                "customer_id INTEGER 0 0", "customer_name VARCHAR(100) 0 0", "notes TEXT 0 0",
+                "created_at DATETIME 0 0" } },
         { "sale_items",
             { "id INTEGER 0 1", "sale_id INTEGER 0 0", "product_id INTEGER 0 0", "qty FLOAT 1 0",
                 "unit_price FLOAT 1 0", "tax_amount FLOAT 0 0", "line_total FLOAT 1 0" } },
-        { "payments", { "id INTEGER 0 1", "sale_id INTEGER 0 0", "method VARCHAR(20) 1 0", "amount FLOAT 1 0" } },
+        { "payments",
+            { "id INTEGER 0 1", "sale_id INTEGER 0 0", "method VARCHAR(20) 1 0", "amount FLOAT 1 0" } },
         { "inventory_ledger",
             { "id INTEGER 0 1", "product_id INTEGER 0 0", "change_qty FLOAT 1 0", "reason VARCHAR(30) 1 0",
                 "reference_id INTEGER 0 0", "notes TEXT 0 0", "created_at DATETIME 0 0" } },
         { "returns",
             { "id INTEGER 0 1", "sale_id INTEGER 0 0", "sale_item_id INTEGER 0 0", "product_id INTEGER 0 0",
-                "qty FLOAT 1 0", "reason VARCHAR(200) 0 0", "restocked BOOLEAN 0 0", "created_by_id INTEGER 0 0",
-                "created_at DATETIME 0 0" } },
+                "qty FLOAT 1 0", "reason VARCHAR(200) 0 0", "restocked BOOLEAN 0 0",
+                "created_by_id INTEGER 0 0", "created_at DATETIME 0 0" } },
         { "held_sales",
-            { "id INTEGER 0 1", "cashier_id INTEGER 0 0", "label VARCHAR(100) 0 0", "discount_total FLOAT 0 0",
-                "created_at DATETIME 0 0" } },
+            { "id INTEGER 0 1", "cashier_id INTEGER 0 0", "label VARCHAR(100) 0 0",
+                "discount_total FLOAT 0 0", "created_at DATETIME 0 0" } },
         { "held_sale_items",
             { "id INTEGER 0 1", "held_sale_id INTEGER 0 0", "product_id INTEGER 0 0", "qty FLOAT 1 0" } },
         { "purchase_returns",
             { "id INTEGER 0 1", "supplier_id INTEGER 1 0", "product_id INTEGER 1 0", "po_id INTEGER 0 0",
-                "qty FLOAT 1 0", "unit_cost FLOAT 1 0", "reason VARCHAR(255) 0 0", "created_by_id INTEGER 0 0",
-                "created_at DATETIME 0 0" } },
+                "qty FLOAT 1 0", "unit_cost FLOAT 1 0", "reason VARCHAR(255) 0 0",
+                "created_by_id INTEGER 0 0", "created_at DATETIME 0 0" } },
         { "expense_categories", { "id INTEGER 0 1", "name VARCHAR(100) 1 0" } },
         { "expenses",
             { "id INTEGER 0 1", "category_id INTEGER 0 0", "description VARCHAR(255) 0 0", "amount FLOAT 1 0",
                 "payment_method VARCHAR(20) 0 0", "expense_date DATETIME 0 0", "notes TEXT 0 0",
                 "created_by_id INTEGER 0 0", "created_at DATETIME 0 0" } },
         { "store_settings",
-            { "id INTEGER 0 1", "address VARCHAR(255) 0 0", "city VARCHAR(100) 0 0", "country VARCHAR(100) 0 0",
-                "phone VARCHAR(30) 0 0", "email VARCHAR(100) 0 0", "website VARCHAR(150) 0 0",
-                "receipt_printer_name VARCHAR(255) 0 0", "theme_mode VARCHAR(10) 0 0",
-                "currency_country VARCHAR(100) 0 0", "currency_code VARCHAR(10) 0 0",
-                "currency_symbol VARCHAR(20) 0 0" } },
+            { "id INTEGER 0 1", "address VARCHAR(255) 0 0", "city VARCHAR(100) 0 0",
+                "country VARCHAR(100) 0 0", "phone VARCHAR(30) 0 0", "email VARCHAR(100) 0 0",
+                "website VARCHAR(150) 0 0", "receipt_printer_name VARCHAR(255) 0 0",
+                "theme_mode VARCHAR(10) 0 0", "currency_country VARCHAR(100) 0 0",
+                "currency_code VARCHAR(10) 0 0", "currency_symbol VARCHAR(20) 0 0" } },
     };
     return ref;
 }
@@ -108,19 +112,20 @@ const QMap<QString, QStringList>& reference_schema()
 const QStringList reference_uniques = { "categories.name", "units.name", "products.sku", "products.barcode",
     "permissions.code", "purchase_orders.po_number", "sales.invoice_no", "expense_categories.name" };
 
-const QStringList reference_fks = { "products.category_id->categories", "products.preferred_supplier_id->suppliers",
-    "products.unit_id->units", "volume_pricing_tiers.product_id->products", "user_permissions.user_id->users",
+const QStringList reference_fks = { "products.category_id->categories",
+    "products.preferred_supplier_id->suppliers", "products.unit_id->units",
+    "volume_pricing_tiers.product_id->products", "user_permissions.user_id->users",
     "user_permissions.permission_id->permissions", "purchase_orders.supplier_id->suppliers",
     "purchase_orders.created_by_id->users", "purchase_order_items.po_id->purchase_orders",
     "purchase_order_items.product_id->products", "shifts.cashier_id->users", "sales.cashier_id->users",
     "sales.shift_id->shifts", "sales.customer_id->customers", "sale_items.sale_id->sales",
     "sale_items.product_id->products", "payments.sale_id->sales", "inventory_ledger.product_id->products",
     "returns.sale_id->sales", "returns.sale_item_id->sale_items", "returns.product_id->products",
-    "returns.created_by_id->users", "held_sales.cashier_id->users", "held_sale_items.held_sale_id->held_sales",
-    "held_sale_items.product_id->products", "purchase_returns.supplier_id->suppliers",
-    "purchase_returns.product_id->products", "purchase_returns.po_id->purchase_orders",
-    "purchase_returns.created_by_id->users", "expenses.category_id->expense_categories",
-    "expenses.created_by_id->users" };
+    "returns.created_by_id->users", "held_sales.cashier_id->users",
+    "held_sale_items.held_sale_id->held_sales", "held_sale_items.product_id->products",
+    "purchase_returns.supplier_id->suppliers", "purchase_returns.product_id->products",
+    "purchase_returns.po_id->purchase_orders", "purchase_returns.created_by_id->users",
+    "expenses.category_id->expense_categories", "expenses.created_by_id->users" };
 
 QStringList rows(Session& s, const QString& sql, int columns)
 {
@@ -128,7 +133,8 @@ QStringList rows(Session& s, const QString& sql, int columns)
     Query q = s.query(sql);
     while (q.next()) {
         QStringList parts;
-        for (int i = 0; i < columns; ++i) parts << q.value(i).toString();
+        for (int i = 0; i < columns; ++i)
+            parts << q.value(i).toString();
         out << parts.join(QLatin1Char(' '));
     }
     return out;
@@ -136,9 +142,9 @@ QStringList rows(Session& s, const QString& sql, int columns)
 
 QStringList table_columns(Session& s, const QString& table)
 {
-    return rows(s, QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info('") + table + "')", 4);
+    return rows(
+        s, QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info('") + table + "')", 4);
 }
-
 
 } // namespace
 
@@ -179,15 +185,17 @@ private Q_SLOTS:
             Query il = s.query("SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1", { t });
             while (il.next()) {
                 Query ii = s.query("SELECT name FROM pragma_index_info(?)", { il.value(0) });
-                while (ii.next()) uniques << t + "." + ii.value(0).toString();
+                while (ii.next())
+                    uniques << t + "." + ii.value(0).toString();
             }
         }
         uniques.sort();
         QStringList ref_uniques = reference_uniques;
         ref_uniques.sort();
         QCOMPARE(uniques, ref_uniques);
-        QCOMPARE(s.scalar("SELECT name FROM pragma_index_list('products') WHERE origin = 'c' AND \"unique\" = 1")
-                     .toString(),
+        QCOMPARE(
+            s.scalar("SELECT name FROM pragma_index_list('products') WHERE origin = 'c' AND \"unique\" = 1")
+                .toString(),
             QStringLiteral("ix_products_barcode"));
 
         QStringList fks;
@@ -207,7 +215,8 @@ private Q_SLOTS:
 
         // First-run rows.
         QCOMPARE(rows(s, "SELECT name, role, pin_hash, is_active FROM users ORDER BY id", 4),
-            QStringList({ "Admin admin " + hash_pin("5926") + " 1", "Cashier cashier " + hash_pin("3807") + " 1" }));
+            QStringList(
+                { "Admin admin " + hash_pin("5926") + " 1", "Cashier cashier " + hash_pin("3807") + " 1" }));
         QCOMPARE(rows(s, "SELECT name, code FROM units ORDER BY id", 2),
             QStringList({ "Piece pc", "Kilogram kg", "Liter ltr", "Box bx", "Dozen dz", "Pack pk", "Gram g",
                 "Milliliter ml" }));
@@ -215,7 +224,8 @@ private Q_SLOTS:
         QCOMPARE(rows(s, "SELECT name FROM suppliers", 1), QStringList({ "Default Supplier" }));
         QCOMPARE(rows(s, "SELECT name FROM categories", 1), QStringList({ "General" }));
         QStringList catalogue;
-        for (const auto& p : PERMISSIONS) catalogue << QString::fromLatin1(p.code);
+        for (const auto& p : PERMISSIONS)
+            catalogue << QString::fromLatin1(p.code);
         QCOMPARE(rows(s, "SELECT code FROM permissions ORDER BY id", 1), catalogue);
         const User admin = test::get_user_by_name("Admin");
         const User cashier = test::get_user_by_name("Cashier");
@@ -265,16 +275,21 @@ private Q_SLOTS:
         // An early version's products, sales, store_settings and returns tables, with rows.
         sqlite3* db = open_direct_connection(DB_PATH());
         exec_direct(db,
-            "CREATE TABLE products (id INTEGER PRIMARY KEY, sku VARCHAR(50) NOT NULL UNIQUE, barcode VARCHAR(50), "
-            "name VARCHAR(150) NOT NULL, category_id INTEGER, preferred_supplier_id INTEGER, cost_price FLOAT, "
-            "sale_price FLOAT NOT NULL, tax_rate FLOAT, stock_qty FLOAT, reorder_level FLOAT, is_active BOOLEAN);"
+            "CREATE TABLE products (id INTEGER PRIMARY KEY, sku VARCHAR(50) NOT NULL UNIQUE, barcode "
+            "VARCHAR(50), "
+            "name VARCHAR(150) NOT NULL, category_id INTEGER, preferred_supplier_id INTEGER, cost_price "
+            "FLOAT, "
+            "sale_price FLOAT NOT NULL, tax_rate FLOAT, stock_qty FLOAT, reorder_level FLOAT, is_active "
+            "BOOLEAN);"
             "CREATE UNIQUE INDEX ix_products_barcode ON products (barcode);"
-            "CREATE TABLE sales (id INTEGER PRIMARY KEY, invoice_no VARCHAR(30) NOT NULL UNIQUE, cashier_id INTEGER, "
+            "CREATE TABLE sales (id INTEGER PRIMARY KEY, invoice_no VARCHAR(30) NOT NULL UNIQUE, cashier_id "
+            "INTEGER, "
             "shift_id INTEGER, subtotal FLOAT, tax_total FLOAT, discount_total FLOAT, grand_total FLOAT, "
             "payment_status VARCHAR(20), created_at DATETIME);"
             "CREATE TABLE store_settings (id INTEGER PRIMARY KEY, address VARCHAR(255), phone VARCHAR(30), "
             "email VARCHAR(100), website VARCHAR(150));"
-            "CREATE TABLE returns (id INTEGER PRIMARY KEY, sale_id INTEGER, product_id INTEGER, qty FLOAT NOT NULL, "
+            "CREATE TABLE returns (id INTEGER PRIMARY KEY, sale_id INTEGER, product_id INTEGER, qty FLOAT "
+            "NOT NULL, "
             "reason VARCHAR(200), restocked BOOLEAN, created_at DATETIME);"
             "INSERT INTO products (sku, name, sale_price, is_active) VALUES ('OLD-1', 'Old Tea', 12.5, 1);"
             "INSERT INTO store_settings (id, address) VALUES (1, 'Main Road');");
@@ -283,11 +298,12 @@ private Q_SLOTS:
         const QStringList lines = prepare_capturing();
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(1),
-            QStringLiteral("Added columns: products.discount_percent, products.image_path, products.unit_id, "
-                           "sales.customer_name, sales.customer_id, sales.notes, store_settings.city, "
-                           "store_settings.country, store_settings.receipt_printer_name, returns.sale_item_id, "
-                           "returns.created_by_id, store_settings.theme_mode, store_settings.currency_country, "
-                           "store_settings.currency_code, store_settings.currency_symbol, products.sell_by_amount"));
+            QStringLiteral(
+                "Added columns: products.discount_percent, products.image_path, products.unit_id, "
+                "sales.customer_name, sales.customer_id, sales.notes, store_settings.city, "
+                "store_settings.country, store_settings.receipt_printer_name, returns.sale_item_id, "
+                "returns.created_by_id, store_settings.theme_mode, store_settings.currency_country, "
+                "store_settings.currency_code, store_settings.currency_symbol, products.sell_by_amount"));
 
         Session s = get_session();
         Query q = s.query("SELECT discount_percent, image_path, unit_id, sell_by_amount FROM products");
@@ -296,7 +312,8 @@ private Q_SLOTS:
         QVERIFY(q.value(1).isNull());
         QVERIFY(q.value(2).isNull());
         QCOMPARE(q.value(3).toInt(), 0);
-        QCOMPARE(s.scalar("SELECT theme_mode FROM store_settings WHERE id = 1").toString(), QStringLiteral("dark"));
+        QCOMPARE(s.scalar("SELECT theme_mode FROM store_settings WHERE id = 1").toString(),
+            QStringLiteral("dark"));
         // The old columns and the added ones in order.
         const QStringList cols = rows(s, "SELECT name FROM pragma_table_info('products')", 1);
         QCOMPARE(cols.mid(cols.size() - 4),
@@ -304,7 +321,8 @@ private Q_SLOTS:
         QCOMPARE(test::count_rows("users"), 2);
 
         // A second run adds nothing.
-        QCOMPARE(prepare_capturing(), QStringList({ "No columns needed adding — database already up to date." }));
+        QCOMPARE(
+            prepare_capturing(), QStringList({ "No columns needed adding — database already up to date." }));
     }
 
     void admin_permissions_restored_only_for_admins()
@@ -315,11 +333,13 @@ private Q_SLOTS:
         const User dormant = test::add_user("Old Admin", "admin", "2222", false);
         {
             Session s = get_session();
-            s.exec("DELETE FROM user_permissions WHERE permission_id = (SELECT id FROM permissions WHERE code = "
-                   "'backup.manage')");
+            s.exec(
+                "DELETE FROM user_permissions WHERE permission_id = (SELECT id FROM permissions WHERE code = "
+                "'backup.manage')");
             // An earlier version's catalogue lacked a code: remove it entirely.
-            s.exec("DELETE FROM user_permissions WHERE permission_id = (SELECT id FROM permissions WHERE code = "
-                   "'purchase_returns.manage')");
+            s.exec(
+                "DELETE FROM user_permissions WHERE permission_id = (SELECT id FROM permissions WHERE code = "
+                "'purchase_returns.manage')");
             s.exec("DELETE FROM permissions WHERE code = 'purchase_returns.manage'");
             s.commit();
         }
@@ -358,12 +378,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("admin_pin");
         QTest::addColumn<QString>("cashier_pin");
         QTest::addColumn<QStringList>("refused");
-        QTest::newRow("letters") << QByteArray("admin_pin=abcd\n") << "5926" << "3807" << QStringList { "admin_pin" };
+        QTest::newRow("letters") << QByteArray("admin_pin=abcd\n") << "5926"
+                                 << "3807" << QStringList { "admin_pin" };
         QTest::newRow("nine digits") << QByteArray("admin_pin=123456789\ncashier_pin=12345678\n") << "5926"
                                      << "12345678" << QStringList { "admin_pin" };
-        QTest::newRow("inner blank, sign") << QByteArray("admin_pin=12 34\ncashier_pin=-1\n") << "5926" << "3807"
-                                           << QStringList { "admin_pin", "cashier_pin" };
-        QTest::newRow("one digit") << QByteArray("cashier_pin=0\n") << "5926" << "0" << QStringList {};
+        QTest::newRow("inner blank, sign") << QByteArray("admin_pin=12 34\ncashier_pin=-1\n") << "5926"
+                                           << "3807" << QStringList { "admin_pin", "cashier_pin" };
+        QTest::newRow("one digit") << QByteArray("cashier_pin=0\n") << "5926"
+                                   << "0" << QStringList {};
     }
     void unusable_first_run_pins_fall_back_to_the_defaults()
     {
@@ -379,8 +401,9 @@ private Q_SLOTS:
         const QStringList lines = prepare_capturing();
         QStringList expected;
         for (const QString& key : refused)
-            expected << "installation.ini: " + key + " in [first_run] must be 1 to 8 digits; the default PIN is used "
-                                                     "instead.";
+            expected << "installation.ini: " + key
+                    + " in [first_run] must be 1 to 8 digits; the default PIN is used "
+                      "instead.";
         QCOMPARE(lines.filter("installation.ini"), expected);
         QCOMPARE(test::get_user_by_name("Admin").pin_hash, hash_pin(admin_pin));
         QCOMPARE(test::get_user_by_name("Cashier").pin_hash, hash_pin(cashier_pin));
@@ -396,15 +419,20 @@ private Q_SLOTS:
         test::TempApp app(false);
         sqlite3* db = open_direct_connection(app.path("pos.db"));
         exec_direct(db,
-            "CREATE TABLE products (id INTEGER PRIMARY KEY, sku VARCHAR(50) NOT NULL UNIQUE, barcode VARCHAR(50), "
-            "name VARCHAR(150) NOT NULL, category_id INTEGER, preferred_supplier_id INTEGER, cost_price FLOAT, "
-            "sale_price FLOAT NOT NULL, tax_rate FLOAT, stock_qty FLOAT, reorder_level FLOAT, is_active BOOLEAN);"
-            "INSERT INTO products (sku, barcode, name, sale_price) VALUES ('A', '', 'Apple', 1), ('B', '', 'Bean', 2);");
+            "CREATE TABLE products (id INTEGER PRIMARY KEY, sku VARCHAR(50) NOT NULL UNIQUE, barcode "
+            "VARCHAR(50), "
+            "name VARCHAR(150) NOT NULL, category_id INTEGER, preferred_supplier_id INTEGER, cost_price "
+            "FLOAT, "
+            "sale_price FLOAT NOT NULL, tax_rate FLOAT, stock_qty FLOAT, reorder_level FLOAT, is_active "
+            "BOOLEAN);"
+            "INSERT INTO products (sku, barcode, name, sale_price) VALUES ('A', '', 'Apple', 1), ('B', '', "
+            "'Bean', 2);");
         sqlite3_close_v2(db);
         prepare_capturing();
         Session s = get_session();
         QCOMPARE(s.scalar("SELECT COUNT(*) FROM products WHERE barcode = ''").toInt(), 2);
-        QCOMPARE(s.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_products_barcode'").toInt(), 0);
+        QCOMPARE(
+            s.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_products_barcode'").toInt(), 0);
         QCOMPARE(s.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_products_name'").toInt(), 1);
         QCOMPARE(test::count_rows("users"), 2);
     }
@@ -426,8 +454,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("folder in its place") << "folder" << "unable to open database file";
-        QTest::newRow("not a database") << "garbage" << "file is not a database";
+        QTest::newRow("folder in its place") << "folder"
+                                             << "unable to open database file";
+        QTest::newRow("not a database") << "garbage"
+                                        << "file is not a database";
     }
     void unusable_database_fails_with_its_description()
     {

@@ -64,7 +64,8 @@ private Q_SLOTS:
         test::add_product({ .name = QStringLiteral("Tea"), .sku = QStringLiteral("T1") });
         Session s = get_session();
         try {
-            s.insert("products", { { "sku", QStringLiteral("T1") }, { "name", QStringLiteral("X") }, { "sale_price", 1.0 } });
+            s.insert("products",
+                { { "sku", QStringLiteral("T1") }, { "name", QStringLiteral("X") }, { "sale_price", 1.0 } });
             QFAIL("duplicate SKU accepted");
         } catch (const DbError& e) {
             QCOMPARE(e.message(), QStringLiteral("UNIQUE constraint failed: products.sku"));
@@ -89,14 +90,16 @@ private Q_SLOTS:
     {
         test::TempApp app;
         Session s = get_session();
-        const qint64 id = s.insert("products", { { "sku", QStringLiteral("S") }, { "name", QStringLiteral("N") }, { "sale_price", 2.5 } });
+        const qint64 id = s.insert("products",
+            { { "sku", QStringLiteral("S") }, { "name", QStringLiteral("N") }, { "sale_price", 2.5 } });
         s.commit();
         auto p = load_product(s, id);
         QVERIFY(p);
         QCOMPARE(p->is_active, true);
         QCOMPARE(p->sell_by_amount, false);
         QCOMPARE(p->stock_qty, 0.0);
-        QCOMPARE(s.scalar(QStringLiteral("SELECT typeof(is_active) FROM products WHERE id = ?"), { id }).toString(),
+        QCOMPARE(s.scalar(QStringLiteral("SELECT typeof(is_active) FROM products WHERE id = ?"), { id })
+                     .toString(),
             QStringLiteral("integer"));
     }
 
@@ -106,7 +109,8 @@ private Q_SLOTS:
         test::add_product({ .name = QStringLiteral("A") });
         test::add_product({ .name = QStringLiteral("B") });
         test::add_product({ .name = QStringLiteral("C"), .barcode = QString() });
-        QVERIFY_THROWS_EXCEPTION(DbError, test::add_product({ .name = QStringLiteral("D"), .barcode = QString() }));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, test::add_product({ .name = QStringLiteral("D"), .barcode = QString() }));
     }
 
     // Two sessions of one thread can never wait each other out: the one that would wait fails at once.
@@ -160,9 +164,10 @@ private Q_SLOTS:
         Session s = get_session();
         QCOMPARE(s.scalar(QStringLiteral("SELECT expense_date FROM expenses ORDER BY id LIMIT 1")).toString(),
             QStringLiteral("2024-01-05 00:00:00.000000"));
-        QCOMPARE(s.scalar(QStringLiteral("SELECT SUM(amount) FROM expenses WHERE expense_date BETWEEN ? AND ?"),
-                      { qdate_to_dt(start), qdate_to_dt(start.addDays(1), true) })
-                     .toDouble(),
+        QCOMPARE(
+            s.scalar(QStringLiteral("SELECT SUM(amount) FROM expenses WHERE expense_date BETWEEN ? AND ?"),
+                 { qdate_to_dt(start), qdate_to_dt(start.addDays(1), true) })
+                .toDouble(),
             30.0);
         // A date bound as a parameter compares the same way as the bound text.
         QCOMPARE(s.scalar(QStringLiteral("SELECT COUNT(*) FROM expenses WHERE expense_date >= ?"), { start })
@@ -191,7 +196,8 @@ private Q_SLOTS:
         Session r = get_session();
         QStringList names;
         Query q = r.query(QStringLiteral("SELECT name FROM categories ORDER BY id"));
-        while (q.next()) names << q.value(0).toString();
+        while (q.next())
+            names << q.value(0).toString();
         QCOMPARE(names, QStringList({ "General", "New", "Kept" }));
     }
 
@@ -201,9 +207,10 @@ private Q_SLOTS:
         test::TempApp app;
         Session s = get_session();
         for (const ColumnDefault& d : column_defaults()) {
-            const QString declared = s.scalar(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ?"),
-                                          { QString::fromLatin1(d.table), QString::fromLatin1(d.column) })
-                                         .toString();
+            const QString declared
+                = s.scalar(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ?"),
+                       { QString::fromLatin1(d.table), QString::fromLatin1(d.column) })
+                      .toString();
             QVERIFY2(!declared.isEmpty(), qPrintable(QString::fromLatin1(d.table) + "." + d.column));
         }
         QStringList with_default;
@@ -213,7 +220,8 @@ private Q_SLOTS:
             QStringList({ "discount_percent FLOAT DEFAULT 0.0", "theme_mode VARCHAR(10) DEFAULT 'dark'",
                 "sell_by_amount BOOLEAN DEFAULT 0" }));
         const qint64 id = s.insert("expenses", { { "amount", 5.0 } });
-        Query q = s.query(QStringLiteral("SELECT payment_method, expense_date, created_at FROM expenses WHERE id = ?"),
+        Query q = s.query(
+            QStringLiteral("SELECT payment_method, expense_date, created_at FROM expenses WHERE id = ?"),
             { id });
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("cash"));

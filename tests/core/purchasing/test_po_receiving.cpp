@@ -25,7 +25,8 @@ private Q_SLOTS:
     {
         const qint64 po = test::add_po(supplier_, { { product_, 2, 7.0 }, { product_, 3, 9.0 } });
         const auto items = test::po_items(po);
-        QCOMPARE(receive_purchase_order(po, { { items[0].id, 2 }, { items[1].id, 3 } }), QStringLiteral("received"));
+        QCOMPARE(receive_purchase_order(po, { { items[0].id, 2 }, { items[1].id, 3 } }),
+            QStringLiteral("received"));
         const Product p = test::get_product(product_);
         QCOMPARE(p.stock_qty, 5.0);
         QCOMPARE(p.cost_price, 9.0);
@@ -43,7 +44,8 @@ private Q_SLOTS:
             s.commit();
         }
         const auto items = test::po_items(po);
-        QVERIFY_THROWS_EXCEPTION(DbError, receive_purchase_order(po, { { items[0].id, 2 }, { items[1].id, 3 } }));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, receive_purchase_order(po, { { items[0].id, 2 }, { items[1].id, 3 } }));
         QCOMPARE(test::get_product(product_).stock_qty, 0.0);
         QCOMPARE(test::get_product(product_).cost_price, 1.0);
         QCOMPARE(test::po_items(po)[0].qty_received, 0.0);

@@ -23,14 +23,16 @@ private Q_SLOTS:
         const QList<double> part { 10, 4, 5, 0 };
         QTest::newRow("create") << QString() << PoEvent::Create << none << true << "ordered";
         for (const char* from : { "ordered", "partially_received", "draft" }) {
-            QTest::addRow("receive all from %s", from) << from << PoEvent::Receive << complete << true << "received";
-            QTest::addRow("receive more from %s", from) << from << PoEvent::Receive << over << true << "received";
+            QTest::addRow("receive all from %s", from)
+                << from << PoEvent::Receive << complete << true << "received";
+            QTest::addRow("receive more from %s", from)
+                << from << PoEvent::Receive << over << true << "received";
             QTest::addRow("receive part from %s", from)
                 << from << PoEvent::Receive << part << true << "partially_received";
         }
         for (const char* from : { "received", "cancelled" })
-            QTest::addRow("receive %s", from)
-                << from << PoEvent::Receive << complete << false << QStringLiteral("This PO is already %1.").arg(from);
+            QTest::addRow("receive %s", from) << from << PoEvent::Receive << complete << false
+                                              << QStringLiteral("This PO is already %1.").arg(from);
         for (const char* from : { "ordered", "draft", "cancelled" })
             QTest::addRow("cancel %s", from) << from << PoEvent::Cancel << none << true << "cancelled";
         for (const char* from : { "received", "partially_received" })

@@ -39,7 +39,8 @@ private Q_SLOTS:
         QVERIFY2(QFileInfo::exists(writer_path()), "build the purchasing_crash_writer target first");
         test::TempApp app;
         for (int i = 0; i < PRODUCTS; ++i)
-            test::add_product({ .name = QStringLiteral("P%1").arg(i), .cost_price = 0.5, .stock_qty = 100.0 });
+            test::add_product(
+                { .name = QStringLiteral("P%1").arg(i), .cost_price = 0.5, .stock_qty = 100.0 });
         test::add_supplier(QStringLiteral("Supplier"));
         close_all_connections();
 
@@ -72,9 +73,10 @@ private Q_SLOTS:
         QVERIFY(orders > 0 && receipts > 0);
 
         // Every product's stock equals the sum of its ledger rows.
-        Query stock = s.query(QStringLiteral("SELECT p.name, p.stock_qty,"
-                                             " (SELECT SUM(change_qty) FROM inventory_ledger l WHERE l.product_id = p.id)"
-                                             " FROM products p"));
+        Query stock = s.query(
+            QStringLiteral("SELECT p.name, p.stock_qty,"
+                           " (SELECT SUM(change_qty) FROM inventory_ledger l WHERE l.product_id = p.id)"
+                           " FROM products p"));
         int products = 0;
         while (stock.next()) {
             ++products;
@@ -85,21 +87,25 @@ private Q_SLOTS:
 
         // Per order and product, what the lines received equals the order's "purchase" ledger rows.
         std::map<std::pair<qint64, qint64>, double> received, journalled;
-        Query lines = s.query(QStringLiteral(
-            "SELECT po_id, product_id, SUM(qty_received) FROM purchase_order_items GROUP BY po_id, product_id"));
+        Query lines = s.query(QStringLiteral("SELECT po_id, product_id, SUM(qty_received) FROM "
+                                             "purchase_order_items GROUP BY po_id, product_id"));
         while (lines.next())
-            received[{ lines.value(0).toLongLong(), lines.value(1).toLongLong() }] = lines.value(2).toDouble();
-        Query ledger = s.query(QStringLiteral("SELECT reference_id, product_id, SUM(change_qty) FROM inventory_ledger"
-                                              " WHERE reason = 'purchase' GROUP BY reference_id, product_id"));
+            received[{ lines.value(0).toLongLong(), lines.value(1).toLongLong() }]
+                = lines.value(2).toDouble();
+        Query ledger
+            = s.query(QStringLiteral("SELECT reference_id, product_id, SUM(change_qty) FROM inventory_ledger"
+                                     " WHERE reason = 'purchase' GROUP BY reference_id, product_id"));
         while (ledger.next())
-            journalled[{ ledger.value(0).toLongLong(), ledger.value(1).toLongLong() }] = ledger.value(2).toDouble();
+            journalled[{ ledger.value(0).toLongLong(), ledger.value(1).toLongLong() }]
+                = ledger.value(2).toDouble();
         for (const auto& [key, qty] : received) {
             const double in_ledger = journalled.count(key) ? journalled[key] : 0.0;
             QVERIFY2(qAbs(qty - in_ledger) < 1e-6,
                 qPrintable(QStringLiteral("order %1, product %2").arg(key.first).arg(key.second)));
         }
         for (const auto& [key, qty] : journalled)
-            QVERIFY2(received.count(key), qPrintable(QStringLiteral("ledger rows of order %1 without lines").arg(key.first)));
+            QVERIFY2(received.count(key),
+                qPrintable(QStringLiteral("ledger rows of order %1 without lines").arg(key.first)));
 
         // Every order has its whole set of lines, and its status follows from them.
         Query po = s.query(QStringLiteral("SELECT id, po_number, status FROM purchase_orders"));
@@ -113,14 +119,17 @@ private Q_SLOTS:
                 any = any || item.qty_received > 0;
             }
             QVERIFY2(progress.size() == size_t(1 + sec % 5), qPrintable(po.value(1).toString()));
-            const QString expected = any ? po_step(PO_ORDERED, PoEvent::Receive, progress).status : PO_ORDERED;
+            const QString expected
+                = any ? po_step(PO_ORDERED, PoEvent::Receive, progress).status : PO_ORDERED;
             QCOMPARE(po.value(2).toString(), expected);
         }
 
         // Each return has its ledger row and nothing else moved stock.
         QCOMPARE(count(s, "SELECT COUNT(*) FROM inventory_ledger WHERE reason = 'purchase_return'"), returns);
         QCOMPARE(count(s, "SELECT COALESCE(SUM(qty), 0) FROM purchase_returns"),
-            -count(s, "SELECT COALESCE(SUM(change_qty), 0) FROM inventory_ledger WHERE reason = 'purchase_return'"));
+            -count(s,
+                "SELECT COALESCE(SUM(change_qty), 0) FROM inventory_ledger WHERE reason = "
+                "'purchase_return'"));
     }
 };
 

@@ -82,8 +82,13 @@ private Q_SLOTS:
     {
         auto sale = [&](const char* invoice, const char* at, double grand, const QString& status = "paid",
                         QVariant cashier = {}) {
-            return add_sale_row({ .invoice_no = invoice, .cashier_id = cashier, .subtotal = grand - 10,
-                .tax_total = 10, .discount_total = 2.5, .grand_total = grand, .payment_status = status,
+            return add_sale_row({ .invoice_no = invoice,
+                .cashier_id = cashier,
+                .subtotal = grand - 10,
+                .tax_total = 10,
+                .discount_total = 2.5,
+                .grand_total = grand,
+                .payment_status = status,
                 .created_at = at });
         };
         sale("INV-BEFORE", "2024-03-14 22:59:59.999999", 100); // 23:59:59 local on the 14th
@@ -96,7 +101,8 @@ private Q_SLOTS:
         const ReportTable t = daily_sales_table(report);
         QCOMPARE(t.rows, 2);
         QCOMPARE(row_texts(t, 0),
-            QStringList({ "INV-FIRST", "Maya", "2024-03-15 00:00", "Rs. 990.00", "Rs. 10.00", "Rs. 1,000.00" }));
+            QStringList(
+                { "INV-FIRST", "Maya", "2024-03-15 00:00", "Rs. 990.00", "Rs. 10.00", "Rs. 1,000.00" }));
         QCOMPARE(row_texts(t, 1),
             QStringList({ "INV-LAST", "", "2024-03-15 23:59", "Rs. 100.50", "Rs. 10.00", "Rs. 110.50" }));
         QCOMPARE(t.id(0), first);
@@ -109,7 +115,8 @@ private Q_SLOTS:
         const DailySalesReport empty = run_daily_sales(report_bounds(TODAY, TODAY.addDays(-1)));
         QVERIFY(empty.rows.empty());
         QCOMPARE(empty.summary(),
-            QStringLiteral("Sales: 0   Subtotal: Rs. 0.00   Tax: Rs. 0.00   Discount: Rs. 0.00   Grand Total: Rs. 0.00"));
+            QStringLiteral("Sales: 0   Subtotal: Rs. 0.00   Tax: Rs. 0.00   Discount: Rs. 0.00   Grand "
+                           "Total: Rs. 0.00"));
     }
 
     void top_products_and_sales_by_cashier_and_customer()
@@ -117,26 +124,43 @@ private Q_SLOTS:
         const qint64 tea = add_product({ .name = "Tea", .sale_price = 5 });
         const qint64 rice = add_product({ .name = "Rice", .sale_price = 2, .is_active = false });
         const qint64 other = add_user("Omar", "cashier", "2222").id;
-        const qint64 s1 = add_sale_row({ .invoice_no = "A", .cashier_id = cashier_, .grand_total = 30,
-            .customer_name = QStringLiteral("Walk-in Customer"), .created_at = "2024-03-01 10:00:00.000000" });
+        const qint64 s1 = add_sale_row({ .invoice_no = "A",
+            .cashier_id = cashier_,
+            .grand_total = 30,
+            .customer_name = QStringLiteral("Walk-in Customer"),
+            .created_at = "2024-03-01 10:00:00.000000" });
         add_sale_item(s1, tea, 1, 5, 5);
         add_sale_item(s1, tea, 1.5, 5, 7.5); // the same product on a second line counts twice
         add_sale_item(s1, rice, 4, 2, 8);
-        const qint64 s2 = add_sale_row({ .invoice_no = "B", .cashier_id = other, .grand_total = 50,
-            .customer_name = QVariant(), .created_at = "2024-03-10 10:00:00.000000" });
+        const qint64 s2 = add_sale_row({ .invoice_no = "B",
+            .cashier_id = other,
+            .grand_total = 50,
+            .customer_name = QVariant(),
+            .created_at = "2024-03-10 10:00:00.000000" });
         add_sale_item(s2, rice, 1, 2, 2);
-        const qint64 s3 = add_sale_row({ .invoice_no = "C", .cashier_id = QVariant(), .grand_total = 70,
-            .customer_name = QStringLiteral("Ann Lee"), .created_at = "2024-03-11 10:00:00.000000" });
+        const qint64 s3 = add_sale_row({ .invoice_no = "C",
+            .cashier_id = QVariant(),
+            .grand_total = 70,
+            .customer_name = QStringLiteral("Ann Lee"),
+            .created_at = "2024-03-11 10:00:00.000000" });
         add_sale_item(s3, tea, 10, 5, 50);
-        const qint64 s4 = add_sale_row({ .invoice_no = "D", .cashier_id = cashier_, .grand_total = 40,
-            .customer_name = QStringLiteral("Ann Lee"), .created_at = "2024-03-12 10:00:00.000000" });
+        const qint64 s4 = add_sale_row({ .invoice_no = "D",
+            .cashier_id = cashier_,
+            .grand_total = 40,
+            .customer_name = QStringLiteral("Ann Lee"),
+            .created_at = "2024-03-12 10:00:00.000000" });
         add_sale_item(s4, rice, 0.5, 2, 1);
         // Outside the range and unpaid: not counted.
-        const qint64 old = add_sale_row({ .invoice_no = "OLD", .cashier_id = cashier_, .grand_total = 999,
+        const qint64 old = add_sale_row({ .invoice_no = "OLD",
+            .cashier_id = cashier_,
+            .grand_total = 999,
             .created_at = "2024-02-13 22:59:59.000000" });
         add_sale_item(old, rice, 100, 2, 200);
-        const qint64 pending = add_sale_row({ .invoice_no = "P", .cashier_id = cashier_, .grand_total = 999,
-            .payment_status = "pending", .created_at = "2024-03-12 10:00:00.000000" });
+        const qint64 pending = add_sale_row({ .invoice_no = "P",
+            .cashier_id = cashier_,
+            .grand_total = 999,
+            .payment_status = "pending",
+            .created_at = "2024-03-12 10:00:00.000000" });
         add_sale_item(pending, rice, 100, 2, 200);
 
         const ReportTable top = top_products_table(share(run_top_products(last_30_days())));
@@ -157,11 +181,13 @@ private Q_SLOTS:
     void sales_returns_value_at_the_lines_unit_price()
     {
         const qint64 tea = add_product({ .name = "Tea", .sale_price = 150 });
-        const qint64 sale = add_sale_row({ .invoice_no = "INV-7", .grand_total = 400, .created_at = "2024-03-01 10:00:00" });
+        const qint64 sale = add_sale_row(
+            { .invoice_no = "INV-7", .grand_total = 400, .created_at = "2024-03-01 10:00:00" });
         // Sold at a tier price with tax: the return is still valued at the stored unit price.
         const qint64 line = add_sale_item(sale, tea, 3, 150, 396.0, 36.0);
         add_return_row(sale, line, tea, 2, true, cashier_, "2024-03-02 08:30:00.000000");
-        add_return_row(QVariant(), QVariant(), QVariant(), 1, false, QVariant(), "2024-03-05 08:30:00.000000");
+        add_return_row(
+            QVariant(), QVariant(), QVariant(), 1, false, QVariant(), "2024-03-05 08:30:00.000000");
         add_return_row(sale, line, tea, 1, true, cashier_, "2024-01-01 08:30:00.000000"); // out of range
 
         const auto report = share(run_sales_returns(last_30_days()));
@@ -179,14 +205,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("scenario");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QList<QStringList>>("rows");
-        QTest::newRow("nothing in range") << 0
-                                          << "Net Sales Revenue: Rs. 0.00    COGS: Rs. 0.00    Gross Profit: Rs. 0.00    "
-                                             "Gross Margin: 0.0%    Expenses: Rs. 0.00    Net Profit: Rs. 0.00"
-                                          << QList<QStringList>();
-        QTest::newRow("expenses only") << 1
-                                       << "Net Sales Revenue: Rs. 0.00    COGS: Rs. 0.00    Gross Profit: Rs. 0.00    "
-                                          "Gross Margin: 0.0%    Expenses: Rs. 75.25    Net Profit: Rs. -75.25"
-                                       << QList<QStringList>();
+        QTest::newRow("nothing in range")
+            << 0
+            << "Net Sales Revenue: Rs. 0.00    COGS: Rs. 0.00    Gross Profit: Rs. 0.00    "
+               "Gross Margin: 0.0%    Expenses: Rs. 0.00    Net Profit: Rs. 0.00"
+            << QList<QStringList>();
+        QTest::newRow("expenses only")
+            << 1
+            << "Net Sales Revenue: Rs. 0.00    COGS: Rs. 0.00    Gross Profit: Rs. 0.00    "
+               "Gross Margin: 0.0%    Expenses: Rs. 75.25    Net Profit: Rs. -75.25"
+            << QList<QStringList>();
         // 10% tax: the row's revenue includes it, the net sales exclude it; COGS at today's cost price (40,
         // changed from 30 after the sale); a cart discount lowers the grand total only.
         QTest::newRow("taxed sale at current cost")
@@ -196,10 +224,11 @@ private Q_SLOTS:
             << QList<QStringList>({ { "Soap", "3", "Rs. 220.00", "Rs. 120.00", "Rs. 100.00" } });
         // Sales whose grand total equals their tax: no net sales, margin 0.0 rather than a division by zero,
         // and an infinite cost price never reaches the figures.
-        QTest::newRow("no net sales") << 3
-                                      << "Net Sales Revenue: Rs. 0.00    COGS: Rs. 0.00    Gross Profit: Rs. 0.00    "
-                                         "Gross Margin: 0.0%    Expenses: Rs. 0.00    Net Profit: Rs. 0.00"
-                                      << QList<QStringList>({ { "Odd", "1", "Rs. 5.00", "Rs. 0.00", "Rs. 5.00" } });
+        QTest::newRow("no net sales")
+            << 3
+            << "Net Sales Revenue: Rs. 0.00    COGS: Rs. 0.00    Gross Profit: Rs. 0.00    "
+               "Gross Margin: 0.0%    Expenses: Rs. 0.00    Net Profit: Rs. 0.00"
+            << QList<QStringList>({ { "Odd", "1", "Rs. 5.00", "Rs. 0.00", "Rs. 5.00" } });
     }
     void profit_and_loss()
     {
@@ -209,19 +238,28 @@ private Q_SLOTS:
         const qint64 rent = add_expense_category("Rent");
         if (scenario == 1) {
             add_expense(rent, "March rent", 70, "bank", "2024-02-14 00:00:00.000000"); // the first day
-            add_expense(QVariant(), QVariant(), 5.25, "cash", "2024-03-15 00:00:00"); // today, without a fraction
+            add_expense(
+                QVariant(), QVariant(), 5.25, "cash", "2024-03-15 00:00:00"); // today, without a fraction
             add_expense(rent, "Too late", 1000, "cash", "2024-03-16 00:00:00.000000");
             add_expense(rent, "Too early", 1000, "cash", "2024-02-13 00:00:00.000000");
         }
         if (scenario == 2) {
-            const qint64 soap = add_product({ .name = "Soap", .sale_price = 100, .cost_price = 30, .tax_rate = 10 });
-            const qint64 s = add_sale_row({ .invoice_no = "T1", .subtotal = 200, .tax_total = 20,
-                .discount_total = 10, .grand_total = 210, .created_at = "2024-03-10 10:00:00.000000" });
+            const qint64 soap
+                = add_product({ .name = "Soap", .sale_price = 100, .cost_price = 30, .tax_rate = 10 });
+            const qint64 s = add_sale_row({ .invoice_no = "T1",
+                .subtotal = 200,
+                .tax_total = 20,
+                .discount_total = 10,
+                .grand_total = 210,
+                .created_at = "2024-03-10 10:00:00.000000" });
             add_sale_item(s, soap, 2, 100, 220, 20);
-            const qint64 s2 = add_sale_row({ .invoice_no = "T2", .grand_total = 0, .payment_status = "void",
+            const qint64 s2 = add_sale_row({ .invoice_no = "T2",
+                .grand_total = 0,
+                .payment_status = "void",
                 .created_at = "2024-03-10 11:00:00.000000" });
             add_sale_item(s2, soap, 1, 100, 110, 10);
-            const qint64 s3 = add_sale_row({ .invoice_no = "T3", .grand_total = 0, .created_at = "2024-03-11 11:00:00" });
+            const qint64 s3
+                = add_sale_row({ .invoice_no = "T3", .grand_total = 0, .created_at = "2024-03-11 11:00:00" });
             add_sale_item(s3, soap, 1, 0, 0);
             Session ses = get_session();
             ses.update("products", soap, { { "cost_price", 40.0 } });
@@ -233,7 +271,9 @@ private Q_SLOTS:
             Session ses = get_session();
             ses.update("products", odd, { { "cost_price", std::numeric_limits<double>::infinity() } });
             ses.commit();
-            const qint64 s = add_sale_row({ .invoice_no = "Z", .tax_total = 5, .grand_total = 5,
+            const qint64 s = add_sale_row({ .invoice_no = "Z",
+                .tax_total = 5,
+                .grand_total = 5,
                 .created_at = "2024-03-10 10:00:00.000000" });
             add_sale_item(s, odd, 1, 5, 5);
         }
@@ -246,7 +286,8 @@ private Q_SLOTS:
     {
         add_product({ .name = "Beans", .sku = "B-1", .cost_price = 2.5, .stock_qty = 10 });
         add_product({ .name = "Apples", .sku = "A-1", .cost_price = 1, .stock_qty = -4 });
-        add_product({ .name = "Old stock", .sku = "O-1", .cost_price = 100, .stock_qty = 50, .is_active = false });
+        add_product(
+            { .name = "Old stock", .sku = "O-1", .cost_price = 100, .stock_qty = 50, .is_active = false });
         add_product({ .name = "apricots", .sku = "a-2", .cost_price = 3, .stock_qty = 0.25 });
         const auto report = share(run_inventory_report());
         QCOMPARE(all_rows(inventory_table(report)),
@@ -260,8 +301,8 @@ private Q_SLOTS:
     {
         const qint64 acme = add_supplier("Acme & Sons");
         const qint64 tea = add_product({ .name = "Tea" });
-        const qint64 cancelled = add_purchase_order("PO-2", acme, "cancelled", "2024-03-14 23:30:00.000000",
-            { { tea, 10, 2.5, 0 } });
+        const qint64 cancelled = add_purchase_order(
+            "PO-2", acme, "cancelled", "2024-03-14 23:30:00.000000", { { tea, 10, 2.5, 0 } });
         const qint64 partial = add_purchase_order("PO-1", QVariant(99), "partially_received",
             "2024-03-01 12:00:00.000000", { { tea, 4, 10, 2 }, { QVariant(), 1, 0.5, 0 } });
         add_purchase_order("PO-OLD", acme, "received", "2024-02-13 22:00:00.000000", { { tea, 1, 1, 1 } });
@@ -299,7 +340,8 @@ private Q_SLOTS:
         QCOMPARE(all->summary("(All Categories)"),
             QStringLiteral("Category: (All Categories)   Expenses: 2   Total: Rs. 580.50"));
         const ExpensesReport only_rent = run_expenses_report(last_30_days(), rent);
-        QCOMPARE(only_rent.summary("Rent"), QStringLiteral("Category: Rent   Expenses: 1   Total: Rs. 500.00"));
+        QCOMPARE(
+            only_rent.summary("Rent"), QStringLiteral("Category: Rent   Expenses: 1   Total: Rs. 500.00"));
         const auto names = report_expense_categories();
         QCOMPARE(names.size(), size_t(2));
         QCOMPARE(names[0].name, QStringLiteral("Power"));
@@ -310,9 +352,15 @@ private Q_SLOTS:
         QVERIFY(!load_invoice_detail(12345));
         QVERIFY(!load_purchase_order_detail(12345));
         const qint64 tea = add_product({ .name = "Tea" });
-        const qint64 sale = add_sale_row({ .invoice_no = "INV-9", .cashier_id = cashier_, .subtotal = 20,
-            .tax_total = 2, .discount_total = 1, .grand_total = 21, .customer_name = QVariant(),
-            .notes = "gift wrap", .created_at = "2024-03-10 10:00:00.000000" });
+        const qint64 sale = add_sale_row({ .invoice_no = "INV-9",
+            .cashier_id = cashier_,
+            .subtotal = 20,
+            .tax_total = 2,
+            .discount_total = 1,
+            .grand_total = 21,
+            .customer_name = QVariant(),
+            .notes = "gift wrap",
+            .created_at = "2024-03-10 10:00:00.000000" });
         add_sale_item(sale, tea, 2, 10, 22, 2);
         add_sale_item(sale, QVariant(777), 1, 1, 1);
         add_payment(sale, "cash", 10);

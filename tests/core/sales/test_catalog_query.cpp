@@ -1,5 +1,5 @@
-#include "core/sales/catalog_query.h"
 #include "core/db/database.h"
+#include "core/sales/catalog_query.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
 

@@ -1,8 +1,8 @@
 #include "core/app/app_paths.h"
-#include "core/sales/cart.h"
 #include "core/app/clock.h"
 #include "core/app/currency.h"
 #include "core/db/database.h"
+#include "core/sales/cart.h"
 #include "core/sales/receipt.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
@@ -199,9 +199,10 @@ private Q_SLOTS:
     {
         test::TempApp app;
         const QString rlo = QString(QChar(0x202E));
-        Case c = make_case({ CartLine(item(QStringLiteral("Tea") + rlo, 7.5), 1),
-                               CartLine(item(QStringLiteral("Milk\nCream") + QChar(0x2066) + QChar(0x2029) + "x", 2), 1),
-                               CartLine(item(QStringLiteral("Jam\r\n"), 3), 1) },
+        Case c = make_case(
+            { CartLine(item(QStringLiteral("Tea") + rlo, 7.5), 1),
+                CartLine(item(QStringLiteral("Milk\nCream") + QChar(0x2066) + QChar(0x2029) + "x", 2), 1),
+                CartLine(item(QStringLiteral("Jam\r\n"), 3), 1) },
             full_settings());
         c.ctx.customer_name = rlo + QStringLiteral("evil");
         c.ctx.store_name = QStringLiteral("Corner") + QChar(0x202B) + QStringLiteral(" Shop");
@@ -371,20 +372,23 @@ private Q_SLOTS:
         const QString receipts = app.path(QStringLiteral("receipts"));
         QVERIFY(QDir().mkpath(receipts));
         const QByteArray where = QFile::encodeName(receipts);
-        if (std::system(QByteArray("mount -t tmpfs -o size=4k tmpfs '" + where + "' 2>/dev/null").constData()) != 0)
+        if (std::system(QByteArray("mount -t tmpfs -o size=4k tmpfs '" + where + "' 2>/dev/null").constData())
+            != 0)
             QSKIP("a small tmpfs cannot be mounted here (needs root); the full-disk case is not checked");
         struct Unmount {
             QByteArray where;
             ~Unmount() { (void)std::system(QByteArray("umount '" + where + "'").constData()); }
         } unmount { where };
 
-        const QString earlier = _write_receipt_file(QStringLiteral("INV-9"), QStringLiteral("earlier receipt"));
+        const QString earlier
+            = _write_receipt_file(QStringLiteral("INV-9"), QStringLiteral("earlier receipt"));
         const QByteArray large(16 * 1024, 'x');
         try {
             _write_receipt_file(QStringLiteral("INV-9"), QString::fromLatin1(large));
             QFAIL("a receipt larger than the disk was reported as written");
         } catch (const ReceiptFileError& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("No space left on device")), qPrintable(e.message()));
+            QVERIFY2(
+                e.message().contains(QStringLiteral("No space left on device")), qPrintable(e.message()));
         }
         QCOMPARE(read_bytes(earlier), QByteArray("earlier receipt"));
         QCOMPARE(QDir(receipts).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

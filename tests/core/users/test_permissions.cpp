@@ -16,10 +16,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QStringList>("has");
         QTest::addColumn<QStringList>("lacks");
-        QTest::newRow("admin") << "admin" << 16 << QStringList { "users.manage", "backup.manage" } << QStringList {};
-        QTest::newRow("manager") << "manager" << 14 << QStringList { "store.manage", "reports.view", "sales.void" }
+        QTest::newRow("admin") << "admin" << 16 << QStringList { "users.manage", "backup.manage" }
+                               << QStringList {};
+        QTest::newRow("manager") << "manager" << 14
+                                 << QStringList { "store.manage", "reports.view", "sales.void" }
                                  << QStringList { "users.manage", "backup.manage" };
-        QTest::newRow("cashier") << "cashier" << 3 << QStringList { "sales.create", "returns.process", "inventory.view" }
+        QTest::newRow("cashier") << "cashier" << 3
+                                 << QStringList { "sales.create", "returns.process", "inventory.view" }
                                  << QStringList { "sales.void", "sales.discount" };
         QTest::newRow("unknown role") << "owner" << 0 << QStringList {} << QStringList { "sales.create" };
     }
@@ -37,14 +40,17 @@ private Q_SLOTS:
         }
         const QSet<QString> codes = get_user_permission_codes(u);
         QCOMPARE(codes.size(), count);
-        for (const QString& c : has) QVERIFY2(user_has_permission(u, c), qPrintable(c));
-        for (const QString& c : lacks) QVERIFY2(!user_has_permission(u, c), qPrintable(c));
+        for (const QString& c : has)
+            QVERIFY2(user_has_permission(u, c), qPrintable(c));
+        for (const QString& c : lacks)
+            QVERIFY2(!user_has_permission(u, c), qPrintable(c));
     }
 
     void admin_template_follows_catalogue_order()
     {
         QStringList catalogue;
-        for (const auto& p : PERMISSIONS) catalogue << QString::fromLatin1(p.code);
+        for (const auto& p : PERMISSIONS)
+            catalogue << QString::fromLatin1(p.code);
         QCOMPARE(role_template_codes("admin"), catalogue);
         QCOMPARE(ROLE_TEMPLATES.at(0).first, QStringLiteral("admin"));
         QCOMPARE(ROLE_TEMPLATES.at(1).first, QStringLiteral("manager"));
@@ -71,12 +77,14 @@ private Q_SLOTS:
         {
             Session s = get_session();
             s.exec("UPDATE permissions SET name = 'Renamed' WHERE code = 'sales.create'");
-            s.insert("permissions", { { "code", QStringLiteral("legacy.code") }, { "name", QStringLiteral("Old") } });
+            s.insert("permissions",
+                { { "code", QStringLiteral("legacy.code") }, { "name", QStringLiteral("Old") } });
             s.commit();
         }
         seed_permissions();
         Session s = get_session();
-        QCOMPARE(s.scalar("SELECT name FROM permissions WHERE code = 'sales.create'").toString(), QStringLiteral("Renamed"));
+        QCOMPARE(s.scalar("SELECT name FROM permissions WHERE code = 'sales.create'").toString(),
+            QStringLiteral("Renamed"));
         QCOMPARE(s.scalar("SELECT COUNT(*) FROM permissions").toInt(), 17);
         // Admins get every row of the table, the legacy one too.
         sync_admin_permissions(&s);

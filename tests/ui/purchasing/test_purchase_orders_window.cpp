@@ -115,7 +115,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("ordered");
         QTest::addColumn<QList<double>>("received");
         QTest::addColumn<QString>("status");
-        QTest::newRow("more than ordered completes") << QList<double> { 10 } << QList<double> { 12 } << "received";
+        QTest::newRow("more than ordered completes")
+            << QList<double> { 10 } << QList<double> { 12 } << "received";
         QTest::newRow("one line done, one untouched")
             << QList<double> { 5, 5 } << QList<double> { 5, 0 } << "partially_received";
         QTest::newRow("a 0-quantity line counts as complete")
@@ -160,8 +161,9 @@ private Q_SLOTS:
         for (double r : received)
             rows += r > 0;
         Session s = get_session();
-        QCOMPARE(s.scalar(QStringLiteral("SELECT COUNT(*) FROM inventory_ledger WHERE reference_id = ?"), { po })
-                     .toLongLong(),
+        QCOMPARE(
+            s.scalar(QStringLiteral("SELECT COUNT(*) FROM inventory_ledger WHERE reference_id = ?"), { po })
+                .toLongLong(),
             rows);
     }
 
@@ -174,7 +176,8 @@ private Q_SLOTS:
         w.cancel_po();
         QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Cannot Cancel"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("This PO already has received stock and cannot be cancelled."));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("This PO already has received stock and cannot be cancelled."));
         QCOMPARE(test::po_status(po), QStringLiteral("partially_received"));
     }
 
@@ -317,7 +320,8 @@ private Q_SLOTS:
             });
             dialog->add_line_button()->click();
             if (dialog->lines_model()->all_texts()
-                != std::vector<QStringList> { { QStringLiteral("Sugar"), QStringLiteral("0"), QStringLiteral("Rs. 21.50") } })
+                != std::vector<QStringList> {
+                    { QStringLiteral("Sugar"), QStringLiteral("0"), QStringLiteral("Rs. 21.50") } })
                 return int(QDialog::Rejected);
             dialog->save_button()->click();
             return dialog->result();
@@ -327,8 +331,10 @@ private Q_SLOTS:
         QVERIFY(kept_open);
         QCOMPARE(prompts_->of_kind(QStringLiteral("warning")).size(), size_t(1));
         QCOMPARE(prompts_->of_kind(QStringLiteral("warning"))[0].title, QStringLiteral("No Items"));
-        QCOMPARE(prompts_->of_kind(QStringLiteral("warning"))[0].text, QStringLiteral("Add at least one line item."));
-        QCOMPARE(products, (QStringList { QStringLiteral("Flour (SKU-FLOUR)"), QStringLiteral("Sugar (SKU-SUGAR)") }));
+        QCOMPARE(prompts_->of_kind(QStringLiteral("warning"))[0].text,
+            QStringLiteral("Add at least one line item."));
+        QCOMPARE(products,
+            (QStringList { QStringLiteral("Flour (SKU-FLOUR)"), QStringLiteral("Sugar (SKU-SUGAR)") }));
         QCOMPARE(cost_followed, 20.0);
 
         QCOMPARE(w.model()->rowCount(), 1);
@@ -390,9 +396,11 @@ private Q_SLOTS:
         const PurchaseOrder order = *load_purchase_order(po);
         QCOMPARE(order.po_number, QStringLiteral("PO-20240201003005"));
         Session s = get_session();
-        QCOMPARE(s.scalar(QStringLiteral("SELECT order_date FROM purchase_orders WHERE id = ?"), { po }).toString(),
+        QCOMPARE(s.scalar(QStringLiteral("SELECT order_date FROM purchase_orders WHERE id = ?"), { po })
+                     .toString(),
             QStringLiteral("2024-01-31 23:30:05.000000"));
-        QCOMPARE(s.scalar(QStringLiteral("SELECT created_at FROM purchase_orders WHERE id = ?"), { po }).toString(),
+        QCOMPARE(s.scalar(QStringLiteral("SELECT created_at FROM purchase_orders WHERE id = ?"), { po })
+                     .toString(),
             QStringLiteral("2024-01-31 23:30:05.000000"));
         s.close();
         PurchaseOrdersWindow w(admin_);
@@ -422,14 +430,16 @@ private Q_SLOTS:
         QCOMPARE(w.model()->rowCount(), 2);
         QStringList numbers { w.model()->text(0, 0), w.model()->text(1, 0) };
         numbers.sort();
-        QCOMPARE(numbers, (QStringList { QStringLiteral("PO-20240601120000"), QStringLiteral("PO-20240601120001") }));
+        QCOMPARE(numbers,
+            (QStringList { QStringLiteral("PO-20240601120000"), QStringLiteral("PO-20240601120001") }));
 
         create_one();
         w.create_po();
         QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
         QCOMPARE(prompts_->last().text,
-            QStringLiteral("Could not create purchase order: UNIQUE constraint failed: purchase_orders.po_number"));
+            QStringLiteral(
+                "Could not create purchase order: UNIQUE constraint failed: purchase_orders.po_number"));
         QCOMPARE(test::count_rows("purchase_orders"), 2);
         QCOMPARE(test::count_rows("purchase_order_items"), 2);
         QCOMPARE(w.model()->rowCount(), 2);
@@ -456,9 +466,11 @@ private Q_SLOTS:
     void lists_newest_first()
     {
         Clock::set_fixed(QDateTime(QDate(2024, 6, 1), QTime(10, 0, 0), QTimeZone::utc()));
-        const qint64 first = test::add_po(supplier_, { { flour_, 1, 1.0 }, { sugar_, 2, 1.0 } }, QStringLiteral("a"));
+        const qint64 first
+            = test::add_po(supplier_, { { flour_, 1, 1.0 }, { sugar_, 2, 1.0 } }, QStringLiteral("a"));
         Clock::advance_ms(60000);
-        const qint64 second = test::add_po(test::add_supplier(QStringLiteral("Later")), { { flour_, 1, 1.0 } });
+        const qint64 second
+            = test::add_po(test::add_supplier(QStringLiteral("Later")), { { flour_, 1, 1.0 } });
         {
             Session s = get_session();
             s.exec(QStringLiteral("DELETE FROM suppliers WHERE name = 'Later'"));

@@ -83,9 +83,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("stock_after");
         QTest::addColumn<QString>("ledger_notes");
         QTest::addColumn<QString>("total");
-        QTest::newRow("3 of 10") << 0 << 3.0 << "  damaged  " << 7.0 << "damaged" << "Rs. 37.50";
-        QTest::newRow("more than in stock") << 1 << 5.0 << "wrong item" << -3.0 << "wrong item" << "Rs. 20.00";
-        QTest::newRow("empty reason") << 0 << 1.5 << "   " << 8.5 << "purchase return" << "Rs. 18.75";
+        QTest::newRow("3 of 10") << 0 << 3.0 << "  damaged  " << 7.0 << "damaged"
+                                 << "Rs. 37.50";
+        QTest::newRow("more than in stock") << 1 << 5.0 << "wrong item" << -3.0 << "wrong item"
+                                            << "Rs. 20.00";
+        QTest::newRow("empty reason") << 0 << 1.5 << "   " << 8.5 << "purchase return"
+                                      << "Rs. 18.75";
     }
     void records_returns()
     {
@@ -116,7 +119,8 @@ private Q_SLOTS:
         QCOMPARE(r.supplier_id, acme_); // the first by name is preselected
         QCOMPARE(r.product_id, id);
         QCOMPARE(r.qty, qty);
-        QCOMPARE(r.reason, reason.trimmed().isEmpty() ? std::optional<QString>() : std::optional(reason.trimmed()));
+        QCOMPARE(r.reason,
+            reason.trimmed().isEmpty() ? std::optional<QString>() : std::optional(reason.trimmed()));
         QVERIFY(!r.po_id.has_value());
         QCOMPARE(r.created_by_id.value_or(0), admin_.id);
         QCOMPARE(test::get_product(id).cost_price, product == 0 ? 12.5 : 4.0);
@@ -191,11 +195,12 @@ private Q_SLOTS:
         prompts_->on_dialog(fill(1, 2, 3.0, QString()));
         w.create_return();
         QCOMPARE(w.model()->all_texts(),
-            (std::vector<QStringList> {
-                { QStringLiteral("Acme"), QStringLiteral("Tea"), QStringLiteral("2"), QStringLiteral("Rs. 3.00"),
-                    QStringLiteral("Rs. 6.00"), QStringLiteral("2024-02-01 01:30") },
-                { QStringLiteral("Acme"), QStringLiteral("Oil"), QStringLiteral("1"), QStringLiteral("Rs. 2.00"),
-                    QStringLiteral("Rs. 2.00"), QStringLiteral("2024-02-01 00:30") } }));
+            (std::vector<QStringList> { { QStringLiteral("Acme"), QStringLiteral("Tea"), QStringLiteral("2"),
+                                            QStringLiteral("Rs. 3.00"), QStringLiteral("Rs. 6.00"),
+                                            QStringLiteral("2024-02-01 01:30") },
+                { QStringLiteral("Acme"), QStringLiteral("Oil"), QStringLiteral("1"),
+                    QStringLiteral("Rs. 2.00"), QStringLiteral("Rs. 2.00"),
+                    QStringLiteral("2024-02-01 00:30") } }));
     }
 
 private:

@@ -35,8 +35,9 @@ std::function<int(QDialog*)> type_into(Typed t, Typed* shown = nullptr)
         auto* dialog = dynamic_cast<SupplierDialog*>(d);
         if (!dialog) return int(QDialog::Rejected);
         if (shown)
-            *shown = { dialog->name_edit()->text(), dialog->contact_edit()->text(), dialog->phone_edit()->text(),
-                dialog->email_edit()->text(), dialog->address_edit()->text(), dialog->active_box()->isChecked() };
+            *shown = { dialog->name_edit()->text(), dialog->contact_edit()->text(),
+                dialog->phone_edit()->text(), dialog->email_edit()->text(), dialog->address_edit()->text(),
+                dialog->active_box()->isChecked() };
         dialog->name_edit()->setText(t.name);
         dialog->contact_edit()->setText(t.contact);
         dialog->phone_edit()->setText(t.phone);
@@ -80,8 +81,8 @@ private Q_SLOTS:
     {
         SuppliersWindow w(admin_);
         Typed shown;
-        prompts_->on_dialog(type_into({ QStringLiteral("  acme  "), QStringLiteral(" Ann "), QStringLiteral("555"),
-                                          QStringLiteral("   "), QString() },
+        prompts_->on_dialog(type_into({ QStringLiteral("  acme  "), QStringLiteral(" Ann "),
+                                          QStringLiteral("555"), QStringLiteral("   "), QString() },
             &shown));
         w.add_supplier();
         QCOMPARE(prompts_->calls.size(), size_t(1));
@@ -102,7 +103,8 @@ private Q_SLOTS:
         QCOMPARE(w.model()->all_texts(),
             (std::vector<QStringList> {
                 { QStringLiteral("Zeta"), QString(), QString(), QString(), QStringLiteral("Yes") },
-                { QStringLiteral("acme"), QStringLiteral("Ann"), QStringLiteral("555"), QString(), QStringLiteral("Yes") },
+                { QStringLiteral("acme"), QStringLiteral("Ann"), QStringLiteral("555"), QString(),
+                    QStringLiteral("Yes") },
                 { QStringLiteral("acme"), QString(), QString(), QString(), QStringLiteral("Yes") } }));
     }
 
@@ -139,7 +141,9 @@ private Q_SLOTS:
         SuppliersWindow w(admin_);
         w.table()->selectRow(0);
         Typed shown;
-        prompts_->on_dialog(type_into({ QStringLiteral("New"), QString(), QString(), QString(), QStringLiteral(" Main St "), true }, &shown));
+        prompts_->on_dialog(type_into(
+            { QStringLiteral("New"), QString(), QString(), QString(), QStringLiteral(" Main St "), true },
+            &shown));
         w.edit_supplier();
         QCOMPARE(prompts_->last().title, QStringLiteral("Edit Supplier"));
         QCOMPARE(shown.name, QStringLiteral("Old"));

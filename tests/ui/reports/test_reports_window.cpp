@@ -36,7 +36,8 @@ class ExportPrompts : public ScriptedPrompts {
 public:
     QStringList proposed;
     QStringList filters;
-    QString save_file_name(QWidget* p, const QString& caption, const QString& dir, const QString& filter) override
+    QString save_file_name(
+        QWidget* p, const QString& caption, const QString& dir, const QString& filter) override
     {
         proposed << dir;
         filters << filter;
@@ -55,10 +56,14 @@ QStringList row_labels(QHBoxLayout* row)
     QStringList out;
     for (int i = 0; i < row->count(); ++i) {
         QWidget* w = row->itemAt(i)->widget();
-        if (auto* l = qobject_cast<QLabel*>(w)) out << l->text();
-        else if (auto* b = qobject_cast<QPushButton*>(w)) out << b->text();
-        else if (qobject_cast<QDateEdit*>(w)) out << "<date>";
-        else if (qobject_cast<QComboBox*>(w)) out << "<combo>";
+        if (auto* l = qobject_cast<QLabel*>(w))
+            out << l->text();
+        else if (auto* b = qobject_cast<QPushButton*>(w))
+            out << b->text();
+        else if (qobject_cast<QDateEdit*>(w))
+            out << "<date>";
+        else if (qobject_cast<QComboBox*>(w))
+            out << "<combo>";
     }
     return out;
 }
@@ -88,8 +93,10 @@ private Q_SLOTS:
 
     void tabs_in_order_with_default_ranges()
     {
-        add_sale_row({ .invoice_no = "INV-TODAY", .grand_total = 5, .created_at = "2024-03-15 08:00:00.000000" });
-        add_sale_row({ .invoice_no = "INV-EARLIER", .grand_total = 7, .created_at = "2024-03-01 08:00:00.000000" });
+        add_sale_row(
+            { .invoice_no = "INV-TODAY", .grand_total = 5, .created_at = "2024-03-15 08:00:00.000000" });
+        add_sale_row(
+            { .invoice_no = "INV-EARLIER", .grand_total = 7, .created_at = "2024-03-01 08:00:00.000000" });
         ReportsWindow w(admin_);
         QVERIFY(prompts_->calls.empty());
         const QStringList captions { "Sales Report", "Profit && Loss", "Inventory Valuation", "Top Products",
@@ -168,9 +175,11 @@ private Q_SLOTS:
         QCOMPARE(box->count(), 3);
         QCOMPARE(box->itemText(0), QStringLiteral("(All Categories)"));
         QCOMPARE(box->itemText(1), QStringLiteral("Cleaning"));
-        QCOMPARE(tab->summary_label()->text(), QStringLiteral("Category: (All Categories)   Expenses: 2   Total: Rs. 520.00"));
+        QCOMPARE(tab->summary_label()->text(),
+            QStringLiteral("Category: (All Categories)   Expenses: 2   Total: Rs. 520.00"));
         box->setCurrentIndex(2); // choosing reruns at once
-        QCOMPARE(tab->summary_label()->text(), QStringLiteral("Category: Rent   Expenses: 1   Total: Rs. 500.00"));
+        QCOMPARE(
+            tab->summary_label()->text(), QStringLiteral("Category: Rent   Expenses: 1   Total: Rs. 500.00"));
         QCOMPARE(tab->model()->text(0, 3), QStringLiteral("Bank"));
         // A category added while the screen is open is offered only by a new screen.
         add_expense_category("Travel");
@@ -183,15 +192,20 @@ private Q_SLOTS:
     void row_clicks_open_the_detail_dialogs()
     {
         const qint64 tea = add_product({ .name = "Tea <green>" });
-        const qint64 sale = add_sale_row({ .invoice_no = "INV-9", .subtotal = 20, .tax_total = 2,
-            .discount_total = 1, .grand_total = 21, .customer_name = QVariant(), .notes = "gift & wrap",
+        const qint64 sale = add_sale_row({ .invoice_no = "INV-9",
+            .subtotal = 20,
+            .tax_total = 2,
+            .discount_total = 1,
+            .grand_total = 21,
+            .customer_name = QVariant(),
+            .notes = "gift & wrap",
             .created_at = "2024-03-15 08:05:00.000000" });
         add_sale_item(sale, tea, 2, 10, 22, 2);
         add_payment(sale, "cash", 25);
         add_return_row(QVariant(), QVariant(), tea, 1, false, QVariant(), "2024-03-14 10:00:00.000000");
         add_return_row(sale, QVariant(), tea, 1, true, QVariant(), "2024-03-10 10:00:00.000000");
-        const qint64 po = add_purchase_order("PO-7", add_supplier("Acme"), "ordered", "2024-03-12 10:00:00.000000",
-            { { tea, 4, 2.5, 1 } }, "ring first", admin_.id);
+        const qint64 po = add_purchase_order("PO-7", add_supplier("Acme"), "ordered",
+            "2024-03-12 10:00:00.000000", { { tea, 4, 2.5, 1 } }, "ring first", admin_.id);
         ReportsWindow w(admin_);
 
         QStringList seen;
@@ -210,7 +224,8 @@ private Q_SLOTS:
         QCOMPARE(prompts_->of_kind("dialog").size(), size_t(1));
         QCOMPARE(prompts_->last().title, QStringLiteral("Invoice Detail"));
         QCOMPARE(header,
-            QStringLiteral("<b>Invoice INV-9</b><br>Date: 2024-03-15 09:05<br>Cashier: —<br>Customer: Walk-in Customer"));
+            QStringLiteral("<b>Invoice INV-9</b><br>Date: 2024-03-15 09:05<br>Cashier: —<br>Customer: "
+                           "Walk-in Customer"));
         QCOMPARE(seen, QStringList({ "Tea <green>", "2", "Rs. 10.00", "Rs. 22.00" }));
         QCOMPARE(method, QStringLiteral("Cash"));
         QCOMPARE(totals, QStringLiteral("Subtotal: Rs. 20.00   Discount: Rs. 1.00   Tax: Rs. 2.00"));
@@ -258,16 +273,19 @@ private Q_SLOTS:
         QCOMPARE(po.findChild<QLabel*>()->text(), QStringLiteral("Purchase order not found."));
         QVERIFY(!po.findChild<QDialogButtonBox*>());
         // No comment or notes: no such line.
-        const qint64 sale = add_sale_row({ .invoice_no = "INV-1", .notes = "", .created_at = "2024-03-15 08:00:00" });
+        const qint64 sale
+            = add_sale_row({ .invoice_no = "INV-1", .notes = "", .created_at = "2024-03-15 08:00:00" });
         QVERIFY(!ui::InvoiceDetailDialog(nullptr, sale).comment_label());
-        const qint64 order = add_purchase_order("PO-1", add_supplier("S"), "ordered", "2024-03-12 10:00:00", {});
+        const qint64 order
+            = add_purchase_order("PO-1", add_supplier("S"), "ordered", "2024-03-12 10:00:00", {});
         QVERIFY(!ui::PurchaseOrderDetailDialog(nullptr, order).notes_label());
     }
 
     void export_row_flow()
     {
         QTemporaryDir dir;
-        add_sale_row({ .invoice_no = "INV-<1>", .grand_total = 5, .created_at = "2024-03-15 08:00:00.000000" });
+        add_sale_row(
+            { .invoice_no = "INV-<1>", .grand_total = 5, .created_at = "2024-03-15 08:00:00.000000" });
         ReportsWindow w(admin_);
         ReportTab* sales = w.tab(0);
 

@@ -1,6 +1,6 @@
+#include "core/app/currency.h"
 #include "core/sales/amount_pricing.h"
 #include "core/sales/cart.h"
-#include "core/app/currency.h"
 #include "support/app_fixture.h"
 #include "support/look.h"
 #include "ui/sale/amount_sale_dialog.h"
@@ -172,7 +172,8 @@ private Q_SLOTS:
         QTest::keyClick(d.amount_box(), Qt::Key_Return);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(d.get_data(), 0.6636545);
-        QCOMPARE(fmt_money(CartLine(loose(12345.67), d.get_data()).line_total()), QStringLiteral("Rs. 8,193.26"));
+        QCOMPARE(
+            fmt_money(CartLine(loose(12345.67), d.get_data()).line_total()), QStringLiteral("Rs. 8,193.26"));
     }
 
     void editing_a_line_starts_from_its_quantity()

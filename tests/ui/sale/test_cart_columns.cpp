@@ -44,7 +44,8 @@ private Q_SLOTS:
         if (!look.isEmpty()) qApp->setStyleSheet(get_stylesheet(look));
         const qint64 gum = test::add_product({ .name = QStringLiteral("Gum"), .sale_price = 5 });
         // The widest amounts sit in a middle row, so neither the first nor the last row decides.
-        const qint64 caviar = test::add_product({ .name = QStringLiteral("Caviar"), .sale_price = 123456.78 });
+        const qint64 caviar
+            = test::add_product({ .name = QStringLiteral("Caviar"), .sale_price = 123456.78 });
         const qint64 tea = test::add_product({ .name = QStringLiteral("Tea"), .sale_price = 11.11 });
         SaleWindow w(admin_);
         w.resize(1280, 760);
@@ -78,7 +79,8 @@ private Q_SLOTS:
         QCOMPARE(table->rowCount(), 2);
         expect_fitted("after the dear line is removed");
 
-        qApp->setStyleSheet(look == QLatin1String("dark") ? QString() : get_stylesheet(QStringLiteral("dark")));
+        qApp->setStyleSheet(
+            look == QLatin1String("dark") ? QString() : get_stylesheet(QStringLiteral("dark")));
         w.refresh_all();
         expect_fitted("after the look changed");
     }

@@ -1,7 +1,7 @@
 // POS_NEEDS_CUPS: printing goes to the private scheduler's receipt queue.
 #include "support/app_fixture.h"
-#include "support/look.h"
 #include "support/cups_env.h"
+#include "support/look.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "ui/sale/receipt_preview_dialog.h"

@@ -1,12 +1,12 @@
-#include "core/sales/catalog_query.h"
 #include "core/db/database.h"
+#include "core/sales/catalog_query.h"
 #include "support/app_fixture.h"
 #include "support/look.h"
 #include "support/seed.h"
-#include "ui/sale/product_grid.h"
-#include "ui/sale/sale_window.h"
 #include "ui/sale/eliding_label.h"
+#include "ui/sale/product_grid.h"
 #include "ui/sale/product_tile.h"
+#include "ui/sale/sale_window.h"
 
 #include <QFile>
 #include <QGridLayout>

@@ -72,8 +72,8 @@ private Q_SLOTS:
         QCOMPARE(t->tax_value()->text(), QStringLiteral("Rs. 45.90"));
         QCOMPARE(t->total_payable_value()->text(), fmt_money_unbroken(284.31));
         QCOMPARE(t->item_types_label()->text(), QStringLiteral("Total Item Types: 1"));
-        QCOMPARE(
-            w.payment_panel()->total_payable_label()->text(), QStringLiteral("Total Payable: ") + fmt_money_unbroken(284.31));
+        QCOMPARE(w.payment_panel()->total_payable_label()->text(),
+            QStringLiteral("Total Payable: ") + fmt_money_unbroken(284.31));
         QCOMPARE(w.payment_panel()->discount_applied_label()->text(),
             QStringLiteral("Discount Applied: Rs. 31.59"));
         QTableWidget* table = t->cart_table();
@@ -358,7 +358,8 @@ private Q_SLOTS:
         w.add_product_id_to_cart(id);
         for (QLabel* label : { w.payment_panel()->total_payable_label(), w.payment_panel()->due_value(),
                  w.payment_panel()->change_value(), w.totals_panel()->total_payable_value() }) {
-            QVERIFY2(label->text().contains(QStringLiteral("Rs.") + QChar(0x00A0)), qPrintable(label->text()));
+            QVERIFY2(
+                label->text().contains(QStringLiteral("Rs.") + QChar(0x00A0)), qPrintable(label->text()));
             QVERIFY2(!label->text().contains(QStringLiteral("Rs. ")), qPrintable(label->text()));
         }
     }
@@ -379,7 +380,8 @@ private Q_SLOTS:
         const QFontMetrics fm(table->font());
         for (int c : { 2, 3 }) {
             for (int r = 0; r < table->rowCount(); ++r) {
-                QCOMPARE(Qt::Alignment(table->item(r, c)->textAlignment()), Qt::AlignRight | Qt::AlignVCenter);
+                QCOMPARE(
+                    Qt::Alignment(table->item(r, c)->textAlignment()), Qt::AlignRight | Qt::AlignVCenter);
                 QVERIFY2(table->columnWidth(c) > fm.horizontalAdvance(table->item(r, c)->text()),
                     qPrintable(table->item(r, c)->text()));
             }

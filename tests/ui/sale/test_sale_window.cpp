@@ -1,7 +1,7 @@
 #include "core/app/currency.h"
+#include "core/app/theme_prefs.h"
 #include "core/db/database.h"
 #include "services/theme.h"
-#include "core/app/theme_prefs.h"
 #include "support/app_fixture.h"
 #include "support/look.h"
 #include "support/scripted_prompts.h"

@@ -1,13 +1,13 @@
-#include "core/users/auth.h"
 #include "core/db/database.h"
+#include "core/users/auth.h"
 #include "services/theme.h"
 #include "support/app_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "ui/shell/login_dialog.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -136,7 +136,8 @@ private Q_SLOTS:
         QWidget* popup = list->window();
         QTRY_VERIFY(popup->isVisible());
         const QImage shown = popup->grab().toImage();
-        for (const QPoint& p : { QPoint(popup->width() / 2, 1), QPoint(popup->width() / 2, popup->height() - 2) })
+        for (const QPoint& p :
+            { QPoint(popup->width() / 2, 1), QPoint(popup->width() / 2, popup->height() - 2) })
             QVERIFY2(shown.pixelColor(p).lightness() < 80, qPrintable(shown.pixelColor(p).name()));
         // The entries are drawn with the list's selection colours, not the look's.
         QCOMPARE(d.user_list()->palette().color(QPalette::Highlight), QColor(0x2f, 0x6f, 0xed));

@@ -12,11 +12,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
-#include <QScreen>
 #include <QtTest>
 #include <cstdio>
 #include <unistd.h>
@@ -303,7 +303,8 @@ private Q_SLOTS:
             s.exec(QStringLiteral("DROP TABLE user_permissions"));
             s.commit();
         }
-        MainWindow w(admin, [] {}, test_table(screens_));
+        MainWindow w(
+            admin, [] {}, test_table(screens_));
         QCOMPARE(labels(w), QStringList());
         QVERIFY(!w.current_screen());
         QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
