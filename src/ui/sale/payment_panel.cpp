@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <algorithm>
@@ -29,6 +30,9 @@ namespace {
 
 const QString BACK_KEY = QStringLiteral("⌫ Back");
 constexpr int ADD_ENTRY_ROLE = Qt::UserRole + 1;
+// Between the columns side by side, and in two rows, where every pixel of width counts.
+constexpr int COLUMN_SPACING = 20;
+constexpr int TWO_ROW_SPACING = 12;
 
 // What may be typed into the paid field: 0 to MAX_PAID with at most two decimals. The keypad and the
 // buttons write the text directly and are not held to this.
@@ -88,14 +92,64 @@ PaymentPanel::PaymentPanel(bool can_discount, bool can_void, QWidget* parent)
 {
     setObjectName(QStringLiteral("salePaymentPanel"));
     setMinimumHeight(250);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(18, 16, 18, 16);
-    row->setSpacing(20);
-    row->addLayout(build_paid_column(), 2);
-    row->addLayout(build_quick_cash_column(), 1);
-    row->addLayout(build_keypad_column(), 2);
-    row->addLayout(build_totals_column(can_discount, can_void), 3);
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(18, 16, 18, 16);
+    outer_->setSpacing(TWO_ROW_SPACING);
+    for (QHBoxLayout*& row : rows_) {
+        row = new QHBoxLayout;
+        row->setSpacing(COLUMN_SPACING);
+        outer_->addLayout(row);
+    }
+    columns_ = { { build_paid_column(), 2 }, { build_quick_cash_column(), 1 }, { build_keypad_column(), 2 },
+        { build_totals_column(can_discount, can_void), 3 } };
+    for (const auto& [column, share] : columns_)
+        rows_[0]->addLayout(column, share);
     load_customers();
+}
+
+int PaymentPanel::one_row_min_width() const
+{
+    int width = 0;
+    for (const auto& column : columns_)
+        width += column.first->minimumSize().width();
+    const QMargins m = outer_->contentsMargins();
+    return width + COLUMN_SPACING * int(columns_.size() - 1) + m.left() + m.right();
+}
+
+QSize PaymentPanel::minimumSizeHint() const
+{
+    // Two rows: the first three columns over the totals column.
+    int first = 0;
+    for (std::size_t i = 0; i + 1 < columns_.size(); ++i)
+        first += columns_[i].first->minimumSize().width();
+    first += TWO_ROW_SPACING * int(columns_.size() - 2);
+    const QMargins m = outer_->contentsMargins();
+    const int width = std::max(first, columns_.back().first->minimumSize().width()) + m.left() + m.right();
+    return { width, outer_->minimumSize().height() };
+}
+
+void PaymentPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    arrange(width() < one_row_min_width());
+}
+
+void PaymentPanel::arrange(bool two_rows)
+{
+    if (two_rows == two_rows_) return;
+    two_rows_ = two_rows;
+    for (const auto& column : columns_) {
+        rows_[0]->removeItem(column.first);
+        rows_[1]->removeItem(column.first);
+        column.first->setParent(nullptr);
+    }
+    for (QHBoxLayout* row : rows_)
+        row->setSpacing(two_rows ? TWO_ROW_SPACING : COLUMN_SPACING);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        QHBoxLayout* row = two_rows && i + 1 == columns_.size() ? rows_[1] : rows_[0];
+        row->addLayout(columns_[i].first, columns_[i].second);
+    }
+    updateGeometry();
 }
 
 QVBoxLayout* PaymentPanel::build_paid_column()
@@ -170,8 +224,10 @@ QVBoxLayout* PaymentPanel::build_keypad_column()
     auto make_key = [this](const QString& key) {
         auto* b = new QPushButton(key);
         b->setObjectName(QStringLiteral("keypadButton"));
-        // Narrower side padding than the look's 10px keeps three keys in a 1280 px wide screen.
-        b->setStyleSheet(QStringLiteral("QPushButton { padding-left: 6px; padding-right: 6px; }"));
+        // Narrower than the look's keys (10px side padding, 40px wide) so that three keys stand beside
+        // the paid column on a 1024 px screen; wider panels stretch them anyway.
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { padding-left: 6px; padding-right: 6px; min-width: 26px; }"));
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, key] { press_key(key); });
         keypad_.push_back(b);

@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -79,11 +80,27 @@ Q_SIGNALS:
     void print_clicked();
     void split_clicked();
 
+public:
+    // True while the columns stand in two rows because the panel is narrower than they need side by side.
+    bool two_rows() const { return two_rows_; }
+    // The narrowest the panel gets: its columns in two rows.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void arrange(bool two_rows);
+    int one_row_min_width() const;
     QVBoxLayout* build_paid_column();
     QVBoxLayout* build_quick_cash_column();
     QVBoxLayout* build_keypad_column();
     QVBoxLayout* build_totals_column(bool can_discount, bool can_void);
+
+    QVBoxLayout* outer_ = nullptr;
+    QHBoxLayout* rows_[2] = {};
+    std::vector<std::pair<QVBoxLayout*, int>> columns_; // with their width shares
+    bool two_rows_ = false;
     void fill_customers(std::optional<qint64> choose);
     void on_customer_chosen(int index);
     void add_new_customer();
