@@ -9,19 +9,17 @@
 #include "services/theme.h"
 #include "support/bench_util.h"
 #include "support/inventory_gen.h"
+#include "support/no_prompts.h"
 #include "ui/common/text_table_model.h"
 #include "ui/inventory/inventory_window.h"
 #include "ui/inventory/product_dialog.h"
-#include "ui/shell/prompts.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QTableView>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 using namespace pos;
@@ -29,17 +27,8 @@ using namespace pos;
 namespace {
 
 // Answers the stock adjustment's two prompts; anything else means the measured path went wrong.
-class BenchPrompts : public ui::Prompts {
+class BenchPrompts : public bench::NoPrompts {
 public:
-    [[noreturn]] static void fail(const QString& what, const QString& text)
-    {
-        std::fprintf(stderr, "unexpected %s: %s\n", qPrintable(what), qPrintable(text));
-        std::abort();
-    }
-    void information(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
-    void warning(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
-    void critical(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
-    bool question(QWidget*, const QString& t, const QString& x, bool) override { fail(t, x); }
     std::optional<QString> get_text(QWidget*, const QString&, const QString&, const QString&) override
     {
         return QStringLiteral("stock count");
@@ -49,25 +38,6 @@ public:
     {
         return 1.0;
     }
-    std::optional<int> get_int(QWidget*, const QString& t, const QString& x, int, int, int) override
-    {
-        fail(t, x);
-    }
-    std::optional<QString> get_item(
-        QWidget*, const QString& t, const QString& x, const QStringList&, int) override
-    {
-        fail(t, x);
-    }
-    QString open_file_name(QWidget*, const QString& c, const QString&, const QString&) override
-    {
-        fail(c, {});
-    }
-    QString save_file_name(QWidget*, const QString& c, const QString&, const QString&) override
-    {
-        fail(c, {});
-    }
-    QString existing_directory(QWidget*, const QString& c, const QString&) override { fail(c, {}); }
-    int exec_dialog(QDialog* d) override { fail(QStringLiteral("dialog"), d->windowTitle()); }
 };
 
 bench::InventorySize use_inventory()

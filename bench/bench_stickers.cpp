@@ -8,18 +8,16 @@
 #include "services/theme.h"
 #include "support/bench_util.h"
 #include "support/catalog_gen.h"
-#include "ui/shell/prompts.h"
+#include "support/no_prompts.h"
 #include "ui/stickers/barcode_sticker_window.h"
 #include "ui/stickers/sticker_table_model.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 using namespace pos;
@@ -28,49 +26,17 @@ namespace {
 
 // Answers the save dialog with a fixed path and takes the success notice; anything else means the
 // measured path went wrong.
-class BenchPrompts : public ui::Prompts {
+class BenchPrompts : public bench::NoPrompts {
 public:
     QString save_path;
-    [[noreturn]] static void fail(const QString& what, const QString& text)
-    {
-        std::fprintf(stderr, "unexpected %s: %s\n", qPrintable(what), qPrintable(text));
-        std::abort();
-    }
     void information(QWidget*, const QString& t, const QString& x) override
     {
         if (t != QLatin1String("PDF Created")) fail(t, x);
-    }
-    void warning(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
-    void critical(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
-    bool question(QWidget*, const QString& t, const QString& x, bool) override { fail(t, x); }
-    std::optional<QString> get_text(QWidget*, const QString& t, const QString& x, const QString&) override
-    {
-        fail(t, x);
-    }
-    std::optional<double> get_double(
-        QWidget*, const QString& t, const QString& x, double, double, double, int) override
-    {
-        fail(t, x);
-    }
-    std::optional<int> get_int(QWidget*, const QString& t, const QString& x, int, int, int) override
-    {
-        fail(t, x);
-    }
-    std::optional<QString> get_item(
-        QWidget*, const QString& t, const QString& x, const QStringList&, int) override
-    {
-        fail(t, x);
-    }
-    QString open_file_name(QWidget*, const QString& c, const QString&, const QString&) override
-    {
-        fail(c, {});
     }
     QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override
     {
         return save_path;
     }
-    QString existing_directory(QWidget*, const QString& c, const QString&) override { fail(c, {}); }
-    int exec_dialog(QDialog* d) override { fail(QStringLiteral("dialog"), d->windowTitle()); }
 };
 
 BenchPrompts* g_prompts = nullptr;
