@@ -3,12 +3,11 @@
 #include "core/app/app_paths.h"
 #include "core/db/database.h"
 #include "core/expenses/expenses.h"
-#include "services/theme.h"
+#include "support/bench_util.h"
 #include "support/returns_gen.h"
 #include "ui/common/text_table_model.h"
 #include "ui/expenses/expenses_window.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QPushButton>
@@ -33,8 +32,7 @@ void open_database()
     done = true;
     const QString dir = QDir::temp().filePath(QStringLiteral("ulvio-bench-expenses-%1").arg(expense_count()));
     bench::make_expenses_database(dir, expense_count());
-    close_all_connections();
-    set_app_dir_for_tests(dir);
+    bench::use_app_dir(dir);
 }
 
 void BM_ListExpensesYear(benchmark::State& state)
@@ -77,18 +75,7 @@ BENCHMARK(BM_ExpensesWindowFilterYear)
 
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-        if (type != QtDebugMsg && type != QtInfoMsg && !msg.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
-    });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setStyleSheet(get_stylesheet(QStringLiteral("dark")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    close_all_connections();
-    set_app_dir_for_tests(QString());
-    return 0;
+    const int rc = bench::run_screen_benchmarks(argc, argv);
+    bench::use_app_dir(QString());
+    return rc;
 }

@@ -6,22 +6,16 @@
 #include "core/app/app_paths.h"
 #include "core/db/database.h"
 #include "core/db/loaders.h"
-#include "services/theme.h"
 #include "support/bench_util.h"
 #include "support/inventory_gen.h"
+#include "support/no_prompts.h"
 #include "ui/common/text_table_model.h"
 #include "ui/inventory/inventory_window.h"
 #include "ui/inventory/product_dialog.h"
-#include "ui/shell/prompts.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QTableView>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 using namespace pos;
@@ -29,17 +23,8 @@ using namespace pos;
 namespace {
 
 // Answers the stock adjustment's two prompts; anything else means the measured path went wrong.
-class BenchPrompts : public ui::Prompts {
+class BenchPrompts : public bench::NoPrompts {
 public:
-    [[noreturn]] static void fail(const QString& what, const QString& text)
-    {
-        std::fprintf(stderr, "unexpected %s: %s\n", qPrintable(what), qPrintable(text));
-        std::abort();
-    }
-    void information(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
-    void warning(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
-    void critical(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
-    bool question(QWidget*, const QString& t, const QString& x, bool) override { fail(t, x); }
     std::optional<QString> get_text(QWidget*, const QString&, const QString&, const QString&) override
     {
         return QStringLiteral("stock count");
@@ -49,25 +34,6 @@ public:
     {
         return 1.0;
     }
-    std::optional<int> get_int(QWidget*, const QString& t, const QString& x, int, int, int) override
-    {
-        fail(t, x);
-    }
-    std::optional<QString> get_item(
-        QWidget*, const QString& t, const QString& x, const QStringList&, int) override
-    {
-        fail(t, x);
-    }
-    QString open_file_name(QWidget*, const QString& c, const QString&, const QString&) override
-    {
-        fail(c, {});
-    }
-    QString save_file_name(QWidget*, const QString& c, const QString&, const QString&) override
-    {
-        fail(c, {});
-    }
-    QString existing_directory(QWidget*, const QString& c, const QString&) override { fail(c, {}); }
-    int exec_dialog(QDialog* d) override { fail(QStringLiteral("dialog"), d->windowTitle()); }
 };
 
 bench::InventorySize use_inventory()
@@ -76,8 +42,7 @@ bench::InventorySize use_inventory()
     const QString dir = QDir::temp().filePath(
         QStringLiteral("ulvio-bench-inventory-%1-%2").arg(size.products).arg(size.categories));
     bench::make_inventory_database(dir, size);
-    close_all_connections();
-    set_app_dir_for_tests(dir);
+    bench::use_app_dir(dir);
     return size;
 }
 
@@ -87,28 +52,10 @@ User admin()
     return load_user(s, 1).value();
 }
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-long kb_status(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 std::unique_ptr<ui::InventoryWindow> open_screen(const User& user)
 {
     auto w = std::make_unique<ui::InventoryWindow>(user);
-    w->resize(1280, 760);
-    w->show();
-    settle();
+    bench::show_settled(w.get());
     return w;
 }
 
@@ -127,21 +74,21 @@ void BM_BuildInventoryScreen(benchmark::State& state)
     // included (later screens reuse what the first one freed).
     static long extra = -1; // measured in the first repetition only
     if (extra < 0) {
-        const long before = kb_status("VmRSS:");
+        const long before = bench::status_kb("VmRSS:");
         auto first = open_screen(user);
         first->products_view()->scrollToBottom();
         first->tabs()->setCurrentIndex(3);
-        settle();
-        extra = kb_status("VmRSS:") - before;
+        bench::settle();
+        extra = bench::status_kb("VmRSS:") - before;
     }
-    settle();
+    bench::settle();
     for (auto _ : state) {
         auto w = open_screen(user);
         benchmark::DoNotOptimize(w.get());
     }
     counters(state, size);
     state.counters["screen_extra_mb"] = double(extra) / 1024.0;
-    state.counters["peak_rss_mb"] = double(kb_status("VmHWM:")) / 1024.0;
+    state.counters["peak_rss_mb"] = bench::peak_rss_mb();
     set_app_dir_for_tests(QString());
 }
 BENCHMARK(BM_BuildInventoryScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -152,10 +99,10 @@ void BM_ReloadProductsTab(benchmark::State& state)
     const auto size = use_inventory();
     auto w = open_screen(admin());
     w->products_view()->selectRow(size.products / 2);
-    settle();
+    bench::settle();
     for (auto _ : state) {
         w->load_products();
-        settle();
+        bench::settle();
     }
     counters(state, size);
     state.counters["rows"] = w->products_model()->rowCount();
@@ -170,10 +117,10 @@ void BM_AdjustStock(benchmark::State& state)
     const auto size = use_inventory();
     auto w = open_screen(admin());
     w->products_view()->selectRow(size.products / 2);
-    settle();
+    bench::settle();
     for (auto _ : state) {
         w->adjust_stock();
-        settle();
+        bench::settle();
     }
     counters(state, size);
     w.reset();
@@ -194,11 +141,11 @@ void BM_OpenProductEditor(benchmark::State& state)
     for (auto _ : state) {
         ui::ProductDialog dialog(w.get(), product);
         dialog.show();
-        settle();
+        bench::settle();
         benchmark::DoNotOptimize(&dialog);
     }
     counters(state, size);
-    state.counters["peak_rss_mb"] = double(kb_status("VmHWM:")) / 1024.0;
+    state.counters["peak_rss_mb"] = bench::peak_rss_mb();
     w.reset();
     set_app_dir_for_tests(QString());
 }
@@ -208,18 +155,6 @@ BENCHMARK(BM_OpenProductEditor)->Unit(benchmark::kMillisecond)->Repetitions(5)->
 
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-        if (type != QtDebugMsg && type != QtInfoMsg && !msg.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
-    });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setStyleSheet(get_stylesheet(QStringLiteral("dark")));
     BenchPrompts prompts;
-    ui::set_prompts(&prompts);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_screen_benchmarks(argc, argv, &prompts);
 }

@@ -5,7 +5,6 @@
 #include "core/app/app_paths.h"
 #include "core/db/database.h"
 #include "core/purchasing/purchase_orders.h"
-#include "services/theme.h"
 #include "support/bench_util.h"
 #include "support/purchasing_gen.h"
 #include "ui/common/text_table_model.h"
@@ -14,7 +13,6 @@
 #include <QApplication>
 #include <QDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <memory>
 
 using namespace pos;
@@ -45,8 +43,7 @@ const ReceiveFixture& receive_fixture()
     const QString dir = QDir::temp().filePath(QStringLiteral("ulvio-bench-receive-po"));
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
-    close_all_connections();
-    set_app_dir_for_tests(dir);
+    bench::use_app_dir(dir);
     bench::prepare_silently();
     NewPurchaseOrder order;
     {
@@ -82,8 +79,7 @@ void use_listing_database()
 {
     const QString dir = QDir::temp().filePath(QStringLiteral("ulvio-bench-purchasing"));
     bench::make_purchasing_database(dir, listed_orders());
-    close_all_connections();
-    set_app_dir_for_tests(dir);
+    bench::use_app_dir(dir);
 }
 
 void BM_ListPurchaseOrders(benchmark::State& state)
@@ -125,16 +121,5 @@ BENCHMARK(BM_PurchaseOrdersScreenReload)
 
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-        if (type != QtDebugMsg && type != QtInfoMsg && !msg.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
-    });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setStyleSheet(get_stylesheet(QStringLiteral("dark")));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_screen_benchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "core/reports/report_sql.h"
 #include "core/reports/reports.h"
 #include "support/bench_util.h"
+#include "support/median_reporter.h"
 #include "support/reports_gen.h"
 #include "ui/common/text_table_model.h"
 #include "ui/reports/report_tabs.h"
@@ -22,7 +23,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 #include <sqlite3.h>
 
@@ -154,23 +154,6 @@ void BM_OpenReportsScreen(benchmark::State& state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::pair<std::string, int>, double> medians;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (!median && r.run_type == Run::RT_Aggregate) continue;
-            const std::string name = r.run_name.function_name;
-            const std::string& args = r.run_name.args;
-            const int arg = args.empty() ? 0 : std::stoi(args);
-            if (median || !medians.count({ name, arg })) medians[{ name, arg }] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,7 +176,7 @@ int main(int argc, char** argv)
     else
         open->Repetitions(5)->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fflush(stdout);
     std::printf("\nreport               tab run (ms)  bare SQL (ms)  ratio\n");

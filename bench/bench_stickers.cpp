@@ -5,21 +5,16 @@
 #include "core/db/database.h"
 #include "core/db/loaders.h"
 #include "core/stickers/sticker_products.h"
-#include "services/theme.h"
 #include "support/bench_util.h"
 #include "support/catalog_gen.h"
-#include "ui/shell/prompts.h"
+#include "support/no_prompts.h"
 #include "ui/stickers/barcode_sticker_window.h"
 #include "ui/stickers/sticker_table_model.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 using namespace pos;
@@ -28,49 +23,17 @@ namespace {
 
 // Answers the save dialog with a fixed path and takes the success notice; anything else means the
 // measured path went wrong.
-class BenchPrompts : public ui::Prompts {
+class BenchPrompts : public bench::NoPrompts {
 public:
     QString save_path;
-    [[noreturn]] static void fail(const QString& what, const QString& text)
-    {
-        std::fprintf(stderr, "unexpected %s: %s\n", qPrintable(what), qPrintable(text));
-        std::abort();
-    }
     void information(QWidget*, const QString& t, const QString& x) override
     {
         if (t != QLatin1String("PDF Created")) fail(t, x);
-    }
-    void warning(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
-    void critical(QWidget*, const QString& t, const QString& x) override { fail(t, x); }
-    bool question(QWidget*, const QString& t, const QString& x, bool) override { fail(t, x); }
-    std::optional<QString> get_text(QWidget*, const QString& t, const QString& x, const QString&) override
-    {
-        fail(t, x);
-    }
-    std::optional<double> get_double(
-        QWidget*, const QString& t, const QString& x, double, double, double, int) override
-    {
-        fail(t, x);
-    }
-    std::optional<int> get_int(QWidget*, const QString& t, const QString& x, int, int, int) override
-    {
-        fail(t, x);
-    }
-    std::optional<QString> get_item(
-        QWidget*, const QString& t, const QString& x, const QStringList&, int) override
-    {
-        fail(t, x);
-    }
-    QString open_file_name(QWidget*, const QString& c, const QString&, const QString&) override
-    {
-        fail(c, {});
     }
     QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override
     {
         return save_path;
     }
-    QString existing_directory(QWidget*, const QString& c, const QString&) override { fail(c, {}); }
-    int exec_dialog(QDialog* d) override { fail(QStringLiteral("dialog"), d->windowTitle()); }
 };
 
 BenchPrompts* g_prompts = nullptr;
@@ -84,8 +47,7 @@ QString use_catalog(int products)
 {
     const QString dir = QDir::temp().filePath(QStringLiteral("ulvio-bench-catalog-%1").arg(products));
     bench::make_catalog_database(dir, products);
-    close_all_connections();
-    set_app_dir_for_tests(dir);
+    bench::use_app_dir(dir);
     return dir;
 }
 
@@ -95,28 +57,10 @@ User admin()
     return load_user(s, 1).value();
 }
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-long kb_status(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 std::unique_ptr<ui::BarcodeStickerWindow> open_screen()
 {
     auto w = std::make_unique<ui::BarcodeStickerWindow>(admin());
-    w->resize(1280, 760);
-    w->show();
-    settle();
+    bench::show_settled(w.get());
     return w;
 }
 
@@ -128,23 +72,23 @@ void BM_OpenStickerScreen(benchmark::State& state)
     // The memory the first screen adds to the process (later ones reuse what the allocator kept).
     static double extra_mb = -1; // measured once per process, in the first repetition
     if (extra_mb < 0) {
-        const long before = kb_status("VmRSS:");
+        const long before = bench::status_kb("VmRSS:");
         auto first = open_screen();
-        extra_mb = double(kb_status("VmRSS:") - before) / 1024.0;
+        extra_mb = double(bench::status_kb("VmRSS:") - before) / 1024.0;
         first.reset();
-        settle();
+        bench::settle();
     }
     for (auto _ : state) {
         auto w = open_screen();
         benchmark::DoNotOptimize(w.get());
         state.PauseTiming();
         w.reset();
-        settle();
+        bench::settle();
         state.ResumeTiming();
     }
     state.counters["products"] = products;
     state.counters["extra_rss_mb"] = extra_mb;
-    state.counters["peak_rss_mb"] = double(kb_status("VmHWM:")) / 1024.0;
+    state.counters["peak_rss_mb"] = bench::peak_rss_mb();
     set_app_dir_for_tests(QString());
 }
 BENCHMARK(BM_OpenStickerScreen)
@@ -184,19 +128,7 @@ BENCHMARK(BM_StickerPdf)
 
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-        if (type != QtDebugMsg && type != QtInfoMsg && !msg.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
-    });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setStyleSheet(get_stylesheet(QStringLiteral("dark")));
     BenchPrompts prompts;
     g_prompts = &prompts;
-    ui::set_prompts(&prompts);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_screen_benchmarks(argc, argv, &prompts);
 }

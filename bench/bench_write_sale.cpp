@@ -8,13 +8,13 @@
 #include "core/db/datetime.h"
 #include "core/db/loaders.h"
 #include "core/sales/sale_recording.h"
+#include "support/median_reporter.h"
 #include "support/sales_gen.h"
 
 #include <QDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <sqlite3.h>
 
 using namespace pos;
@@ -204,25 +204,6 @@ void BM_DirectSqlite(benchmark::State& state)
     sqlite3_close_v2(db);
 }
 
-// Passes everything on to the console and keeps the median (or the only run) of each benchmark.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::pair<std::string, int>, double> medians;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (!median && r.run_type == Run::RT_Aggregate) continue;
-            const std::string name = r.run_name.function_name;
-            const std::string& args = r.run_name.args; // "lines:10"
-            const int lines = std::stoi(args.substr(args.find(':') + 1));
-            if (median || !medians.count({ name, lines })) medians[{ name, lines }] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -244,7 +225,7 @@ int main(int argc, char** argv)
     if (!smoke) args.insert(args.begin() + 1, interleave);
     int arg_count = int(args.size());
     benchmark::Initialize(&arg_count, args.data());
-    RatioReporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::cout.flush();
     std::printf("\nlines  _write_sale (us)  direct sqlite3 (us)  ratio\n");

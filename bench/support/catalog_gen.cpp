@@ -21,10 +21,7 @@ namespace pos::bench {
 
 namespace {
 
-void check(sqlite3* db, int rc)
-{
-    check_sqlite(db, rc, "catalog generator");
-}
+constexpr const char* WHO = "catalog generator";
 
 constexpr int PICTURES = 6;
 
@@ -62,32 +59,24 @@ QString make_catalog_database(const QString& dir, int products)
     const QStringList pictures = write_pictures(dir);
 
     // The first-run data already holds "General" as category 1.
-    sqlite3_stmt* ins_category = nullptr;
-    check(db,
-        sqlite3_prepare_v2(
-            db, "INSERT OR IGNORE INTO categories (id, name) VALUES (?, ?)", -1, &ins_category, nullptr));
+    sqlite3_stmt* ins_category
+        = prepare_checked(db, "INSERT OR IGNORE INTO categories (id, name) VALUES (?, ?)", WHO);
     for (int c = 1; c <= CATALOG_CATEGORIES; ++c) {
         const QByteArray name = "Aisle " + QByteArray::number(c);
         sqlite3_bind_int(ins_category, 1, c + 1);
         sqlite3_bind_text(ins_category, 2, name.constData(), -1, SQLITE_TRANSIENT);
-        check(db, sqlite3_step(ins_category));
-        sqlite3_reset(ins_category);
+        step_checked(db, ins_category, WHO);
     }
     sqlite3_finalize(ins_category);
 
-    sqlite3_stmt* ins_product = nullptr;
-    check(db,
-        sqlite3_prepare_v2(db,
-            "INSERT INTO products (sku, barcode, name, category_id, cost_price, sale_price, tax_rate, "
-            "discount_percent, "
-            "stock_qty, reorder_level, image_path, is_active, sell_by_amount) "
-            "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, 5, ?, 1, ?)",
-            -1, &ins_product, nullptr));
-    sqlite3_stmt* ins_tier = nullptr;
-    check(db,
-        sqlite3_prepare_v2(db,
-            "INSERT INTO volume_pricing_tiers (product_id, min_qty, unit_price) VALUES (?, ?, ?)", -1,
-            &ins_tier, nullptr));
+    sqlite3_stmt* ins_product = prepare_checked(db,
+        "INSERT INTO products (sku, barcode, name, category_id, cost_price, sale_price, tax_rate, "
+        "discount_percent, "
+        "stock_qty, reorder_level, image_path, is_active, sell_by_amount) "
+        "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, 5, ?, 1, ?)",
+        WHO);
+    sqlite3_stmt* ins_tier = prepare_checked(
+        db, "INSERT INTO volume_pricing_tiers (product_id, min_qty, unit_price) VALUES (?, ?, ?)", WHO);
     // No fruit's name is part of another word of the lists, so a fruit's name matches its tenth only.
     static const char* const fruits[]
         = { "Apple", "Banana", "Cherry", "Date", "Elderberry", "Fig", "Grape", "Kiwi", "Lemon", "Mango" };
@@ -119,16 +108,14 @@ QString make_catalog_database(const QString& dir, int products)
             sqlite3_bind_null(ins_product, 9);
         }
         sqlite3_bind_int(ins_product, 10, i % 7 == 0 ? 1 : 0);
-        check(db, sqlite3_step(ins_product));
-        sqlite3_reset(ins_product);
+        step_checked(db, ins_product, WHO);
         const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
         if (i % 3 == 0) {
             for (int t = 1; t <= 2; ++t) {
                 sqlite3_bind_int64(ins_tier, 1, id);
                 sqlite3_bind_double(ins_tier, 2, 5.0 * t);
                 sqlite3_bind_double(ins_tier, 3, price * (1 - 0.05 * t));
-                check(db, sqlite3_step(ins_tier));
-                sqlite3_reset(ins_tier);
+                step_checked(db, ins_tier, WHO);
             }
         }
     }

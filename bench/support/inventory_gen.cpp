@@ -12,27 +12,16 @@ namespace pos::bench {
 
 namespace {
 
-void check(sqlite3* db, int rc)
-{
-    check_sqlite(db, rc, "inventory generator");
-}
+constexpr const char* WHO = "inventory generator";
 
 sqlite3_stmt* prepare(sqlite3* db, const char* sql)
 {
-    sqlite3_stmt* stmt = nullptr;
-    check(db, sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr));
-    return stmt;
+    return prepare_checked(db, sql, WHO);
 }
 
 void step(sqlite3* db, sqlite3_stmt* stmt)
 {
-    check(db, sqlite3_step(stmt));
-    sqlite3_reset(stmt);
-}
-
-void bind_text(sqlite3_stmt* stmt, int i, const QByteArray& text)
-{
-    sqlite3_bind_text(stmt, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    step_checked(db, stmt, WHO);
 }
 
 } // namespace
@@ -54,22 +43,22 @@ QString make_inventory_database(const QString& dir, const InventorySize& size)
     // The first-run data holds category "General" and supplier "Default Supplier" as id 1.
     sqlite3_stmt* cat = prepare(db, "INSERT INTO categories (name) VALUES (?)");
     for (int c = 2; c <= size.categories; ++c) {
-        bind_text(cat, 1, "Department " + QByteArray::number(c).rightJustified(5, '0'));
+        bind_utf8(cat, 1, "Department " + QByteArray::number(c).rightJustified(5, '0'));
         step(db, cat);
     }
     sqlite3_finalize(cat);
     sqlite3_stmt* sup = prepare(db, "INSERT INTO suppliers (name, phone, is_active) VALUES (?, ?, ?)");
     for (int s = 2; s <= size.suppliers; ++s) {
-        bind_text(sup, 1, "Wholesaler " + QByteArray::number(s));
-        bind_text(sup, 2, "+1 555 " + QByteArray::number(1000 + s));
+        bind_utf8(sup, 1, "Wholesaler " + QByteArray::number(s));
+        bind_utf8(sup, 2, "+1 555 " + QByteArray::number(1000 + s));
         sqlite3_bind_int(sup, 3, s % 10 == 0 ? 0 : 1);
         step(db, sup);
     }
     sqlite3_finalize(sup);
     sqlite3_stmt* unit = prepare(db, "INSERT INTO units (name, code) VALUES (?, ?)");
     for (const char* name : { "Bottle", "Can", "Sack", "Tray", "Roll", "Bag", "Jar", "Tin" }) {
-        bind_text(unit, 1, name);
-        bind_text(unit, 2, QByteArray(name).left(2).toLower());
+        bind_utf8(unit, 1, name);
+        bind_utf8(unit, 2, QByteArray(name).left(2).toLower());
         step(db, unit);
     }
     sqlite3_finalize(unit);
@@ -90,12 +79,12 @@ QString make_inventory_database(const QString& dir, const InventorySize& size)
         const QByteArray name = QByteArray(words[rng() % 16]) + " " + words[rng() % 16] + " "
             + sizes[rng() % 8] + " #" + QByteArray::number(i);
         const double price = 1 + (rng() % 90000) / 100.0;
-        bind_text(product, 1, "INV" + QByteArray::number(i).rightJustified(6, '0'));
+        bind_utf8(product, 1, "INV" + QByteArray::number(i).rightJustified(6, '0'));
         if (i % 4 == 0)
             sqlite3_bind_null(product, 2);
         else
-            bind_text(product, 2, "590" + QByteArray::number(i).rightJustified(10, '0'));
-        bind_text(product, 3, name);
+            bind_utf8(product, 2, "590" + QByteArray::number(i).rightJustified(10, '0'));
+        bind_utf8(product, 3, name);
         sqlite3_bind_int(product, 4, 1 + i % size.categories);
         sqlite3_bind_int(product, 5, 1 + i % size.suppliers);
         sqlite3_bind_int(product, 6, 1 + i % units);

@@ -1,5 +1,7 @@
 #include "support/purchasing_gen.h"
 
+#include "support/bench_util.h"
+
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 
@@ -14,28 +16,21 @@ namespace {
 constexpr int PRODUCTS = 200;
 constexpr int SUPPLIERS = 20;
 
-void check(sqlite3* db, int rc)
-{
-    check_sqlite(db, rc, "purchasing generator");
-}
+constexpr const char* WHO = "purchasing generator";
 
 sqlite3_stmt* prepare(sqlite3* db, const char* sql)
 {
-    sqlite3_stmt* stmt = nullptr;
-    check(db, sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr));
-    return stmt;
+    return prepare_checked(db, sql, WHO);
 }
 
 void step(sqlite3* db, sqlite3_stmt* stmt)
 {
-    check(db, sqlite3_step(stmt));
-    sqlite3_reset(stmt);
+    step_checked(db, stmt, WHO);
 }
 
 void bind_text(sqlite3_stmt* stmt, int index, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    bind_utf8(stmt, index, text.toUtf8());
 }
 
 } // namespace

@@ -14,27 +14,16 @@ namespace pos::bench {
 
 namespace {
 
-void check(sqlite3* db, int rc)
-{
-    check_sqlite(db, rc, "returns generator");
-}
+constexpr const char* WHO = "returns generator";
 
 sqlite3_stmt* prepare(sqlite3* db, const char* sql)
 {
-    sqlite3_stmt* st = nullptr;
-    check(db, sqlite3_prepare_v2(db, sql, -1, &st, nullptr));
-    return st;
+    return prepare_checked(db, sql, WHO);
 }
 
 void run(sqlite3* db, sqlite3_stmt* st)
 {
-    check(db, sqlite3_step(st));
-    sqlite3_reset(st);
-}
-
-void bind_text(sqlite3_stmt* st, int i, const QByteArray& text)
-{
-    sqlite3_bind_text(st, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    step_checked(db, st, WHO);
 }
 
 qint64 scalar(sqlite3* db, const char* sql)
@@ -68,8 +57,8 @@ ReturnsDatabase make_returns_database(const QString& dir, int sales)
         "INSERT INTO products (sku, name, category_id, cost_price, sale_price, tax_rate, discount_percent, "
         "stock_qty, reorder_level, is_active, sell_by_amount) VALUES (?, ?, 1, 1, ?, 0, 0, 1000, 5, 1, 0)");
     for (int i = 1; i <= PRODUCTS; ++i) {
-        bind_text(ins_product, 1, "R" + QByteArray::number(i));
-        bind_text(ins_product, 2, "Product " + QByteArray::number(i));
+        bind_utf8(ins_product, 1, "R" + QByteArray::number(i));
+        bind_utf8(ins_product, 2, "Product " + QByteArray::number(i));
         sqlite3_bind_double(ins_product, 3, 1 + i % 50);
         run(db, ins_product);
     }
@@ -81,7 +70,7 @@ ReturnsDatabase make_returns_database(const QString& dir, int sales)
     sqlite3_stmt* ins_user
         = prepare(db, "INSERT INTO users (name, role, pin_hash, is_active) VALUES (?, 'cashier', 'x', 1)");
     for (const char* name : cashier_names) {
-        bind_text(ins_user, 1, name);
+        bind_utf8(ins_user, 1, name);
         run(db, ins_user);
         cashiers.push_back(sqlite3_last_insert_rowid(db));
     }
@@ -146,12 +135,12 @@ ReturnsDatabase make_returns_database(const QString& dir, int sales)
             picked.push_back({ pid, price });
             total += price;
         }
-        bind_text(ins_sale, 1, invoice);
+        bind_utf8(ins_sale, 1, invoice);
         sqlite3_bind_int64(ins_sale, 2, cashiers[rng() % cashiers.size()]);
         sqlite3_bind_double(ins_sale, 3, total);
         sqlite3_bind_double(ins_sale, 4, total);
-        bind_text(ins_sale, 5, customer);
-        bind_text(ins_sale, 6, when);
+        bind_utf8(ins_sale, 5, customer);
+        bind_utf8(ins_sale, 6, when);
         run(db, ins_sale);
         const qint64 sale_id = sqlite3_last_insert_rowid(db);
         if (i == big_sale_at) out.big_sale_id = sale_id;
@@ -207,7 +196,7 @@ QString make_expenses_database(const QString& dir, int count)
         = { "Rent", "Utilities", "Wages", "Transport", "Repairs", "Cleaning" };
     sqlite3_stmt* ins_cat = prepare(db, "INSERT INTO expense_categories (name) VALUES (?)");
     for (const char* c : categories) {
-        bind_text(ins_cat, 1, c);
+        bind_utf8(ins_cat, 1, c);
         run(db, ins_cat);
     }
     sqlite3_finalize(ins_cat);
@@ -222,14 +211,14 @@ QString make_expenses_database(const QString& dir, int count)
             sqlite3_bind_int64(ins, 1, 1 + i % 6);
         else
             sqlite3_bind_null(ins, 1);
-        bind_text(ins, 2, "Expense " + QByteArray::number(i));
+        bind_utf8(ins, 2, "Expense " + QByteArray::number(i));
         sqlite3_bind_double(ins, 3, 5 + (i % 5000) / 4.0);
-        bind_text(ins, 4, methods[i % 4]);
-        bind_text(ins, 5, day.toString("yyyy-MM-dd 00:00:00.000000").toUtf8());
+        bind_utf8(ins, 4, methods[i % 4]);
+        bind_utf8(ins, 5, day.toString("yyyy-MM-dd 00:00:00.000000").toUtf8());
         if (i % 3)
             sqlite3_bind_null(ins, 6);
         else
-            bind_text(ins, 6, "receipt kept");
+            bind_utf8(ins, 6, "receipt kept");
         run(db, ins);
     }
     sqlite3_finalize(ins);
