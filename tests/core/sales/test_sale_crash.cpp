@@ -1,11 +1,10 @@
 // Kills a process that records sales at random moments and checks that every sale on disk is whole.
 #include "core/db/database.h"
 #include "support/app_fixture.h"
+#include "support/kill_loop.h"
 #include "support/seed.h"
 
 #include <QFileInfo>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -39,25 +38,8 @@ private Q_SLOTS:
         // The writer must find the file unlocked and this process must not hold a stale view of it.
         close_all_connections();
 
-        const quint32 seed = QRandomGenerator::global()->generate();
-        qInfo("random seed %u", seed);
-        QRandomGenerator rng(seed);
-        int hot_journals = 0;
-        for (int round = 0; round < KILLS; ++round) {
-            QProcess writer;
-            writer.setProcessChannelMode(QProcess::SeparateChannels);
-            writer.start(writer_path(), { app.dir() });
-            QVERIFY2(writer.waitForStarted(5000), qPrintable(writer.errorString()));
-            while (!writer.canReadLine() && writer.state() == QProcess::Running)
-                writer.waitForReadyRead(100);
-            QVERIFY2(writer.readLine().startsWith("ready"), writer.readAllStandardError().constData());
-            QTest::qSleep(int(rng.bounded(5, 150)));
-            QVERIFY2(writer.state() == QProcess::Running, writer.readAllStandardError().constData());
-            writer.kill(); // SIGKILL
-            QVERIFY(writer.waitForFinished(5000));
-            if (QFileInfo::exists(app.path(QStringLiteral("pos.db-journal")))) ++hot_journals;
-        }
-        qInfo("%d of %d kills left a journal behind", hot_journals, KILLS);
+        const test::KillLoopResult killed = test::kill_writer_repeatedly(writer_path(), app.dir(), KILLS);
+        QVERIFY2(killed.error.isEmpty(), qPrintable(killed.error));
 
         // Opening the database rolls back whatever the last kill interrupted.
         Session s = get_session();
