@@ -229,19 +229,6 @@ BENCHMARK(BM_CategoryClick)->Unit(benchmark::kMillisecond)->Repetitions(5)->Repo
 
 int main(int argc, char** argv)
 {
-    // The offscreen platform warns about every shown window; the figures are what this program prints.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-        if (type != QtDebugMsg && type != QtInfoMsg && !msg.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
-    });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setStyleSheet(get_stylesheet(QStringLiteral("dark")));
     NoPrompts no_prompts;
-    ui::set_prompts(&no_prompts);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_screen_benchmarks(argc, argv, &no_prompts);
 }

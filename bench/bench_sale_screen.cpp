@@ -6,6 +6,7 @@
 #include "core/db/database.h"
 #include "core/db/loaders.h"
 #include "services/theme.h"
+#include "support/bench_util.h"
 #include "support/catalog_gen.h"
 #include "support/no_prompts.h"
 #include "support/sales_gen.h"
@@ -71,16 +72,6 @@ std::unique_ptr<ui::SaleWindow> open_screen()
     loop.exec();
     settle();
     return w;
-}
-
-long kb_status(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    return 0;
 }
 
 void search_keystrokes(benchmark::State& state, const QString (&texts)[2])
@@ -202,10 +193,10 @@ void BM_OpenScreen(benchmark::State& state)
         w->search_field()->setText(QStringLiteral("a"));
         settle();
         benchmark::DoNotOptimize(w.get());
-        state.counters["rss_open_mb"] = double(kb_status("VmRSS:")) / 1024.0;
+        state.counters["rss_open_mb"] = double(bench::status_kb("VmRSS:")) / 1024.0;
     }
     state.counters["products"] = products;
-    state.counters["peak_rss_mb"] = double(kb_status("VmHWM:")) / 1024.0;
+    state.counters["peak_rss_mb"] = double(bench::status_kb("VmHWM:")) / 1024.0;
     set_app_dir_for_tests(QString());
 }
 BENCHMARK(BM_OpenScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -214,19 +205,6 @@ BENCHMARK(BM_OpenScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    // The offscreen platform warns about every shown window; the figures are what this program prints.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-        if (type != QtDebugMsg && type != QtInfoMsg && !msg.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
-    });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setStyleSheet(get_stylesheet(QStringLiteral("dark")));
     NoPrompts no_prompts;
-    ui::set_prompts(&no_prompts);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_screen_benchmarks(argc, argv, &no_prompts);
 }
