@@ -23,6 +23,16 @@ bool sort_key_less(const SortKey& a, const SortKey& b)
     return folded != 0 ? folded < 0 : x < y;
 }
 
+SortKey time_sort_key(const std::optional<QDateTime>& moment)
+{
+    return moment && moment->isValid() ? double(moment->toMSecsSinceEpoch()) : 0.0;
+}
+
+QString yes_no(bool value)
+{
+    return value ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
 std::vector<int> sorted_order(int rows, const std::vector<SortKey>& keys, Qt::SortOrder order)
 {
     std::vector<int> out(size_t(std::max(rows, 0)));

@@ -3,6 +3,7 @@
 #include "ui/common/text_table_model.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -21,6 +22,8 @@ constexpr Qt::Alignment NUMBER_ALIGNMENT = Qt::AlignRight | Qt::AlignVCenter;
 // without regard to case.
 using SortKey = std::variant<double, QString>;
 bool sort_key_less(const SortKey& a, const SortKey& b);
+// A point in time as a sort key (an unreadable one first).
+SortKey time_sort_key(const std::optional<QDateTime>& moment);
 
 // How a column of a list looks, whatever its rows are.
 struct ColumnLook {
@@ -44,6 +47,13 @@ template <typename Row> struct ListColumn {
 
     ColumnLook look() const { return { header, width, alignment, stretch }; }
 };
+
+// Cell texts that many lists share: "Yes"/"No", and an optional text field shown empty when absent.
+QString yes_no(bool value);
+template <typename Row> std::function<QString(const Row&)> optional_text(std::optional<QString> Row::*field)
+{
+    return [field](const Row& r) { return (r.*field).value_or(QString()); };
+}
 
 // The table of a list screen: a read-only view (make_table_view) over a TextTableModel with the declared
 // columns' headers, alignments and starting widths. The stretching column takes the spare width; when the
