@@ -17,11 +17,6 @@ namespace pos::ui {
 
 namespace {
 
-QString yes_no(bool value)
-{
-    return value ? QStringLiteral("Yes") : QStringLiteral("No");
-}
-
 std::vector<ListColumn<Supplier>> supplier_columns()
 {
     return {
@@ -30,14 +25,10 @@ std::vector<ListColumn<Supplier>> supplier_columns()
             .width = 180,
             .stretch = true },
         { .header = QStringLiteral("Contact"),
-            .text = [](const Supplier& s) { return s.contact_person.value_or(QString()); },
+            .text = optional_text(&Supplier::contact_person),
             .width = 180 },
-        { .header = QStringLiteral("Phone"),
-            .text = [](const Supplier& s) { return s.phone.value_or(QString()); },
-            .width = 150 },
-        { .header = QStringLiteral("Email"),
-            .text = [](const Supplier& s) { return s.email.value_or(QString()); },
-            .width = 240 },
+        { .header = QStringLiteral("Phone"), .text = optional_text(&Supplier::phone), .width = 150 },
+        { .header = QStringLiteral("Email"), .text = optional_text(&Supplier::email), .width = 240 },
         { .header = QStringLiteral("Active"),
             .text = [](const Supplier& s) { return yes_no(s.is_active); },
             .width = 80 },
