@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace pos::ui {
@@ -77,6 +78,13 @@ ListTable::ListTable(QWidget* parent, std::vector<ColumnLook> columns)
     view_->viewport()->installEventFilter(this);
 }
 
+void ListTable::set_sortable(bool sortable)
+{
+    QHeaderView* header = view_->horizontalHeader();
+    header->setSectionsClickable(sortable);
+    header->setSortIndicatorShown(sortable);
+}
+
 bool ListTable::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == view_->viewport() && event->type() == QEvent::Resize) fit_columns();
@@ -86,20 +94,40 @@ bool ListTable::eventFilter(QObject* watched, QEvent* event)
 void ListTable::fit_columns()
 {
     QHeaderView* header = view_->horizontalHeader();
-    const int available = view_->viewport()->width();
-    int fixed = 0;
-    int least = 0;
-    for (const ColumnLook& c : columns_)
-        (c.stretch ? least : fixed) += c.width;
-    // Room for every starting width: the stretching column takes what is left.
-    double scale = 1.0;
-    if (fixed > 0 && fixed + least > available) scale = std::max(0.0, double(available - least) / fixed);
-    for (size_t c = 0; c < columns_.size(); ++c) {
+    const size_t count = columns_.size();
+    // A narrow view takes width in three steps, each only as far as needed: the other columns go down to
+    // their least (what their usual texts need), then the stretching one down to two thirds of its
+    // starting width, then the others down to their header's width. Only then does a scroll bar appear.
+    std::vector<int> width(count), least(count), shrunk(count), floor(count);
+    int wanted = 0;
+    for (size_t c = 0; c < count; ++c) {
+        const ColumnLook& look = columns_[c];
+        width[c] = look.width;
+        wanted += look.width;
+        floor[c] = look.stretch ? look.width : std::min(look.width, header->sectionSizeHint(int(c)));
+        least[c] = look.stretch ? look.width : std::clamp(look.least, floor[c], look.width);
+    }
+    for (size_t c = 0; c < count; ++c) {
+        shrunk[c] = columns_[c].stretch ? columns_[c].width * 2 / 3 : least[c];
+        if (columns_[c].stretch) floor[c] = shrunk[c];
+    }
+    int deficit = std::max(0, wanted - view_->viewport()->width());
+    for (const std::vector<int>* down_to : { &least, &shrunk, &floor }) {
+        int slack = 0;
+        for (size_t c = 0; c < count; ++c)
+            slack += std::max(0, width[c] - (*down_to)[c]);
+        if (deficit <= 0 || slack <= 0) continue;
+        const int taken = std::min(deficit, slack);
+        for (size_t c = 0; c < count; ++c) {
+            const int spare = std::max(0, width[c] - (*down_to)[c]);
+            width[c] -= int(std::lround(double(taken) * spare / slack));
+        }
+        deficit -= taken;
+    }
+    // The stretching column itself is sized by the header; it keeps at least what it was given here.
+    for (size_t c = 0; c < count; ++c) {
         if (columns_[c].stretch) continue;
-        const int wanted = columns_[c].width;
-        const int floor = std::min(wanted, header->sectionSizeHint(int(c)));
-        const int width = std::max(floor, int(wanted * scale));
-        if (header->sectionSize(int(c)) != width) header->resizeSection(int(c), width);
+        if (header->sectionSize(int(c)) != width[c]) header->resizeSection(int(c), width[c]);
     }
 }
 

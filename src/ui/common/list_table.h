@@ -33,6 +33,8 @@ struct ColumnLook {
     int width = 100;
     Qt::Alignment alignment {};
     bool stretch = false;
+    // The least a column other than the stretching one shrinks to in a narrow view (0: its header's width).
+    int least = 0;
 };
 
 // A column of a back-office list, declared once: its look, the cell text of a row and what it sorts by
@@ -44,8 +46,9 @@ template <typename Row> struct ListColumn {
     Qt::Alignment alignment {};
     bool stretch = false;
     std::function<SortKey(const Row&)> sort;
+    int least = 0;
 
-    ColumnLook look() const { return { header, width, alignment, stretch }; }
+    ColumnLook look() const { return { header, width, alignment, stretch, least }; }
 };
 
 // Cell texts that many lists share: "Yes"/"No", and an optional text field shown empty when absent.
@@ -67,6 +70,8 @@ public:
     QTableView* view() const { return view_; }
     TextTableModel* model() const { return model_; }
 
+    // Whether a header click sorts (it does unless turned off).
+    void set_sortable(bool sortable);
     // Called with the column and direction when a header is clicked.
     void on_sort(std::function<void(int column, Qt::SortOrder order)> handler)
     {
