@@ -168,7 +168,8 @@ private Q_SLOTS:
                 s.insert("products",
                     { { "sku", QStringLiteral("P%1-%2").arg(i % 250).arg(i) },
                         { "name", QStringLiteral("n%1%2").arg(i % 41).arg(i % 5 == 0 ? "%_" : "ab") },
-                        { "barcode", i % 4 == 0 ? QVariant() : QVariant(QString::number(7000 + i * 37 % 1000)) },
+                        { "barcode",
+                            i % 4 == 0 ? QVariant() : QVariant(QString::number(7000 + i * 37 % 1000)) },
                         { "category_id", category }, { "cost_price", double(i % 17) / 4 },
                         { "sale_price", 1.0 }, { "stock_qty", double(i % 13) - 3 },
                         { "is_active", i % 7 ? 1 : 0 } });
