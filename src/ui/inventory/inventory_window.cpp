@@ -14,11 +14,14 @@
 #include "ui/inventory/product_dialog.h"
 #include "ui/shell/prompts.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -83,6 +86,21 @@ ProductColumns low_stock_columns()
         number_column(QStringLiteral("Stock"), 100, 0, &ProductListRow::stock_qty, false),
         number_column(QStringLiteral("Reorder Level"), 120, 0, &ProductListRow::reorder_level, false),
     };
+}
+
+// What a header click on each column sorts by, in the database.
+constexpr ProductListSort PRODUCT_SORTS[] = { ProductListSort::Sku, ProductListSort::Barcode,
+    ProductListSort::Name, ProductListSort::Category, ProductListSort::CostPrice, ProductListSort::SalePrice,
+    ProductListSort::DiscountPercent, ProductListSort::StockQty, ProductListSort::Active };
+constexpr ProductListSort LOW_STOCK_SORTS[] = { ProductListSort::Sku, ProductListSort::Name,
+    ProductListSort::StockQty, ProductListSort::ReorderLevel };
+
+// The pager's order for a header click; with none, the list's own order (by name).
+template <size_t N>
+ProductListOrder order_for(const ProductListSort (&sorts)[N], int column, Qt::SortOrder direction)
+{
+    if (column < 0 || column >= int(N)) return {};
+    return { sorts[column], direction == Qt::DescendingOrder };
 }
 
 std::vector<ColumnLook> looks(const ProductColumns& columns)
@@ -224,8 +242,25 @@ QWidget* InventoryWindow::build_products_tab()
     if (may_manage_ || may_adjust_)
         layout->addLayout(make_button_row({ add, edit, deactivate, import, adjust }));
 
+    // The filter: a text over SKU, barcode, name and category, and one category.
+    auto* filter_row = new QHBoxLayout;
+    filter_edit_ = new QLineEdit(tab);
+    filter_edit_->setPlaceholderText(QStringLiteral("Filter by SKU, barcode, name or category"));
+    filter_edit_->setClearButtonEnabled(true);
+    category_box_ = new QComboBox(tab);
+    category_box_->setMinimumContentsLength(18);
+    category_box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    filter_row->addWidget(filter_edit_, 1);
+    filter_row->addWidget(category_box_);
+    layout->addLayout(filter_row);
+    connect(filter_edit_, &QLineEdit::textChanged, this, &InventoryWindow::apply_product_filter);
+    connect(category_box_, &QComboBox::currentIndexChanged, this, &InventoryWindow::apply_product_filter);
+
     products_table_ = new ListTable(tab, looks(*product_columns_));
-    products_table_->set_sortable(false);
+    products_table_->on_sort([this](int column, Qt::SortOrder direction) {
+        products_->set_order(order_for(PRODUCT_SORTS, column, direction));
+        load_products();
+    });
     layout->addWidget(products_table_->view(), 1);
     return tab;
 }
@@ -295,7 +330,10 @@ QWidget* InventoryWindow::build_low_stock_tab()
     connect(refresh, &QPushButton::clicked, this, &InventoryWindow::load_low_stock);
     layout->addLayout(make_button_row({ refresh }));
     low_stock_table_ = new ListTable(tab, looks(*low_stock_columns_));
-    low_stock_table_->set_sortable(false);
+    low_stock_table_->on_sort([this](int column, Qt::SortOrder direction) {
+        low_stock_->set_order(order_for(LOW_STOCK_SORTS, column, direction));
+        load_low_stock();
+    });
     layout->addWidget(low_stock_table_->view(), 1);
     return tab;
 }
@@ -316,8 +354,34 @@ void InventoryWindow::load_low_stock()
 
 void InventoryWindow::load_categories()
 {
-    run_action(this, QStringLiteral("Could not load categories: "),
-        [&] { categories_->set_rows(list_categories()); });
+    std::vector<Category> categories;
+    run_action(this, QStringLiteral("Could not load categories: "), [&] { categories = list_categories(); });
+    categories_->set_rows(categories);
+    // The filter's drop-down follows the categories; the chosen one stays chosen while it exists.
+    const QVariant chosen = category_box_->currentData();
+    {
+        const QSignalBlocker quiet(category_box_);
+        category_box_->clear();
+        category_box_->addItem(QStringLiteral("All categories"));
+        std::sort(categories.begin(), categories.end(), [](const Category& a, const Category& b) {
+            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+        });
+        for (const Category& c : categories)
+            category_box_->addItem(c.name, QVariant(c.id));
+        const int index = chosen.isValid() ? category_box_->findData(chosen) : 0;
+        category_box_->setCurrentIndex(std::max(index, 0));
+    }
+    if (chosen.isValid() && category_box_->currentIndex() == 0) apply_product_filter();
+}
+
+void InventoryWindow::apply_product_filter()
+{
+    ProductListFilter filter;
+    filter.text = filter_edit_->text().trimmed();
+    const QVariant category = category_box_->currentData();
+    if (category.isValid()) filter.category_id = category.toLongLong();
+    products_->set_filter(std::move(filter));
+    load_products();
 }
 
 void InventoryWindow::load_units()

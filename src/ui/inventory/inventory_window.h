@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <memory>
 
+class QComboBox;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -28,6 +30,8 @@ public:
     bool may_manage() const { return may_manage_; }
     bool may_adjust() const { return may_adjust_; }
     QTabWidget* tabs() const { return tabs_; }
+    QLineEdit* product_filter_edit() const { return filter_edit_; }
+    QComboBox* category_filter_box() const { return category_box_; }
     QTableView* products_view() const;
     QTableView* categories_view() const;
     QTableView* units_view() const;
@@ -42,6 +46,8 @@ public Q_SLOTS:
     void load_categories();
     void load_units();
     void load_low_stock();
+    // Reads the Products tab's filter box and category drop-down and shows what they select.
+    void apply_product_filter();
 
     void add_product();
     void edit_product();
@@ -67,6 +73,8 @@ private:
     std::unique_ptr<ProductListPager> low_stock_;
 
     QTabWidget* tabs_ = nullptr;
+    QLineEdit* filter_edit_ = nullptr;
+    QComboBox* category_box_ = nullptr;
     std::shared_ptr<const std::vector<ListColumn<ProductListRow>>> product_columns_;
     std::shared_ptr<const std::vector<ListColumn<ProductListRow>>> low_stock_columns_;
     ListTable* products_table_ = nullptr;
