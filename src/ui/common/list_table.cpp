@@ -104,7 +104,9 @@ void ListTable::fit_columns()
         const ColumnLook& look = columns_[c];
         width[c] = look.width;
         wanted += look.width;
-        floor[c] = look.stretch ? look.width : std::min(look.width, header->sectionSizeHint(int(c)));
+        // The header's own text with its padding; the sort arrow may overlap it in a narrow view.
+        const int header_text = header->fontMetrics().horizontalAdvance(look.header) + 20;
+        floor[c] = look.stretch ? look.width : std::min(look.width, header_text);
         least[c] = look.stretch ? look.width : std::clamp(look.least, floor[c], look.width);
     }
     for (size_t c = 0; c < count; ++c) {
