@@ -1,6 +1,7 @@
 #include "ui/purchasing/add_po_item_dialog.h"
 
 #include "core/app/currency.h"
+#include "ui/purchasing/product_pick_list.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -11,15 +12,12 @@ namespace pos::ui {
 
 AddPOItemDialog::AddPOItemDialog(QWidget* parent)
     : QDialog(parent)
-    , products_(list_active_product_choices())
 {
     setWindowTitle(QStringLiteral("Add Line Item"));
     setModal(true);
     setMinimumWidth(420);
     auto* form = new QFormLayout(this);
-    product_ = new QComboBox(this);
-    for (const ProductChoice& p : products_)
-        product_->addItem(p.label(), p.id);
+    product_ = new ProductPickList(this);
     qty_ = new QDoubleSpinBox(this);
     qty_->setRange(0, 1000000);
     qty_->setDecimals(2);
@@ -32,11 +30,11 @@ AddPOItemDialog::AddPOItemDialog(QWidget* parent)
     form->addRow(QStringLiteral("Qty Ordered"), qty_);
     form->addRow(QStringLiteral("Unit Cost"), cost_);
 
-    auto follow_product = [this](int index) {
-        if (index >= 0 && index < int(products_.size())) cost_->setValue(products_[size_t(index)].cost_price);
+    auto follow_product = [this] {
+        if (const ProductListRow* p = product_->current()) cost_->setValue(p->cost_price);
     };
-    connect(product_, &QComboBox::currentIndexChanged, this, follow_product);
-    follow_product(product_->currentIndex());
+    connect(product_, &ProductPickList::product_changed, this, follow_product);
+    follow_product();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -44,12 +42,21 @@ AddPOItemDialog::AddPOItemDialog(QWidget* parent)
     form->addRow(buttons);
 }
 
+bool AddPOItemDialog::has_products() const
+{
+    return !product_->empty();
+}
+
+QComboBox* AddPOItemDialog::product_box() const
+{
+    return product_->box();
+}
+
 NewPoLine AddPOItemDialog::get_data() const
 {
-    const int index = product_->currentIndex();
-    if (index < 0 || index >= int(products_.size())) return {};
-    const ProductChoice& p = products_[size_t(index)];
-    return { p.id, p.name, qty_->value(), cost_->value() };
+    const ProductListRow* p = product_->current();
+    if (!p) return {};
+    return { p->id, p->name, qty_->value(), cost_->value() };
 }
 
 } // namespace pos::ui
