@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace pos {
@@ -12,6 +13,7 @@ struct StickerProduct {
     QString barcode; // empty when the product has none
     QString name;
     double sale_price = 0.0;
+    std::optional<qint64> category_id;
 
     // The value the barcode encodes: the barcode, or the SKU when the barcode is empty.
     const QString& code_value() const { return barcode.isEmpty() ? sku : barcode; }

@@ -1,8 +1,10 @@
 #include "ui/stickers/barcode_sticker_window.h"
 
 #include "core/app/files.h"
+#include "core/inventory/inventory.h"
 #include "core/store/store_settings.h"
 #include "services/print_service.h"
+#include "ui/common/list_table.h"
 #include "ui/common/progress_dialog.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
@@ -10,13 +12,16 @@
 #include "ui/stickers/copies_delegate.h"
 #include "ui/stickers/sticker_table_model.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -50,6 +55,20 @@ BarcodeStickerWindow::BarcodeStickerWindow(const User& user, QWidget* parent)
                                  "PDF or print directly using the printer configured in Store Setup."),
             this));
 
+    // The filter: a text over SKU, barcode, name and category, one category, and the copies of what it shows.
+    auto* filter_row = new QHBoxLayout;
+    filter_ = new QLineEdit(this);
+    filter_->setPlaceholderText(QStringLiteral("Filter by SKU, barcode, name or category"));
+    filter_->setClearButtonEnabled(true);
+    category_ = new QComboBox(this);
+    category_->setMinimumContentsLength(18);
+    category_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    set_shown_ = new QPushButton(QStringLiteral("Set copies of shown products to…"), this);
+    filter_row->addWidget(filter_, 1);
+    filter_row->addWidget(category_);
+    filter_row->addWidget(set_shown_);
+    layout->addLayout(filter_row);
+
     model_ = new StickerTableModel(this);
     delegate_ = new CopiesDelegate(StickerTableModel::MAX_COPIES, this);
     table_ = new QTableView(this);
@@ -67,11 +86,20 @@ BarcodeStickerWindow::BarcodeStickerWindow(const User& user, QWidget* parent)
     QHeaderView* header = table_->horizontalHeader();
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(StickerTableModel::NameColumn, QHeaderView::Stretch);
-    header->resizeSection(StickerTableModel::SkuColumn, 140);
-    header->resizeSection(StickerTableModel::BarcodeColumn, 160);
-    header->resizeSection(StickerTableModel::PriceColumn, 120);
-    header->resizeSection(StickerTableModel::CopiesColumn, 110);
+    new ColumnFit(table_,
+        { { .header = QStringLiteral("SKU"), .width = 140, .least = 80 },
+            { .header = QStringLiteral("Name"), .width = 200, .stretch = true },
+            { .header = QStringLiteral("Barcode"), .width = 160, .least = 120 },
+            { .header = QStringLiteral("Price"), .width = 120, .least = 100 },
+            { .header = QStringLiteral("Copies"), .width = 110, .least = 100 } });
+    // A header click sorts the shown rows (again: reversed).
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        commit_open_editor();
+        model_->sort_by(column, order);
+    });
     layout->addWidget(table_, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -82,6 +110,15 @@ BarcodeStickerWindow::BarcodeStickerWindow(const User& user, QWidget* parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
+    const auto refilter = [this] {
+        commit_open_editor();
+        const QVariant category = category_->currentData();
+        model_->set_filter(filter_->text().trimmed(),
+            category.isValid() ? std::optional<qint64>(category.toLongLong()) : std::nullopt);
+    };
+    connect(filter_, &QLineEdit::textChanged, this, refilter);
+    connect(category_, &QComboBox::currentIndexChanged, this, refilter);
+    connect(set_shown_, &QPushButton::clicked, this, &BarcodeStickerWindow::set_copies_of_shown);
     connect(pdf_, &QPushButton::clicked, this, &BarcodeStickerWindow::generate_pdf);
     connect(print_, &QPushButton::clicked, this, &BarcodeStickerWindow::print_stickers);
 
@@ -90,8 +127,34 @@ BarcodeStickerWindow::BarcodeStickerWindow(const User& user, QWidget* parent)
 
 void BarcodeStickerWindow::load_products()
 {
-    run_action(this, QStringLiteral("Could not load products: "),
-        [&] { model_->set_products(load_sticker_products()); });
+    run_action(this, QStringLiteral("Could not load products: "), [&] {
+        const std::vector<Category> categories = list_categories();
+        QHash<qint64, QString> names;
+        for (const Category& c : categories)
+            names.insert(c.id, c.name);
+        model_->set_category_names(std::move(names));
+        model_->set_products(load_sticker_products());
+        const QSignalBlocker quiet(category_);
+        category_->clear();
+        category_->addItem(QStringLiteral("All categories"));
+        std::vector<Category> by_name = categories;
+        std::sort(by_name.begin(), by_name.end(), [](const Category& a, const Category& b) {
+            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+        });
+        for (const Category& c : by_name)
+            category_->addItem(c.name, QVariant(c.id));
+    });
+}
+
+void BarcodeStickerWindow::set_copies_of_shown()
+{
+    commit_open_editor();
+    const int shown = model_->rowCount();
+    if (shown == 0) return;
+    const std::optional<int> copies = prompts().get_int(this, QStringLiteral("Set Copies"),
+        QStringLiteral("Copies for each of the %1 shown product(s):").arg(shown), 1, 0,
+        StickerTableModel::MAX_COPIES);
+    if (copies) model_->set_copies_of_shown(*copies);
 }
 
 std::vector<StickerLabel> BarcodeStickerWindow::_build_label_list() const
@@ -99,7 +162,7 @@ std::vector<StickerLabel> BarcodeStickerWindow::_build_label_list() const
     std::vector<StickerLabel> labels;
     const auto& products = model_->products();
     for (int row = 0; row < int(products.size()); ++row) {
-        const int copies = model_->copies(row);
+        const int copies = model_->all_copies()[size_t(row)];
         const StickerProduct& p = products[size_t(row)];
         for (int i = 0; i < copies; ++i)
             labels.push_back({ p.name, p.sale_price, p.code_value() });
