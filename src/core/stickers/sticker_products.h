@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
-#include <optional>
 #include <vector>
 
 namespace pos {
@@ -13,7 +13,6 @@ struct StickerProduct {
     QString barcode; // empty when the product has none
     QString name;
     double sale_price = 0.0;
-    std::optional<qint64> category_id;
 
     // The value the barcode encodes: the barcode, or the SKU when the barcode is empty.
     const QString& code_value() const { return barcode.isEmpty() ? sku : barcode; }
@@ -21,5 +20,9 @@ struct StickerProduct {
 
 // Every active product, ordered by name (the database's text order; ties by id), in one session.
 std::vector<StickerProduct> load_sticker_products();
+
+// The category of every product that has one (product id to category id), for the list's filter: read
+// when a filter is first used, so opening the screen reads no more than it shows.
+QHash<qint64, qint64> load_product_categories();
 
 } // namespace pos

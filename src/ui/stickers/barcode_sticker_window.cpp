@@ -4,6 +4,7 @@
 #include "core/inventory/inventory.h"
 #include "core/store/store_settings.h"
 #include "services/print_service.h"
+#include "ui/common/category_filter_box.h"
 #include "ui/common/list_table.h"
 #include "ui/common/progress_dialog.h"
 #include "ui/common/run_action.h"
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -60,9 +60,7 @@ BarcodeStickerWindow::BarcodeStickerWindow(const User& user, QWidget* parent)
     filter_ = new QLineEdit(this);
     filter_->setPlaceholderText(QStringLiteral("Filter by SKU, barcode, name or category"));
     filter_->setClearButtonEnabled(true);
-    category_ = new QComboBox(this);
-    category_->setMinimumContentsLength(18);
-    category_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    category_ = make_category_filter_box(this);
     set_shown_ = new QPushButton(QStringLiteral("Set copies of shown products to…"), this);
     filter_row->addWidget(filter_, 1);
     filter_row->addWidget(category_);
@@ -112,9 +110,12 @@ BarcodeStickerWindow::BarcodeStickerWindow(const User& user, QWidget* parent)
 
     const auto refilter = [this] {
         commit_open_editor();
-        const QVariant category = category_->currentData();
-        model_->set_filter(filter_->text().trimmed(),
-            category.isValid() ? std::optional<qint64>(category.toLongLong()) : std::nullopt);
+        const QString text = filter_->text().trimmed();
+        const std::optional<qint64> category = chosen_category(category_);
+        if ((!text.isEmpty() || category) && !model_->has_product_categories())
+            run_action(this, QStringLiteral("Could not filter products: "),
+                [this] { model_->set_product_categories(load_product_categories()); });
+        model_->set_filter(text, category);
     };
     connect(filter_, &QLineEdit::textChanged, this, refilter);
     connect(category_, &QComboBox::currentIndexChanged, this, refilter);
@@ -134,15 +135,8 @@ void BarcodeStickerWindow::load_products()
             names.insert(c.id, c.name);
         model_->set_category_names(std::move(names));
         model_->set_products(load_sticker_products());
-        const QSignalBlocker quiet(category_);
-        category_->clear();
-        category_->addItem(QStringLiteral("All categories"));
-        std::vector<Category> by_name = categories;
-        std::sort(by_name.begin(), by_name.end(), [](const Category& a, const Category& b) {
-            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-        });
-        for (const Category& c : by_name)
-            category_->addItem(c.name, QVariant(c.id));
+        if (fill_category_filter_box(category_, categories))
+            model_->set_filter(filter_->text().trimmed(), std::nullopt);
     });
 }
 

@@ -18,7 +18,15 @@ void StickerTableModel::set_products(std::vector<StickerProduct> products)
 {
     products_ = std::move(products);
     copies_.assign(products_.size(), 0);
+    product_category_.clear();
     reshow();
+}
+
+void StickerTableModel::set_product_categories(const QHash<qint64, qint64>& categories)
+{
+    product_category_.assign(products_.size(), 0);
+    for (size_t i = 0; i < products_.size(); ++i)
+        product_category_[i] = categories.value(products_[i].id, 0);
 }
 
 const StickerProduct* StickerTableModel::product(int row) const
@@ -68,10 +76,11 @@ void StickerTableModel::reshow()
     shown.reserve(products_.size());
     for (int i = 0; i < int(products_.size()); ++i) {
         const StickerProduct& p = products_[size_t(i)];
-        if (filter_category_ && p.category_id != filter_category_) continue;
+        const qint64 category = product_category_.empty() ? 0 : product_category_[size_t(i)];
+        if (filter_category_ && category != *filter_category_) continue;
         if (!filter_text_.isEmpty() && !contains_folded(p.sku, filter_text_)
             && !contains_folded(p.barcode, filter_text_) && !contains_folded(p.name, filter_text_)
-            && !(p.category_id && named.count(*p.category_id)))
+            && !(category && named.count(category)))
             continue;
         shown.push_back(i);
     }

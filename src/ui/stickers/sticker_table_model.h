@@ -24,6 +24,9 @@ public:
     void set_products(std::vector<StickerProduct> products);
     // The category names the filter text also looks in.
     void set_category_names(QHash<qint64, QString> names) { category_names_ = std::move(names); }
+    // The category of each product (product id to category id); a filter needs them.
+    void set_product_categories(const QHash<qint64, qint64>& categories);
+    bool has_product_categories() const { return !product_category_.empty() || products_.empty(); }
     const std::vector<StickerProduct>& products() const { return products_; }
     // The copies of every product, in load order.
     const std::vector<int>& all_copies() const { return copies_; }
@@ -51,6 +54,7 @@ private:
     std::vector<StickerProduct> products_;
     std::vector<int> copies_;
     std::vector<int> shown_; // indexes into products_, in the order shown
+    std::vector<qint64> product_category_; // per product, 0 without one; empty until given
     QHash<qint64, QString> category_names_;
     QString filter_text_;
     std::optional<qint64> filter_category_;
