@@ -2,6 +2,7 @@
 
 #include "core/app/files.h"
 #include "core/db/database.h"
+#include "services/c_numbers.h"
 #include "services/xlsx_reader.h"
 
 #include <QFile>
@@ -127,6 +128,7 @@ private:
     }
 
     AtomicFileTarget target_;
+    ScopedCNumbers c_numbers_; // before the book: outlives every write to it
     lxw_workbook* book_ = nullptr;
     lxw_format* header_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "services/report_export.h"
 
 #include "core/app/files.h"
+#include "services/c_numbers.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
@@ -248,6 +249,7 @@ public:
     }
 
 private:
+    ScopedCNumbers c_numbers_; // before the book: outlives every write to it
     lxw_workbook* book_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
 #include "core/inventory/product_images.h"
+#include "ui/common/number_box.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
@@ -50,6 +51,7 @@ const char* const PREVIEW_STYLE = "QLabel { border: 1px solid #2b3648; border-ra
 QDoubleSpinBox* number_box(double max, const QString& prefix = {})
 {
     auto* box = new QDoubleSpinBox;
+    use_plain_numbers(box);
     box->setDecimals(2);
     box->setRange(0.0, max);
     box->setSingleStep(1.0);

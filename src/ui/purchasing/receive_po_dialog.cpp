@@ -3,6 +3,7 @@
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
 #include "core/db/database.h"
+#include "ui/common/number_box.h"
 #include "ui/common/tones.h"
 
 #include <QDialogButtonBox>
@@ -85,6 +86,7 @@ ReceivePODialog::ReceivePODialog(QWidget* parent, qint64 po_id)
         table_->setItem(row, 1, text_item(fmt_general(item.qty_ordered), right));
         table_->setItem(row, 2, text_item(fmt_general(item.qty_received), right));
         auto* box = new QDoubleSpinBox(table_);
+        use_plain_numbers(box);
         box->setRange(0, 1000000);
         box->setDecimals(2);
         box->setValue(std::max(item.qty_ordered - item.qty_received, 0.0));

@@ -1,6 +1,7 @@
 #include "ui/shell/prompts.h"
 
 #include "services/print_service.h"
+#include "ui/common/number_box.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -59,18 +60,29 @@ public:
     std::optional<double> get_double(QWidget* parent, const QString& title, const QString& label,
         double value, double min, double max, int decimals) override
     {
-        bool ok = false;
-        const double d = QInputDialog::getDouble(parent, title, label, value, min, max, decimals, &ok);
-        if (!ok) return std::nullopt;
-        return d;
+        QInputDialog dialog(parent);
+        dialog.setLocale(number_box_locale());
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(label);
+        dialog.setInputMode(QInputDialog::DoubleInput);
+        dialog.setDoubleDecimals(decimals);
+        dialog.setDoubleRange(min, max);
+        dialog.setDoubleValue(value);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.doubleValue();
     }
     std::optional<int> get_int(
         QWidget* parent, const QString& title, const QString& label, int value, int min, int max) override
     {
-        bool ok = false;
-        const int i = QInputDialog::getInt(parent, title, label, value, min, max, 1, &ok);
-        if (!ok) return std::nullopt;
-        return i;
+        QInputDialog dialog(parent);
+        dialog.setLocale(number_box_locale());
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(label);
+        dialog.setInputMode(QInputDialog::IntInput);
+        dialog.setIntRange(min, max);
+        dialog.setIntValue(value);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.intValue();
     }
     std::optional<QString> get_item(QWidget* parent, const QString& title, const QString& label,
         const QStringList& items, int current) override
