@@ -238,8 +238,8 @@ ReportTable inventory_table(std::shared_ptr<const InventoryReport> report)
 
 ReportTable purchase_report_table(std::shared_ptr<const PurchaseReport> report)
 {
-    auto rows
-        = std::shared_ptr<const std::vector<PurchaseOrderReportRow>>(report, report ? &report->rows : nullptr);
+    auto rows = std::shared_ptr<const std::vector<PurchaseOrderReportRow>>(
+        report, report ? &report->rows : nullptr);
     return make_table(
         purchase_report_headers(), rows,
         [](const PurchaseOrderReportRow& r, int c) -> QString {
@@ -264,8 +264,8 @@ ReportTable purchase_report_table(std::shared_ptr<const PurchaseReport> report)
 
 ReportTable purchase_returns_table(std::shared_ptr<const PurchaseReturnsReport> report)
 {
-    auto rows
-        = std::shared_ptr<const std::vector<PurchaseReturnReportRow>>(report, report ? &report->rows : nullptr);
+    auto rows = std::shared_ptr<const std::vector<PurchaseReturnReportRow>>(
+        report, report ? &report->rows : nullptr);
     return make_table(
         purchase_returns_headers(), rows,
         [](const PurchaseReturnReportRow& r, int c) -> QString {
@@ -290,7 +290,8 @@ ReportTable purchase_returns_table(std::shared_ptr<const PurchaseReturnsReport> 
 
 ReportTable expenses_table(std::shared_ptr<const ExpensesReport> report)
 {
-    auto rows = std::shared_ptr<const std::vector<ExpenseReportRow>>(report, report ? &report->rows : nullptr);
+    auto rows
+        = std::shared_ptr<const std::vector<ExpenseReportRow>>(report, report ? &report->rows : nullptr);
     return make_table(
         expenses_headers(), rows,
         [](const ExpenseReportRow& r, int c) -> QString {
