@@ -1,5 +1,6 @@
 #include "core/returns/sales_returns.h"
 
+#include "core/app/quantities.h"
 #include "core/db/datetime.h"
 
 #include <algorithm>
@@ -7,9 +8,6 @@
 namespace pos {
 
 namespace {
-
-// Sums of fractional quantities carry binary rounding; a remainder this small is nothing left.
-constexpr double QTY_EPSILON = 1e-9;
 
 // What has come back of one line by the loading rule, leaving out the return row `except_id` (the one
 // being written).
@@ -122,8 +120,7 @@ std::optional<SaleItem> load_sale_item(qint64 sale_item_id)
 
 double remaining_qty(double sold, double returned)
 {
-    const double left = sold - returned;
-    return left <= QTY_EPSILON ? 0.0 : left;
+    return qty_left(sold, returned);
 }
 
 ReturnResult record_return(const ReturnRequest& request)
@@ -148,7 +145,7 @@ ReturnResult record_return(const ReturnRequest& request)
         result.outcome = ReturnOutcome::AlreadyReturned;
         return result; // the session rolls back
     }
-    if (request.qty > result.remaining + QTY_EPSILON) {
+    if (qty_exceeds(request.qty, result.remaining)) {
         result.outcome = ReturnOutcome::QuantityChanged;
         return result;
     }

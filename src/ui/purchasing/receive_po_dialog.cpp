@@ -2,6 +2,7 @@
 
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
+#include "core/app/quantities.h"
 #include "core/db/database.h"
 #include "ui/common/number_box.h"
 #include "ui/common/tones.h"
@@ -89,7 +90,7 @@ ReceivePODialog::ReceivePODialog(QWidget* parent, qint64 po_id)
         use_plain_numbers(box);
         box->setRange(0, 1000000);
         box->setDecimals(2);
-        box->setValue(std::max(item.qty_ordered - item.qty_received, 0.0));
+        box->setValue(qty_left(item.qty_ordered, item.qty_received));
         box->setMinimumWidth(RECEIVE_BOX_MIN_WIDTH);
         box->setAlignment(Qt::AlignCenter);
         box->setStyleSheet(RECEIVE_BOX_STYLE);
