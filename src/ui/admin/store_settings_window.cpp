@@ -112,7 +112,20 @@ void StoreSettingsWindow::load_settings()
 {
     run_action(this, QStringLiteral("Could not load store settings: "), [&] {
         const std::optional<StoreSettings> st = read_store_settings();
-        currency_->setCurrentIndex(currency_index_for_code(st ? st->currency_code : std::nullopt));
+        // A saved currency the list does not have is an item of its own at the top, so that saving without
+        // touching the box keeps it; one from an earlier load goes first.
+        if (currency_->count() > CURRENCY_COUNT) currency_->removeItem(0);
+        int currency = currency_index_for_saved(
+            st ? st->currency_code : std::nullopt, st ? st->currency_country : std::nullopt);
+        if (currency < 0) {
+            const QString country = st->currency_country.value_or(QString());
+            const QString code = st->currency_code.value_or(QString());
+            const QString symbol = st->currency_symbol.value_or(QString());
+            currency_->insertItem(0, QStringLiteral("%1 — %2 (%3)").arg(country, code, symbol.trimmed()),
+                QStringList { country, code, symbol });
+            currency = 0;
+        }
+        currency_->setCurrentIndex(currency);
         if (!st) return;
         const auto fill
             = [](QLineEdit* edit, const std::optional<QString>& v) { edit->setText(v.value_or(QString())); };
