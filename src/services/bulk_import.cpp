@@ -31,7 +31,8 @@ public:
     {
         cache_size_ = s.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
         temp_store_ = s.scalar(QStringLiteral("PRAGMA temp_store")).toLongLong();
-        sqlite3_exec(db_, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr); // up to 256 MiB, as used
+        // Up to 128 MiB, as used: with the reader's own bounds that keeps any import well under 250 MB.
+        sqlite3_exec(db_, "PRAGMA cache_size = -131072", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     }
     ~ImportConnection()
@@ -47,10 +48,23 @@ private:
     qint64 temp_store_ = 0;
 };
 
+template <typename Importer>
+ImportResult import_into_database(XlsxReader& reader, const ProgressFn& progress);
+
 template <typename Importer> ImportResult import_workbook(const QString& path, const ProgressFn& progress)
 {
     report(progress, 0, 0, QStringLiteral("Opening the workbook…"));
     XlsxReader reader(path);
+    try {
+        return import_into_database<Importer>(reader, progress);
+    } catch (const DbError& e) {
+        // Locked, full, read-only or damaged: the import ends at once, nothing stored.
+        throw_save_failure(e.message());
+    }
+}
+
+template <typename Importer> ImportResult import_into_database(XlsxReader& reader, const ProgressFn& progress)
+{
     Session session = get_session();
     const ImportConnection tuning(session);
     std::unique_ptr<Importer> importer;
