@@ -36,12 +36,12 @@ class ExportPrompts : public ScriptedPrompts {
 public:
     QStringList proposed;
     QStringList filters;
-    QString save_file_name(
-        QWidget* p, const QString& caption, const QString& dir, const QString& filter) override
+    QString save_file_name(QWidget* p, const QString& caption, const QString& dir, const QString& filter,
+        const QString& default_suffix) override
     {
         proposed << dir;
         filters << filter;
-        return ScriptedPrompts::save_file_name(p, caption, dir, filter);
+        return ScriptedPrompts::save_file_name(p, caption, dir, filter, default_suffix);
     }
 };
 
@@ -293,6 +293,7 @@ private Q_SLOTS:
         sales->export_pdf_button()->click();
         QCOMPARE(prompts_->calls.size(), size_t(1));
         QCOMPARE(prompts_->last().title, QStringLiteral("Save Report as PDF"));
+        QCOMPARE(prompts_->last().default_suffix, QStringLiteral("pdf"));
         QCOMPARE(prompts_->proposed.last(), QStringLiteral("Sales_Report.pdf"));
         QCOMPARE(prompts_->filters.last(), QStringLiteral("PDF Files (*.pdf)"));
 
@@ -317,6 +318,7 @@ private Q_SLOTS:
         prompts_->answer(dir.filePath("top.XLSX"));
         top->export_xlsx_button()->click();
         QCOMPARE(prompts_->proposed.last(), QStringLiteral("Top_Products.xlsx"));
+        QCOMPARE(prompts_->of_kind("save_file").at(0).default_suffix, QStringLiteral("xlsx"));
         QCOMPARE(prompts_->filters.last(), QStringLiteral("Excel Files (*.xlsx)"));
         QCOMPARE(prompts_->calls.size(), size_t(2));
         QCOMPARE(prompts_->last().title, QStringLiteral("Nothing to Export"));

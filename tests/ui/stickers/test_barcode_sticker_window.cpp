@@ -279,6 +279,7 @@ private Q_SLOTS:
         w.generate_pdf();
         QVERIFY(QFile::exists(path + ".pdf"));
         QCOMPARE(prompts_->of_kind("save_file").at(0).title, QStringLiteral("Save Barcode Stickers"));
+        QCOMPARE(prompts_->of_kind("save_file").at(0).default_suffix, QStringLiteral("pdf"));
         QCOMPARE(prompts_->last().title, QStringLiteral("PDF Created"));
         QCOMPARE(prompts_->last().text, QStringLiteral("22 sticker(s) saved to:\n%1.pdf").arg(path));
         QVERIFY(QDir().entryList({ ".*.tmp" }, QDir::Files | QDir::Hidden).isEmpty());
