@@ -30,6 +30,8 @@ QPushButton* make_button(const QString& text, Tone tone, QWidget* parent = nullp
 QLabel* make_title(const QString& text, QWidget* parent = nullptr);
 QLabel* make_hint(const QString& text, QWidget* parent = nullptr);
 QLabel* make_plain_label(const QString& text, QWidget* parent = nullptr);
+// A tooltip that shows `text` as written: Qt renders any tooltip that looks like markup as rich text.
+QString plain_tooltip(const QString& text);
 
 // "&" doubled, so a button or tab shows the text as written instead of taking a shortcut from it.
 QString escape_mnemonic(QString text);
