@@ -55,6 +55,13 @@ QLabel* make_hint(const QString& text, QWidget* parent)
     return l;
 }
 
+QLabel* make_small_hint(const QString& text, QWidget* parent)
+{
+    QLabel* l = make_hint(text, parent);
+    l->setProperty("small", true);
+    return l;
+}
+
 void set_text_tone(QLabel* label, const char* tone)
 {
     if (label->property("tone").toString() == QLatin1String(tone)) return;

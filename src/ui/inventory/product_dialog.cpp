@@ -222,11 +222,8 @@ QWidget* ProductDialog::build_tier_group()
     buttons->addWidget(remove);
     buttons->addStretch(1);
     QLabel* hint
-        = make_hint(QStringLiteral("Example: 5 units @ 90.00 each, 10 units @ 80.00 each. The highest "
-                                   "qualifying tier for the cart quantity applies."));
-    // The theme sizes every hint; this one is a step smaller, set where the theme's rule cannot win.
-    hint->setObjectName(QStringLiteral("tierHint"));
-    hint->setStyleSheet(QStringLiteral("QLabel#tierHint { font-size: 8.5pt; }"));
+        = make_small_hint(QStringLiteral("Example: 5 units @ 90.00 each, 10 units @ 80.00 each. The highest "
+                                         "qualifying tier for the cart quantity applies."));
     auto* layout = new QVBoxLayout(group);
     layout->addWidget(tier_view_);
     layout->addLayout(buttons);
