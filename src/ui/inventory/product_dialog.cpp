@@ -78,7 +78,7 @@ int initial_height()
 } // namespace
 
 ProductDialog::ProductDialog(QWidget* parent, const std::optional<Product>& product)
-    : QDialog(parent)
+    : CheckedDialog(parent)
     , product_(product)
 {
     setWindowTitle(product ? QStringLiteral("Edit Product") : QStringLiteral("Add Product"));
@@ -353,6 +353,17 @@ void ProductDialog::_refresh_tiers()
     for (const TierInput& t : tiers_)
         rows.push_back({ .cells = { fmt_general(t.min_qty), fmt_money(t.unit_price) } });
     tier_model_->set_rows(std::move(rows));
+}
+
+std::optional<InputProblem> ProductDialog::input_problem() const
+{
+    // SKU and name are what the import matches and the stickers print; both are required, also on edit.
+    QLineEdit* missing = sku_->text().trimmed().isEmpty() ? sku_
+        : name_->text().trimmed().isEmpty()               ? name_
+                                                          : nullptr;
+    if (!missing) return std::nullopt;
+    return InputProblem { QStringLiteral("Missing Data"), QStringLiteral("SKU and Name are required."),
+        missing };
 }
 
 } // namespace pos::ui
