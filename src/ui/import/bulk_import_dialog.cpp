@@ -111,6 +111,7 @@ void BulkImportDialog::show_result(const ImportResult& result)
         lines << QStringLiteral("%1 row(s) had problems and were skipped:").arg(result.errors.size());
         lines << result.errors;
     }
+    if (!result.notices.isEmpty()) lines << QString() << result.notices;
     result_area_->setPlainText(lines.join(u'\n'));
 }
 

@@ -146,6 +146,17 @@ private Q_SLOTS:
         QCOMPARE(d->result_area()->toPlainText(),
             QStringLiteral("Created: 0\nUpdated: 1\n\n2 row(s) had problems and were skipped:\n"
                            "Row 3: missing Name, skipped.\nRow 4: missing Name, skipped."));
+
+        // An opening stock left aside is listed after the errors.
+        const QString stock = app_->path(QStringLiteral("stock.xlsx"));
+        QVERIFY(test::write_sheet(stock,
+            QJsonArray { QJsonArray { "SKU", "Name", "Cost Price", "Sale Price", "Opening Stock" },
+                QJsonArray { "A-1", "Apple", 1, 2, 6 } }));
+        prompts_->answer(stock);
+        d->run_import();
+        QCOMPARE(d->result_area()->toPlainText(),
+            QStringLiteral("Created: 0\nUpdated: 1\n\nNo errors.\n\n"
+                           "Row 2: opening stock ignored for an existing product"));
     }
 
     void failures_keep_the_previous_result()
