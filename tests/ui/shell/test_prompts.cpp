@@ -74,7 +74,8 @@ private Q_SLOTS:
             if (kind == QLatin1String("text")) QVERIFY(!p.get_text(nullptr, QStringLiteral("T"), label));
             if (kind == QLatin1String("double"))
                 QVERIFY(!p.get_double(nullptr, QStringLiteral("T"), label, 1, 0, 10, 3));
-            if (kind == QLatin1String("int")) QVERIFY(!p.get_int(nullptr, QStringLiteral("T"), label, 1, 0, 10));
+            if (kind == QLatin1String("int"))
+                QVERIFY(!p.get_int(nullptr, QStringLiteral("T"), label, 1, 0, 10));
             if (kind == QLatin1String("item"))
                 QVERIFY(!p.get_item(nullptr, QStringLiteral("T"), label, { QStringLiteral("a") }));
         });
