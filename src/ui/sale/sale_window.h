@@ -72,6 +72,9 @@ public:
 public Q_SLOTS:
     void add_product_id_to_cart(qint64 product_id);
     void populate_grid();
+    // Shows the current stock on the tiles already in the grid (after a sale, a hold or a resume); the
+    // grid itself is not read again.
+    void refresh_tile_stock();
     void refresh_all();
     void refresh_totals_only();
     void on_barcode_entered();

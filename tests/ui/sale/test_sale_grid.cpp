@@ -2,8 +2,10 @@
 #include "core/sales/catalog_query.h"
 #include "support/app_fixture.h"
 #include "support/look.h"
+#include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "ui/sale/eliding_label.h"
+#include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
 #include "ui/sale/product_tile.h"
 #include "ui/sale/sale_window.h"
@@ -12,6 +14,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -272,6 +275,74 @@ private Q_SLOTS:
         p.name = QStringLiteral("Bananas");
         tile.set_product(p);
         QCOMPARE(name->text(), QStringLiteral("Bananas"));
+    }
+
+    // After a sale, a hold or a look at the held sales the tiles on screen show the stock as it is now,
+    // red at or below the reorder level, while the grid stays where the cashier scrolled it.
+    void tiles_follow_the_stock_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("checkout") << "checkout";
+        QTest::newRow("hold") << "hold";
+        QTest::newRow("held sales") << "held sales";
+    }
+    void tiles_follow_the_stock()
+    {
+        QFETCH(QString, action);
+        test::ScriptedPrompts prompts;
+        // Sorted first, so that their tiles open the grid.
+        const qint64 cheese = test::add_product(
+            { .name = QStringLiteral("A Cheese"), .sale_price = 10, .stock_qty = 25, .reorder_level = 24 });
+        const qint64 bread = test::add_product(
+            { .name = QStringLiteral("B Bread"), .sale_price = 2, .stock_qty = 8, .reorder_level = 2 });
+        for (int i = 0; i < 40; ++i)
+            test::add_product({ .name = QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')) });
+        ui::SaleWindow w(test::get_user_by_name(QStringLiteral("Admin")));
+        w.resize(1280, 760);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ProductGrid* grid = w.product_grid();
+        QTRY_VERIFY(!grid->reflow_timer()->isActive());
+        QCOMPARE(grid->tile(0)->product_id(), cheese);
+        ProductTile* cheese_tile = grid->tile(0);
+        ProductTile* bread_tile = grid->tile(1);
+        QCOMPARE(cheese_tile->stock_label()->text(), QStringLiteral("Stock: 25"));
+        QCOMPARE(test::shown_text_colour(cheese_tile->stock_label()), QStringLiteral("#667085"));
+        grid->verticalScrollBar()->setValue(40);
+        const int scrolled = grid->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+
+        if (action == QLatin1String("checkout")) {
+            w.cart().emplace_back(test::get_product(cheese), 1.198);
+            w.cart().emplace_back(test::get_product(bread), 6);
+            w.refresh_all();
+            w.set_paid_text(QStringLiteral("100"));
+            w.payment_panel()->complete_button()->click();
+            QCOMPARE(test::count_rows("sales"), 1);
+        } else {
+            // Stock changed elsewhere meanwhile (a return, a delivery).
+            {
+                Session s = get_session();
+                s.exec(QStringLiteral("UPDATE products SET stock_qty = 23.802 WHERE id = ?"), { cheese });
+                s.exec(QStringLiteral("UPDATE products SET stock_qty = 2 WHERE id = ?"), { bread });
+                s.commit();
+            }
+            if (action == QLatin1String("hold")) {
+                w.add_product_id_to_cart(bread);
+                prompts.answer(QString());
+                w.payment_panel()->save_button()->click();
+                QCOMPARE(test::count_rows("held_sales"), 1);
+            } else {
+                w.held_sales_button()->click();
+                QCOMPARE(prompts.last().kind, QStringLiteral("dialog"));
+            }
+        }
+        QCOMPARE(grid->tile(0), cheese_tile);
+        QCOMPARE(cheese_tile->stock_label()->text(), QStringLiteral("Stock: 23.802"));
+        QCOMPARE(test::shown_text_colour(cheese_tile->stock_label()), QStringLiteral("#dc2626"));
+        QCOMPARE(bread_tile->stock_label()->text(), QStringLiteral("Stock: 2"));
+        QCOMPARE(test::shown_text_colour(bread_tile->stock_label()), QStringLiteral("#dc2626"));
+        QCOMPARE(grid->verticalScrollBar()->value(), scrolled);
     }
 
     void tile_picture_data()
