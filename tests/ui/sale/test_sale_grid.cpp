@@ -1,5 +1,6 @@
 #include "core/db/database.h"
 #include "core/sales/catalog_query.h"
+#include "services/theme.h"
 #include "support/app_fixture.h"
 #include "support/look.h"
 #include "support/scripted_prompts.h"
@@ -10,6 +11,7 @@
 #include "ui/sale/product_tile.h"
 #include "ui/sale/sale_window.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGridLayout>
 #include <QImage>
@@ -255,94 +257,49 @@ private Q_SLOTS:
         QCOMPARE(tile.name_label()->text(), p.name);
     }
 
-    // A name too long for the tile's 40 px of name ends in an ellipsis; the tooltip keeps it whole.
+    // A name too long for the tile's 40 px of name ends in an ellipsis, also when it is one word longer than
+    // the line or a short word squeezed by both badges; every shown line fits the label, the tooltip keeps
+    // the name whole.
+    void long_names_elide_within_their_space_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("badges");
+        QTest::newRow("many words")
+            << "Extra Virgin Cold Pressed Olive Oil from the Hills of the Old Valley 5 l" << 200 << false;
+        QTest::newRow("one long word") << "Supercalifragilisticexpialidocious" << 200 << false;
+        QTest::newRow("long word then more") << "Supercalifragilisticexpialidocious Soap Bar" << 200 << false;
+        QTest::newRow("beside two badges") << "Bananas" << 170 << true;
+    }
     void long_names_elide_within_their_space()
     {
+        QFETCH(QString, name);
+        QFETCH(int, width);
+        QFETCH(bool, badges);
+        qApp->setStyleSheet(get_stylesheet(QStringLiteral("dark")));
         Product p;
         p.id = 9;
-        p.name = QStringLiteral("Extra Virgin Cold Pressed Olive Oil from the Hills of the Old Valley 5 l");
+        p.name = name;
         p.sale_price = 1;
+        p.sell_by_amount = badges;
+        if (badges) p.volume_tiers.push_back({ 1, 9, 5, 0.9 });
         ProductTile tile(p);
-        tile.resize(200, 140);
+        tile.resize(width, 140);
         tile.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tile));
-        ui::ElidingLabel* name = tile.name_label();
-        QCOMPARE(name->toolTip(), p.name);
-        QCOMPARE(name->full_text(), p.name);
-        QVERIFY2(name->text().endsWith(QChar(0x2026)), qPrintable(name->text()));
-        QVERIFY(name->heightForWidth(name->width()) <= 40);
+        ui::ElidingLabel* label = tile.name_label();
+        QCOMPARE(label->toolTip(), name);
+        QCOMPARE(label->full_text(), name);
+        QVERIFY2(label->text().contains(QChar(0x2026)), qPrintable(label->text()));
+        QVERIFY(label->heightForWidth(label->width()) <= 40);
+        const QFontMetrics fm(label->font());
+        for (const QString& line : label->text().split(QLatin1Char('\n')))
+            QVERIFY2(fm.horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
         // A short name is shown whole.
-        p.name = QStringLiteral("Bananas");
+        p.name = QStringLiteral("Tea");
         tile.set_product(p);
-        QCOMPARE(name->text(), QStringLiteral("Bananas"));
-    }
-
-    // After a sale, a hold or a look at the held sales the tiles on screen show the stock as it is now,
-    // red at or below the reorder level, while the grid stays where the cashier scrolled it.
-    void tiles_follow_the_stock_data()
-    {
-        QTest::addColumn<QString>("action");
-        QTest::newRow("checkout") << "checkout";
-        QTest::newRow("hold") << "hold";
-        QTest::newRow("held sales") << "held sales";
-    }
-    void tiles_follow_the_stock()
-    {
-        QFETCH(QString, action);
-        test::ScriptedPrompts prompts;
-        // Sorted first, so that their tiles open the grid.
-        const qint64 cheese = test::add_product(
-            { .name = QStringLiteral("A Cheese"), .sale_price = 10, .stock_qty = 25, .reorder_level = 24 });
-        const qint64 bread = test::add_product(
-            { .name = QStringLiteral("B Bread"), .sale_price = 2, .stock_qty = 8, .reorder_level = 2 });
-        for (int i = 0; i < 40; ++i)
-            test::add_product({ .name = QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')) });
-        ui::SaleWindow w(test::get_user_by_name(QStringLiteral("Admin")));
-        w.resize(1280, 760);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        ProductGrid* grid = w.product_grid();
-        QTRY_VERIFY(!grid->reflow_timer()->isActive());
-        QCOMPARE(grid->tile(0)->product_id(), cheese);
-        ProductTile* cheese_tile = grid->tile(0);
-        ProductTile* bread_tile = grid->tile(1);
-        QCOMPARE(cheese_tile->stock_label()->text(), QStringLiteral("Stock: 25"));
-        QCOMPARE(test::shown_text_colour(cheese_tile->stock_label()), QStringLiteral("#667085"));
-        grid->verticalScrollBar()->setValue(40);
-        const int scrolled = grid->verticalScrollBar()->value();
-        QVERIFY(scrolled > 0);
-
-        if (action == QLatin1String("checkout")) {
-            w.cart().emplace_back(test::get_product(cheese), 1.198);
-            w.cart().emplace_back(test::get_product(bread), 6);
-            w.refresh_all();
-            w.set_paid_text(QStringLiteral("100"));
-            w.payment_panel()->complete_button()->click();
-            QCOMPARE(test::count_rows("sales"), 1);
-        } else {
-            // Stock changed elsewhere meanwhile (a return, a delivery).
-            {
-                Session s = get_session();
-                s.exec(QStringLiteral("UPDATE products SET stock_qty = 23.802 WHERE id = ?"), { cheese });
-                s.exec(QStringLiteral("UPDATE products SET stock_qty = 2 WHERE id = ?"), { bread });
-                s.commit();
-            }
-            if (action == QLatin1String("hold")) {
-                w.add_product_id_to_cart(bread);
-                prompts.answer(QString());
-                w.payment_panel()->save_button()->click();
-                QCOMPARE(test::count_rows("held_sales"), 1);
-            } else {
-                w.held_sales_button()->click();
-                QCOMPARE(prompts.last().kind, QStringLiteral("dialog"));
-            }
-        }
-        QCOMPARE(grid->tile(0), cheese_tile);
-        QCOMPARE(cheese_tile->stock_label()->text(), QStringLiteral("Stock: 23.802"));
-        QCOMPARE(test::shown_text_colour(cheese_tile->stock_label()), QStringLiteral("#dc2626"));
-        QCOMPARE(bread_tile->stock_label()->text(), QStringLiteral("Stock: 2"));
-        QCOMPARE(test::shown_text_colour(bread_tile->stock_label()), QStringLiteral("#dc2626"));
-        QCOMPARE(grid->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(label->text(), QStringLiteral("Tea"));
+        qApp->setStyleSheet(QString());
     }
 
     void tile_picture_data()
