@@ -455,6 +455,7 @@ void SaleWindow::report_db_error(const QString& what, const QString& error)
 void SaleWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    payment_->set_compact(height() < COMPACT_BELOW_HEIGHT);
     grid_->schedule_reflow();
 }
 

@@ -29,6 +29,9 @@ class TotalsPanel;
 class SaleWindow : public QWidget {
     Q_OBJECT
 public:
+    // Below this height the payment panel takes its compact form, so that the grid keeps two rows of tiles.
+    static constexpr int COMPACT_BELOW_HEIGHT = 900;
+
     SaleWindow(const User& user, std::function<void()> toggle_sidebar = {}, QWidget* parent = nullptr);
     ~SaleWindow() override;
 
