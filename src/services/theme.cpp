@@ -179,6 +179,8 @@ QPushButton#keypadButton:hover { background-color: %keypad_hover%; }
 QPushButton#denomButton { background-color: %quick_cash%; color: %quick_cash_text%; border: none; border-radius: 6px; font-weight: 700; padding: 8px; min-width: 40px; }
 QPushButton#denomButton:hover { background-color: %quick_cash_hover%; }
 QFrame#saleTopBar, QFrame#saleTotalsPanel, QFrame#salePaymentPanel, QFrame#saleCategoryPanel { background-color: %surface%; border: 1px solid %surface_border%; border-radius: 10px; }
+QFrame#saleKeypadPopup { background-color: %surface%; border: 1px solid %accent%; border-radius: 10px; }
+QPushButton#keypadButton:checked { background-color: %accent%; color: white; }
 QPushButton#posMenuButton { background-color: %keypad%; border: 1px solid %field_border%; font-size: 16px; padding: 8px 14px;%menu_button_text% }
 QPushButton#posMenuButton:hover { background-color: %keypad_hover%; }
 QLabel#totalPayableValue { color: %total_payable%; font-size: 22px; font-weight: 800; }
