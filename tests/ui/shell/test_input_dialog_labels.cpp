@@ -54,7 +54,7 @@ SeenLabel label_of_dialog(const std::function<void()>& open)
 
 } // namespace
 
-class TestPrompts : public QObject {
+class TestInputDialogLabels : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { ui::set_prompts(nullptr); }
@@ -103,5 +103,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPrompts)
-#include "test_prompts.moc"
+QTEST_MAIN(TestInputDialogLabels)
+#include "test_input_dialog_labels.moc"
