@@ -19,9 +19,6 @@ namespace pos {
 
 const QString ASK_EVERY_TIME = QStringLiteral("__ask__");
 
-namespace {
-
-// Column widths count characters (code points), so a name is never cut inside a surrogate pair.
 qsizetype char_count(const QString& s)
 {
     qsizetype n = 0;
@@ -42,6 +39,8 @@ QString left_chars(const QString& s, qsizetype count)
     }
     return s;
 }
+
+namespace {
 
 QString pad_right(const QString& s, qsizetype width)
 {
