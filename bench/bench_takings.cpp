@@ -82,8 +82,8 @@ void BM_ZReportBareSql(benchmark::State& state)
     sqlite3* db = open_direct_connection(database_path);
     sqlite3_stmt* sales = bench::prepare_checked(db, takings_sql::SHIFT_SALES, "bare");
     sqlite3_stmt* refunds = bench::prepare_checked(db, takings_sql::SHIFT_REFUNDS, "bare");
-    sqlite3_stmt* moves
-        = bench::prepare_checked(db, "SELECT amount, reason FROM cash_movements WHERE shift_id = ? ORDER BY id", "bare");
+    sqlite3_stmt* moves = bench::prepare_checked(
+        db, "SELECT amount, reason FROM cash_movements WHERE shift_id = ? ORDER BY id", "bare");
     for (auto _ : state) {
         step_bare(db, sales, {}, 1);
         step_bare(db, refunds, {}, 1);

@@ -32,14 +32,16 @@ QString make_takings_database(const QString& dir, const TakingsStoreSize& size)
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
 
     const QDateTime start(QDate(TAKINGS_YEAR, 1, 1), QTime(0, 0), QTimeZone::utc());
-    const qint64 span_s = start.secsTo(QDateTime(QDate(TAKINGS_YEAR, 12, 31), QTime(23, 59, 59), QTimeZone::utc()));
+    const qint64 span_s
+        = start.secsTo(QDateTime(QDate(TAKINGS_YEAR, 12, 31), QTime(23, 59, 59), QTimeZone::utc()));
     auto at = [&](int i, int n) { return start.addSecs(qint64(double(i) / n * double(span_s))); };
     const int first_in_shift = size.sales - size.shift_sales + 1;
     const QDateTime opened = at(first_in_shift, size.sales).addSecs(-60);
     const QDateTime closed = at(size.sales, size.sales).addSecs(1);
 
     sqlite3_stmt* shift = prepare_checked(db,
-        "INSERT INTO shifts (id, cashier_id, opening_cash, closing_cash, opened_at, closed_at, expected_cash) "
+        "INSERT INTO shifts (id, cashier_id, opening_cash, closing_cash, opened_at, closed_at, "
+        "expected_cash) "
         "VALUES (1, 2, 150, ?, ?, ?, NULL)",
         who);
     sqlite3_bind_double(shift, 1, 0.0);
@@ -53,7 +55,8 @@ QString make_takings_database(const QString& dir, const TakingsStoreSize& size)
         "grand_total, payment_status, customer_name, created_at) "
         "VALUES (?, 2, ?, ?, ?, ?, ?, 'paid', 'Walk-in Customer', ?)",
         who);
-    sqlite3_stmt* pay = prepare_checked(db, "INSERT INTO payments (sale_id, method, amount) VALUES (?, ?, ?)", who);
+    sqlite3_stmt* pay
+        = prepare_checked(db, "INSERT INTO payments (sale_id, method, amount) VALUES (?, ?, ?)", who);
     auto payment = [&](sqlite3_int64 id, const char* method, double amount) {
         sqlite3_bind_int64(pay, 1, id);
         sqlite3_bind_text(pay, 2, method, -1, SQLITE_STATIC);
@@ -116,7 +119,8 @@ QString make_takings_database(const QString& dir, const TakingsStoreSize& size)
     sqlite3_finalize(ret);
 
     sqlite3_stmt* move = prepare_checked(db,
-        "INSERT INTO cash_movements (shift_id, amount, reason, created_by_id, created_at) VALUES (1, ?, ?, 2, ?)",
+        "INSERT INTO cash_movements (shift_id, amount, reason, created_by_id, created_at) VALUES (1, ?, ?, "
+        "2, ?)",
         who);
     for (int m = 0; m < 20; ++m) {
         sqlite3_bind_double(move, 1, m % 2 ? 25.0 : -12.5);
