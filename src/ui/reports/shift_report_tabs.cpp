@@ -33,6 +33,7 @@ ShiftsTab::ShiftsTab(QWidget* parent)
     add_hint(QStringLiteral("Double-click a closed shift to view its Z report."));
     _add_export_row(false);
     add_table(1, { 0, 4, 5, 6, 7, 8 });
+    view()->setColumnWidth(0, 70); // a shift number
     connect(view(), &QTableView::doubleClicked, this,
         [this](const QModelIndex& index) { open_z_report(this, model()->row_id(index.row())); });
 }

@@ -7,6 +7,7 @@
 #include "ui/shell/prompts.h"
 
 #include <QMenu>
+#include <QStyle>
 
 namespace pos::ui {
 
@@ -50,7 +51,10 @@ void DrawerButton::refresh()
 void DrawerButton::show_state()
 {
     setText(shift_ ? QStringLiteral("Close Drawer") : QStringLiteral("Open Drawer"));
+    // The theme colours an open drawer apart; re-polish so the look follows the property at once.
     setProperty("open", bool(shift_));
+    style()->unpolish(this);
+    style()->polish(this);
     cash_action_->setEnabled(bool(shift_));
 }
 
