@@ -187,7 +187,7 @@ QToolButton#drawerButton[open="true"] { background-color: #b45309; }
 QToolButton#drawerButton[open="true"]:hover { background-color: #92400e; }
 QToolButton#drawerButton:disabled { background-color: %disabled_button%; }
 QToolButton#drawerButton::menu-button { border: none; border-left: 1px solid rgba(255, 255, 255, 0.45); width: 24px; }
-QToolButton#drawerButton::menu-arrow { image: url(:/theme/arrow_down_dark.png); width: 10px; height: 6px; }
+QToolButton#drawerButton::menu-arrow { image: url(:/theme/arrow_down_%look%.png); width: 10px; height: 6px; }
 QLabel#totalPayableValue { color: %total_payable%; font-size: 22px; font-weight: 800; }
 QLabel#totalsLine { color: %muted_caption%; font-size: 10.5pt; }
 QLabel#totalsLineValue { color: %strong_text%; font-size: 10.5pt; font-weight: 700; }
