@@ -224,8 +224,8 @@ void ReturnsWindow::process_return()
         const ReturnResult result = record_return(request);
         switch (result.outcome) {
         case ReturnOutcome::Recorded:
-            prompts().information(
-                this, QStringLiteral("Return Processed"), QStringLiteral("Return recorded successfully."));
+            prompts().information(this, QStringLiteral("Return Processed"),
+                QStringLiteral("Return recorded. Refund due: ") + fmt_money(result.refund));
             break;
         case ReturnOutcome::AlreadyReturned:
             already();

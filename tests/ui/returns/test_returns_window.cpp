@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->of_kind("get_text").at(0).title, QStringLiteral("Reason"));
         QCOMPARE(prompts_->of_kind("get_text").at(0).text, QStringLiteral("Reason for return (optional):"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Return Processed"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Return recorded successfully."));
+        QCOMPARE(prompts_->last().text, QStringLiteral("Return recorded. Refund due: Rs. 4.00"));
         QCOMPARE(status(w, 0), QStringLiteral("Partially Returned (1/3)"));
         QCOMPARE(w.returned_by_item().begin()->second, 1.0);
         QCOMPARE(test::sql_value(QStringLiteral("SELECT reason FROM returns")).toString(),
