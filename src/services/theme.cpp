@@ -148,9 +148,9 @@ QTabBar::tab:hover { color: %text%; }
 QGroupBox { border: 1px solid %surface_border%; border-radius: 8px; margin-top: 14px; padding-top: 14px; font-weight: 600; background-color: %surface%; }
 QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 6px; color: %secondary_heading%; }
 QCheckBox { spacing: 8px; }
-QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid %field_border%; border-radius: 4px; background-color: %field%; }
-QCheckBox::indicator:hover { border-color: %accent%; }
-QCheckBox::indicator:checked { background-color: %accent%; border-color: %accent%; image: url(:/theme/check_%look%.png); }
+QCheckBox::indicator, QGroupBox::indicator { width: 16px; height: 16px; border: 1px solid %field_border%; border-radius: 4px; background-color: %field%; }
+QCheckBox::indicator:hover, QGroupBox::indicator:hover { border-color: %accent%; }
+QCheckBox::indicator:checked, QGroupBox::indicator:checked { background-color: %accent%; border-color: %accent%; image: url(:/theme/check_%look%.png); }
 QCheckBox::indicator:disabled { background-color: %disabled_input%; border-color: %field_border%; }
 QCheckBox::indicator:checked:disabled { background-color: %disabled_button%; border-color: %disabled_button%; }
 QScrollArea { border: none; background: transparent; }

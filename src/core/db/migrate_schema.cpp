@@ -38,6 +38,13 @@ const std::vector<MigrationEntry> MIGRATION_LIST = {
     { "returns", "refund_amount", "FLOAT" },
     { "returns", "shift_id", "INTEGER" },
     { "shifts", "expected_cash", "FLOAT" },
+    { "store_settings", "scale_enabled", "BOOLEAN", true },
+    { "store_settings", "scale_prefixes", "VARCHAR(100)", true },
+    { "store_settings", "scale_item_digits", "INTEGER", true },
+    { "store_settings", "scale_value_digits", "INTEGER", true },
+    { "store_settings", "scale_value_kind", "VARCHAR(10)", true },
+    { "store_settings", "scale_value_decimals", "INTEGER", true },
+    { "store_settings", "scale_price_check", "BOOLEAN", true },
 };
 
 QString migration_sql_type(const MigrationEntry& e)
