@@ -28,6 +28,7 @@ public:
     explicit ImportConnection(Session& s)
         : db_(s.handle())
     {
+        if (!db_) return; // the server tunes itself
         cache_size_ = s.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
         temp_store_ = s.scalar(QStringLiteral("PRAGMA temp_store")).toLongLong();
         sqlite3_exec(db_, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr); // up to 256 MiB, as used
@@ -35,6 +36,7 @@ public:
     }
     ~ImportConnection()
     {
+        if (!db_) return;
         const QByteArray sql = "PRAGMA cache_size = " + QByteArray::number(cache_size_)
             + "; PRAGMA temp_store = " + QByteArray::number(temp_store_);
         sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr);

@@ -1,93 +1,92 @@
 #pragma once
 
-// The pooled SQLite connections behind Session and Query; private to core/db.
+// The backend interface behind Session and Query; private to core/db. One Connection is one open
+// connection of a backend (an SQLite handle on pos.db, or a libpq connection to the shop's server) with
+// its prepared-statement cache; a Statement is one prepared statement of it.
 
 #include "core/db/database.h"
 
 #include <memory>
-#include <sqlite3.h>
-#include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace pos {
 
-[[noreturn]] void throw_db(sqlite3* db);
+class Connection;
 
-// One open SQLite handle and its prepared-statement cache.
+class Statement {
+public:
+    virtual ~Statement() = default;
+
+    // Whether running the statement writes (the session starts its transaction first).
+    virtual bool writes() const = 0;
+    // Binds the value of parameter `index` (1-based).
+    virtual void bind(int index, const QVariant& value) = 0;
+    // Runs the statement once every value is bound: a backend may run it here, or at the first step().
+    virtual void execute() { }
+    // Advances to the next row: true when there is one; throws DbError on failure.
+    virtual bool step() = 0;
+    // Ready for the next use: results dropped, bindings cleared.
+    virtual void reset() = 0;
+
+    virtual int column_count() const = 0;
+    virtual const char* column_name(int column) const = 0;
+    virtual int type(int column) const = 0; // a ColumnType
+    virtual qint64 int64(int column) const = 0;
+    virtual double real(int column) const = 0;
+    virtual QString text(int column) const = 0;
+    virtual QByteArray blob(int column) const = 0;
+
+    bool cached = false; // kept in the connection's cache, rather than deleted after use
+    bool in_use = false; // a live Query holds it
+};
+
 class Connection {
 public:
-    explicit Connection(const QString& path);
-    ~Connection();
+    Connection(DatabaseBackend backend, QString target);
+    virtual ~Connection();
 
-    // Whether this connection holds a lock on the file: a write transaction, or a statement that is
-    // part-way through its rows.
-    bool holds_lock() const;
+    DatabaseBackend backend() const { return backend_; }
+    // The pool key: the file's path, or the server's connection string.
+    const QString& target() const { return target_; }
 
-    [[noreturn]] void fail();
+    // A statement for the SQL, reusing the cached one when it is free.
+    virtual Statement* prepare(const QString& sql) = 0;
+    // Called when a Query is done with the statement.
+    void release(Statement* stmt);
 
-    static constexpr const char* SIBLING_LOCK_MESSAGE
-        = "another open session of this program holds the database";
+    // Runs transaction control without binds (BEGIN, COMMIT, SAVEPOINT ...); throws DbError.
+    virtual void run(const char* sql) = 0;
+    // The same, for rolling back: failures are ignored.
+    virtual void run_quietly(const char* sql) noexcept = 0;
+    // Whether the backend itself has a transaction open (also one left by a failure).
+    virtual bool backend_in_transaction() const = 0;
+    // Rows changed by the last statement that ran to completion.
+    virtual int changes() const = 0;
+    virtual qint64 last_insert_id() = 0;
+    // The form of an insert that hands back the new row's id: SQL plus a clause, or nothing extra.
+    virtual bool insert_returns_id() const { return false; }
+    // On the server, takes the transaction's lock of that name (see Session::write_lock).
+    virtual void write_lock(const char* name) = 0;
+    // Whether the connection can no longer be used (the server went away): it is not pooled again.
+    virtual bool broken() const { return false; }
+    // The SQLite handle, or nullptr on the server.
+    virtual sqlite3* sqlite_handle() const { return nullptr; }
 
-    struct Cached {
-        sqlite3_stmt* stmt = nullptr;
-        bool in_use = false;
-    };
-
-    sqlite3* db;
-    QString path;
-    bool blocked_by_sibling = false; // the last wait was given up because a session of ours holds the lock
-    bool no_wait = false; // probes: give up at once when the file is locked
     bool in_tx = false;
     bool wrote_settings = false;
     int savepoint_counter = 0;
-    std::unordered_map<std::string, Cached> cache;
 
-    // A prepared statement for the SQL, reusing the cached one when it is free, and the cache entry's
-    // in-use flag (nullptr for a statement that is not cached and is finalized after use).
-    std::pair<sqlite3_stmt*, bool*> prepare(const QString& sql)
-    {
-        const QByteArray utf8 = sql.toUtf8();
-        std::string key(utf8.constData(), size_t(utf8.size()));
-        auto it = cache.find(key);
-        if (it != cache.end() && !it->second.in_use) {
-            it->second.in_use = true;
-            return { it->second.stmt, &it->second.in_use };
-        }
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(
-                db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
-            != SQLITE_OK)
-            fail();
-        if (!stmt) throw DbError("empty statement");
-        if (it == cache.end() && cache.size() < 256) {
-            // Map nodes stay put, so the flag's address stays valid while the entry lives.
-            auto inserted = cache.emplace(std::move(key), Cached { stmt, true }).first;
-            return { stmt, &inserted->second.in_use };
-        }
-        return { stmt, nullptr };
-    }
+protected:
+    // Takes a cached statement out of the cache for a new use, or returns false.
+    static bool take_cached(Statement* stmt);
 
-    void release(sqlite3_stmt* stmt, bool* in_use)
-    {
-        if (!in_use) {
-            sqlite3_finalize(stmt);
-            return;
-        }
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        *in_use = false;
-    }
-
-    void run(const char* sql)
-    {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
-    }
+private:
+    DatabaseBackend backend_;
+    QString target_;
 };
 
 struct Pool {
-    QString path;
+    QString target; // the path of pos.db, or "server:" and the connection string
     std::vector<std::shared_ptr<Connection>> free;
 };
 
@@ -96,5 +95,18 @@ Pool& pool();
 
 // A session committed a write to store_settings.
 void note_settings_committed();
+
+// The backends. Each opens one connection of its own kind.
+std::shared_ptr<Connection> open_sqlite_connection(const QString& path);
+std::shared_ptr<Connection> open_server_connection(const QString& conninfo);
+
+// Creates the missing tables and indexes of the schema, in the session's connection.
+void sqlite_init_db(Session& s);
+void server_init_db(Session& s);
+// Whether a table of the server's schema has the column.
+bool server_column_exists(Session& s, const char* table, const char* column);
+
+// Connections open in this process, pooled or held by a session.
+int open_connection_count();
 
 } // namespace pos

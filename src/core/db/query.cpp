@@ -4,17 +4,15 @@
 
 namespace pos {
 
-Query::Query(std::shared_ptr<Connection> conn, sqlite3_stmt* stmt, bool* in_use)
+Query::Query(std::shared_ptr<Connection> conn, Statement* stmt)
     : conn_(std::move(conn))
     , stmt_(stmt)
-    , in_use_(in_use)
 {
 }
 
 Query::Query(Query&& other) noexcept
     : conn_(std::move(other.conn_))
     , stmt_(std::exchange(other.stmt_, nullptr))
-    , in_use_(other.in_use_)
     , done_(other.done_)
     , names_(std::move(other.names_))
     , hint_(other.hint_)
@@ -23,42 +21,38 @@ Query::Query(Query&& other) noexcept
 
 Query::~Query()
 {
-    if (stmt_ && conn_) conn_->release(stmt_, in_use_);
+    if (stmt_ && conn_) conn_->release(stmt_);
 }
 
 bool Query::next()
 {
     if (done_ || !stmt_) return false;
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
+    if (stmt_->step()) return true;
     done_ = true;
-    if (rc == SQLITE_DONE) return false;
-    conn_->fail();
+    return false;
 }
 
 int Query::column_count() const
 {
-    return stmt_ ? sqlite3_column_count(stmt_) : 0;
+    return stmt_ ? stmt_->column_count() : 0;
 }
 
 QString Query::column_name(int column) const
 {
-    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+    return QString::fromUtf8(stmt_->column_name(column));
 }
 
 QVariant Query::value(int column) const
 {
-    switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(stmt_, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt_, column));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
-            sqlite3_column_bytes(stmt_, column)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, column)),
-            sqlite3_column_bytes(stmt_, column)));
+    switch (stmt_->type(column)) {
+    case COLUMN_INTEGER:
+        return QVariant(qlonglong(stmt_->int64(column)));
+    case COLUMN_FLOAT:
+        return QVariant(stmt_->real(column));
+    case COLUMN_TEXT:
+        return QVariant(stmt_->text(column));
+    case COLUMN_BLOB:
+        return QVariant(stmt_->blob(column));
     default:
         return QVariant();
     }
@@ -72,10 +66,10 @@ QVariant Query::value(const char* name) const
 int Query::column(const char* name) const
 {
     if (names_.empty() && stmt_) {
-        const int n = sqlite3_column_count(stmt_);
+        const int n = stmt_->column_count();
         names_.reserve(size_t(n));
         for (int i = 0; i < n; ++i)
-            names_.push_back(sqlite3_column_name(stmt_, i));
+            names_.push_back(stmt_->column_name(i));
     }
     const int n = int(names_.size());
     for (int k = 0; k < n; ++k) {
@@ -90,29 +84,27 @@ int Query::column(const char* name) const
 
 bool Query::is_null(int column) const
 {
-    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+    return stmt_->type(column) == COLUMN_NULL;
 }
 
 qint64 Query::int64(int column) const
 {
-    return sqlite3_column_int64(stmt_, column);
+    return stmt_->int64(column);
 }
 
 double Query::real(int column) const
 {
-    return sqlite3_column_double(stmt_, column);
+    return stmt_->real(column);
 }
 
 QString Query::text(int column) const
 {
-    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    if (!t) return QString();
-    return QString::fromUtf8(t, sqlite3_column_bytes(stmt_, column));
+    return stmt_->text(column);
 }
 
 int Query::type(int column) const
 {
-    return sqlite3_column_type(stmt_, column);
+    return stmt_->type(column);
 }
 
 } // namespace pos

@@ -2,62 +2,10 @@
 #include "core/db/datetime.h"
 #include "core/db/schema.h"
 
-#include <QDate>
-#include <QDateTime>
+#include <string>
+#include <unordered_map>
 
 namespace pos {
-
-namespace {
-
-void bind_value(sqlite3* db, sqlite3_stmt* stmt, int index, const QVariant& v)
-{
-    int rc = SQLITE_OK;
-    if (v.isNull() || !v.isValid()) {
-        rc = sqlite3_bind_null(stmt, index);
-    } else {
-        switch (v.metaType().id()) {
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
-            break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::ULong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(stmt, index, v.toDouble());
-            break;
-        case QMetaType::QDateTime:
-            rc = sqlite3_bind_text(
-                stmt, index, to_db_datetime(v.toDateTime()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
-            break;
-        case QMetaType::QDate:
-            // A calendar day is midnight in the stored form, so it sorts with that day's range bounds.
-            rc = sqlite3_bind_text(
-                stmt, index, qdate_to_dt(v.toDate()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            rc = sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QByteArray t = v.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        }
-    }
-    if (rc != SQLITE_OK) throw_db(db);
-}
-
-} // namespace
 
 QVariant opt_text(const QString& text)
 {
@@ -88,26 +36,31 @@ Session::~Session()
     close();
 }
 
-void Session::begin_if_writing(const QString& sql, sqlite3_stmt* stmt)
+void Session::begin()
 {
-    // SQLite itself says whether a statement writes, so a write that does not start with INSERT, UPDATE
+    if (conn_->in_tx) return;
+    conn_->run("BEGIN");
+    conn_->in_tx = true;
+}
+
+void Session::begin_if_writing(const QString& sql, const Statement& stmt)
+{
+    // The backend says whether a statement writes, so a write that does not start with INSERT, UPDATE
     // or DELETE (a WITH clause, a leading comment, DDL) is held for the commit like any other.
-    if (sqlite3_stmt_readonly(stmt)) return;
-    if (!conn_->in_tx) {
-        conn_->run("BEGIN");
-        conn_->in_tx = true;
-    }
+    if (!stmt.writes()) return;
+    begin();
     if (sql.contains(QLatin1String("store_settings"))) conn_->wrote_settings = true;
 }
 
 Query Session::query(const QString& sql, const QVariantList& binds)
 {
     if (!conn_) throw DbError("session is closed");
-    auto [stmt, in_use] = conn_->prepare(sql);
-    Query q(conn_, stmt, in_use);
-    begin_if_writing(sql, stmt);
+    Statement* stmt = conn_->prepare(sql);
+    Query q(conn_, stmt);
+    begin_if_writing(sql, *stmt);
     for (int i = 0; i < binds.size(); ++i)
-        bind_value(conn_->db, stmt, i + 1, binds.at(i));
+        stmt->bind(i + 1, binds.at(i));
+    stmt->execute();
     return q;
 }
 
@@ -115,7 +68,7 @@ int Session::exec(const QString& sql, const QVariantList& binds)
 {
     Query q = query(sql, binds);
     while (q.next()) { }
-    return sqlite3_changes(conn_->db);
+    return conn_->changes();
 }
 
 QVariant Session::scalar(const QString& sql, const QVariantList& binds)
@@ -183,6 +136,11 @@ qint64 Session::insert(const char* table, std::initializer_list<std::pair<const 
         }
     }
     sql += QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
+    if (conn_ && conn_->insert_returns_id()) {
+        // One round trip on the server: the insert hands back its id.
+        sql += QStringLiteral(" RETURNING id");
+        return scalar(sql, binds).toLongLong();
+    }
     exec(sql, binds);
     return last_insert_id();
 }
@@ -210,10 +168,7 @@ Session::Savepoint Session::savepoint()
     if (!conn_) throw DbError("session is closed");
     // A savepoint outside a transaction would open one of its own; start ours first so the commit rule
     // (one BEGIN at the first write, one COMMIT) holds.
-    if (!conn_->in_tx) {
-        conn_->run("BEGIN");
-        conn_->in_tx = true;
-    }
+    begin();
     const QString name = QStringLiteral("sp%1").arg(++conn_->savepoint_counter);
     conn_->run(("SAVEPOINT " + name).toUtf8().constData());
     return Savepoint(this, name);
@@ -235,11 +190,9 @@ Session::Savepoint::Savepoint(Savepoint&& other) noexcept
 Session::Savepoint::~Savepoint()
 {
     if (done_ || !session_->conn_ || !session_->conn_->in_tx) return;
-    sqlite3* db = session_->conn_->db;
-    const QByteArray to = ("ROLLBACK TO " + name_).toUtf8();
-    const QByteArray rel = ("RELEASE " + name_).toUtf8();
-    sqlite3_exec(db, to.constData(), nullptr, nullptr, nullptr);
-    sqlite3_exec(db, rel.constData(), nullptr, nullptr, nullptr);
+    Connection& conn = *session_->conn_;
+    conn.run_quietly(("ROLLBACK TO " + name_).toUtf8().constData());
+    conn.run_quietly(("RELEASE " + name_).toUtf8().constData());
 }
 
 void Session::Savepoint::release()
@@ -251,7 +204,7 @@ void Session::Savepoint::release()
 
 qint64 Session::last_insert_id() const
 {
-    return conn_ ? sqlite3_last_insert_rowid(conn_->db) : 0;
+    return conn_ ? conn_->last_insert_id() : 0;
 }
 
 void Session::commit()
@@ -271,7 +224,20 @@ void Session::rollback()
     if (!conn_ || !conn_->in_tx) return;
     conn_->in_tx = false;
     conn_->wrote_settings = false;
-    sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    conn_->run_quietly("ROLLBACK");
+}
+
+void Session::write_lock(const char* name)
+{
+    if (!conn_) throw DbError("session is closed");
+    if (conn_->backend() == DatabaseBackend::Sqlite) return;
+    begin();
+    conn_->write_lock(name);
+}
+
+DatabaseBackend Session::backend() const
+{
+    return conn_ ? conn_->backend() : database_backend();
 }
 
 bool Session::in_transaction() const
@@ -281,39 +247,27 @@ bool Session::in_transaction() const
 
 sqlite3* Session::handle() const
 {
-    return conn_ ? conn_->db : nullptr;
+    return conn_ ? conn_->sqlite_handle() : nullptr;
 }
 
 void Session::close()
 {
     if (!conn_) return;
     rollback();
-    if (!sqlite3_get_autocommit(conn_->db)) sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (conn_->backend_in_transaction()) conn_->run_quietly("ROLLBACK");
     Pool& p = pool();
-    if (conn_->path == p.path && conn_.use_count() == 1) p.free.push_back(std::move(conn_));
+    if (conn_->target() == p.target && conn_.use_count() == 1 && !conn_->broken())
+        p.free.push_back(std::move(conn_));
     conn_.reset();
 }
 
 void init_db()
 {
     Session s = get_session();
-    sqlite3* db = s.handle();
-    exec_direct(db, "BEGIN");
-    try {
-        const bool new_products
-            = !s.scalar(
-                    QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'products'"))
-                   .isValid();
-        for (const TableDef& t : schema_tables())
-            exec_direct(db, t.create_sql.toUtf8().constData());
-        if (new_products) exec_direct(db, PRODUCTS_BARCODE_INDEX);
-        for (const char* index : schema_indexes())
-            exec_direct(db, index);
-        exec_direct(db, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    if (s.backend() == DatabaseBackend::Sqlite)
+        sqlite_init_db(s);
+    else
+        server_init_db(s);
 }
 
 } // namespace pos
