@@ -3,8 +3,6 @@
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 
-#include <sqlite3.h>
-
 namespace pos {
 
 namespace {
@@ -42,10 +40,10 @@ public:
     {
         const int c = q_.column(name);
         switch (q_.type(c)) {
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
+        case COLUMN_INTEGER:
+        case COLUMN_FLOAT:
             return q_.real(c);
-        case SQLITE_NULL:
+        case COLUMN_NULL:
             return fallback;
         default: {
             bool ok = false;
@@ -64,11 +62,11 @@ public:
     {
         const int c = q_.column(name);
         switch (q_.type(c)) {
-        case SQLITE_NULL:
+        case COLUMN_NULL:
             return fallback;
-        case SQLITE_INTEGER:
+        case COLUMN_INTEGER:
             return q_.int64(c) != 0;
-        case SQLITE_FLOAT:
+        case COLUMN_FLOAT:
             return q_.real(c) != 0.0;
         default: {
             const QString s = q_.text(c).trimmed().toLower();
