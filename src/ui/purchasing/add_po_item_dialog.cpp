@@ -1,6 +1,7 @@
 #include "ui/purchasing/add_po_item_dialog.h"
 
 #include "core/app/currency.h"
+#include "ui/common/number_box.h"
 #include "ui/purchasing/product_pick_list.h"
 
 #include <QComboBox>
@@ -19,10 +20,12 @@ AddPOItemDialog::AddPOItemDialog(QWidget* parent)
     auto* form = new QFormLayout(this);
     product_ = new ProductPickList(this);
     qty_ = new QDoubleSpinBox(this);
+    use_plain_numbers(qty_);
     qty_->setRange(0, 1000000);
     qty_->setDecimals(2);
     qty_->setValue(1.0);
     cost_ = new QDoubleSpinBox(this);
+    use_plain_numbers(cost_);
     cost_->setRange(0, 1000000);
     cost_->setDecimals(2);
     cost_->setPrefix(get_currency_symbol());

@@ -2,6 +2,7 @@
 
 #include "core/app/currency.h"
 #include "core/purchasing/suppliers.h"
+#include "ui/common/number_box.h"
 #include "ui/purchasing/product_pick_list.h"
 
 #include <QComboBox>
@@ -28,10 +29,12 @@ CreatePurchaseReturnDialog::CreatePurchaseReturnDialog(QWidget* parent)
         supplier_->addItem(s.name, s.id);
     product_ = new ProductPickList(this);
     qty_ = new QDoubleSpinBox(this);
+    use_plain_numbers(qty_);
     qty_->setRange(0, 1000000);
     qty_->setDecimals(2);
     qty_->setValue(1.0);
     cost_ = new QDoubleSpinBox(this);
+    use_plain_numbers(cost_);
     cost_->setRange(0, 1000000);
     cost_->setDecimals(2);
     cost_->setPrefix(get_currency_symbol());

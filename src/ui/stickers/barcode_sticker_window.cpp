@@ -4,6 +4,7 @@
 #include "core/inventory/inventory.h"
 #include "core/store/store_settings.h"
 #include "services/print_service.h"
+#include "services/report_export.h"
 #include "ui/common/category_filter_box.h"
 #include "ui/common/list_table.h"
 #include "ui/common/progress_dialog.h"
@@ -194,10 +195,10 @@ void BarcodeStickerWindow::generate_pdf()
     const std::vector<StickerLabel> labels = _build_label_list();
     if (!have_labels(labels)) return;
     QString path = prompts().save_file_name(this, QStringLiteral("Save Barcode Stickers"),
-        QDir::current().filePath(QStringLiteral("Barcode_Stickers.pdf")),
-        QStringLiteral("PDF Files (*.pdf)"));
+        QDir::current().filePath(QStringLiteral("Barcode_Stickers.pdf")), QStringLiteral("PDF Files (*.pdf)"),
+        QStringLiteral("pdf"));
     if (path.isEmpty()) return;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    path = with_extension(path, QStringLiteral(".pdf"));
 
     run_action(this, QStringLiteral("Could not create PDF: "), [&] {
         AtomicFileTarget target(path);
