@@ -33,26 +33,12 @@ AddPOItemDialog::AddPOItemDialog(QWidget* parent)
     form->addRow(QStringLiteral("Qty Ordered"), qty_);
     form->addRow(QStringLiteral("Unit Cost"), cost_);
 
-    auto follow_product = [this] {
-        if (const ProductListRow* p = product_->current()) cost_->setValue(p->cost_price);
-    };
-    connect(product_, &ProductPickList::product_changed, this, follow_product);
-    follow_product();
+    product_->follow_cost(cost_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
-}
-
-bool AddPOItemDialog::has_products() const
-{
-    return !product_->empty();
-}
-
-QComboBox* AddPOItemDialog::product_box() const
-{
-    return product_->box();
 }
 
 NewPoLine AddPOItemDialog::get_data() const

@@ -1,16 +1,12 @@
 #pragma once
 
-#include "core/purchasing/product_choices.h"
 #include "core/purchasing/purchase_orders.h"
+#include "ui/purchasing/product_pick_list.h"
 
 #include <QDialog>
 
 class QComboBox;
 class QDoubleSpinBox;
-
-namespace pos::ui {
-class ProductPickList;
-}
 
 namespace pos::ui {
 
@@ -21,10 +17,10 @@ class AddPOItemDialog : public QDialog {
 public:
     explicit AddPOItemDialog(QWidget* parent);
 
-    bool has_products() const;
+    bool has_products() const { return !product_->empty(); }
     NewPoLine get_data() const; // product_id, product_name, qty_ordered, unit_cost
 
-    QComboBox* product_box() const;
+    QComboBox* product_box() const { return product_->box(); }
     ProductPickList* product_pick_list() const { return product_; }
     QDoubleSpinBox* qty_box() const { return qty_; }
     QDoubleSpinBox* cost_box() const { return cost_; }

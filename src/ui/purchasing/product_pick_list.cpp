@@ -4,6 +4,7 @@
 #include "ui/common/run_action.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalBlocker>
@@ -107,6 +108,15 @@ ProductPickList::ProductPickList(QWidget* parent)
         const ProductListRow* after = current();
         if ((after ? after->id : 0) != kept) Q_EMIT product_changed();
     });
+}
+
+void ProductPickList::follow_cost(QDoubleSpinBox* cost)
+{
+    const auto follow = [this, cost] {
+        if (const ProductListRow* p = current()) cost->setValue(p->cost_price);
+    };
+    connect(this, &ProductPickList::product_changed, cost, follow);
+    follow();
 }
 
 const ProductListRow* ProductPickList::current() const

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QComboBox;
+class QDoubleSpinBox;
 class QLineEdit;
 
 namespace pos {
@@ -50,6 +51,8 @@ public:
     const ProductListRow* current() const;
     QComboBox* box() const { return box_; }
     QLineEdit* search_edit() const { return search_; }
+    // Keeps `cost` at the chosen product's cost price, now and whenever another product is chosen.
+    void follow_cost(QDoubleSpinBox* cost);
 
 Q_SIGNALS:
     void product_changed();

@@ -45,27 +45,13 @@ CreatePurchaseReturnDialog::CreatePurchaseReturnDialog(QWidget* parent)
     form->addRow(QStringLiteral("Unit Cost"), cost_);
     form->addRow(QStringLiteral("Reason"), reason_);
 
-    auto follow_product = [this] {
-        if (const ProductListRow* p = product_->current()) cost_->setValue(p->cost_price);
-    };
-    connect(product_, &ProductPickList::product_changed, this, follow_product);
-    follow_product();
+    product_->follow_cost(cost_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addStretch(1);
     layout->addWidget(buttons);
-}
-
-bool CreatePurchaseReturnDialog::has_products() const
-{
-    return !product_->empty();
-}
-
-QComboBox* CreatePurchaseReturnDialog::product_box() const
-{
-    return product_->box();
 }
 
 NewPurchaseReturn CreatePurchaseReturnDialog::get_data() const

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/db/records.h"
-#include "core/purchasing/product_choices.h"
 #include "core/purchasing/purchase_returns.h"
+#include "ui/purchasing/product_pick_list.h"
 
 #include <QDialog>
 #include <vector>
@@ -10,10 +10,6 @@
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
-
-namespace pos::ui {
-class ProductPickList;
-}
 
 namespace pos::ui {
 
@@ -25,12 +21,12 @@ public:
     explicit CreatePurchaseReturnDialog(QWidget* parent);
 
     bool has_suppliers() const { return !suppliers_.empty(); }
-    bool has_products() const;
+    bool has_products() const { return !product_->empty(); }
     // supplier_id, product_id, qty, unit_cost and the reason trimmed (empty when none was typed).
     NewPurchaseReturn get_data() const;
 
     QComboBox* supplier_box() const { return supplier_; }
-    QComboBox* product_box() const;
+    QComboBox* product_box() const { return product_->box(); }
     ProductPickList* product_pick_list() const { return product_; }
     QDoubleSpinBox* qty_box() const { return qty_; }
     QDoubleSpinBox* cost_box() const { return cost_; }
