@@ -195,6 +195,7 @@ QTableView { background-color: %surface%; alternate-background-color: %alternate
 QTableView::item:selected { background-color: %selected_row%; color: %selected_row_text%; }
 QLabel[role="title"] { font-size: 20px; font-weight: bold; }
 QLabel[role="hint"] { color: %hint%; font-size: 9pt; }
+QLabel[role="hint"][small="true"] { font-size: 8.5pt; }
 QLabel[role="warningHint"] { color: %warning_hint%; font-size: 9pt; }
 QPushButton[tone="confirm"]:enabled { background-color: #16a34a; color: white; }
 QPushButton[tone="confirm"]:enabled:hover { background-color: #15803d; }

@@ -53,11 +53,6 @@ QString _build_receipt_text(const ReceiptContext& ctx, const QString& invoice_no
 QString _build_receipt_html(const ReceiptContext& ctx, const QString& invoice_no, double total_payable,
     const std::vector<PaymentPair>& payments, double change);
 
-// Widths count characters (code points), so a text is never cut inside a surrogate pair.
-qsizetype char_count(const QString& s);
-// The first `count` characters of `s`.
-QString left_chars(const QString& s, qsizetype count);
-
 // & < > " ' as character references.
 QString html_escape(const QString& text);
 

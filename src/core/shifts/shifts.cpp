@@ -1,6 +1,7 @@
 #include "core/shifts/shifts.h"
 
 #include "core/app/currency.h"
+#include "core/app/text_cut.h"
 #include "core/db/datetime.h"
 #include "core/sales/receipt.h"
 #include "core/shifts/takings_sql.h"

@@ -207,7 +207,7 @@ void ReturnsWindow::process_return()
         }
         const std::optional<double> qty = prompts().get_double(this, QStringLiteral("Return Quantity"),
             QStringLiteral("Quantity to return (max %1):").arg(qty3(remaining)), remaining, 0.001, remaining,
-            3);
+            RETURN_QTY_DECIMALS);
         cancelled = !qty;
         if (cancelled) return;
         const std::optional<QString> reason = prompts().get_text(

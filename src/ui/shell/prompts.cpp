@@ -1,9 +1,12 @@
 #include "ui/shell/prompts.h"
 
 #include "services/print_service.h"
+#include "services/report_export.h"
+#include "ui/common/number_box.h"
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -59,18 +62,29 @@ public:
     std::optional<double> get_double(QWidget* parent, const QString& title, const QString& label,
         double value, double min, double max, int decimals) override
     {
-        bool ok = false;
-        const double d = QInputDialog::getDouble(parent, title, label, value, min, max, decimals, &ok);
-        if (!ok) return std::nullopt;
-        return d;
+        QInputDialog dialog(parent);
+        dialog.setLocale(number_box_locale());
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(label);
+        dialog.setInputMode(QInputDialog::DoubleInput);
+        dialog.setDoubleDecimals(decimals);
+        dialog.setDoubleRange(min, max);
+        dialog.setDoubleValue(value);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.doubleValue();
     }
     std::optional<int> get_int(
         QWidget* parent, const QString& title, const QString& label, int value, int min, int max) override
     {
-        bool ok = false;
-        const int i = QInputDialog::getInt(parent, title, label, value, min, max, 1, &ok);
-        if (!ok) return std::nullopt;
-        return i;
+        QInputDialog dialog(parent);
+        dialog.setLocale(number_box_locale());
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(label);
+        dialog.setInputMode(QInputDialog::IntInput);
+        dialog.setIntRange(min, max);
+        dialog.setIntValue(value);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.intValue();
     }
     std::optional<QString> get_item(QWidget* parent, const QString& title, const QString& label,
         const QStringList& items, int current) override
@@ -85,10 +99,27 @@ public:
     {
         return QFileDialog::getOpenFileName(parent, caption, dir, filter);
     }
-    QString save_file_name(
-        QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    QString save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+        const QString& default_suffix) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+        QFileDialog dialog(parent, caption, dir, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(default_suffix);
+        const QString extension = QLatin1Char('.') + default_suffix;
+        for (;;) {
+            if (dialog.exec() != QDialog::Accepted) return {};
+            const QString chosen = dialog.selectedFiles().value(0);
+            if (chosen.isEmpty()) return {};
+            // The dialog adds its suffix only to a name without any ("Stickers", not "Stickers.v2"); the
+            // caller adds it to the others, so a file of that final name needs the same question.
+            const QString path = with_extension(chosen, extension);
+            if (path == chosen || !QFileInfo::exists(path)) return path;
+            if (warning_question(parent, caption,
+                    QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                        .arg(QFileInfo(path).fileName())))
+                return path;
+        }
     }
     QString existing_directory(QWidget* parent, const QString& caption, const QString& dir) override
     {
