@@ -30,6 +30,9 @@ class TotalsPanel;
 class SaleWindow : public QWidget {
     Q_OBJECT
 public:
+    // Below this height the payment panel takes its compact form, so that the grid keeps two rows of tiles.
+    static constexpr int COMPACT_BELOW_HEIGHT = 900;
+
     SaleWindow(const User& user, std::function<void()> toggle_sidebar = {}, QWidget* parent = nullptr);
     ~SaleWindow() override;
 
@@ -56,6 +59,8 @@ public:
 
     // The one way into the cart (tile, barcode): sell-by-amount products ask for the quantity first.
     void _add_product_to_cart(const Product& product);
+    // A scale's label: a line of its own with the label's quantity, no question asked.
+    void _add_scale_line(const Product& product, double qty);
 
     ProductGrid* product_grid() const { return grid_; }
     PaymentPanel* payment_panel() const { return payment_; }
@@ -74,6 +79,9 @@ public:
 public Q_SLOTS:
     void add_product_id_to_cart(qint64 product_id);
     void populate_grid();
+    // Shows the current stock on the tiles already in the grid (after a sale, a hold or a resume); the
+    // grid itself is not read again.
+    void refresh_tile_stock();
     void refresh_all();
     void refresh_totals_only();
     void on_barcode_entered();
@@ -117,6 +125,7 @@ private:
     void update_theme_button();
     void _refresh_mini_cart();
     void report_db_error(const QString& what, const QString& error);
+    void show_unavailable(const Product& product);
 
     User user_;
     std::function<void()> toggle_sidebar_;
