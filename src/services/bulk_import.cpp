@@ -2,6 +2,7 @@
 
 #include "core/app/files.h"
 #include "core/db/database.h"
+#include "services/c_numbers.h"
 #include "services/xlsx_reader.h"
 
 #include <QFile>
@@ -28,13 +29,16 @@ public:
     explicit ImportConnection(Session& s)
         : db_(s.handle())
     {
+        if (!db_) return; // the server tunes itself
         cache_size_ = s.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
         temp_store_ = s.scalar(QStringLiteral("PRAGMA temp_store")).toLongLong();
-        sqlite3_exec(db_, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr); // up to 256 MiB, as used
+        // Up to 128 MiB, as used: with the reader's own bounds that keeps any import well under 250 MB.
+        sqlite3_exec(db_, "PRAGMA cache_size = -131072", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     }
     ~ImportConnection()
     {
+        if (!db_) return;
         const QByteArray sql = "PRAGMA cache_size = " + QByteArray::number(cache_size_)
             + "; PRAGMA temp_store = " + QByteArray::number(temp_store_);
         sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr);
@@ -46,10 +50,23 @@ private:
     qint64 temp_store_ = 0;
 };
 
+template <typename Importer>
+ImportResult import_into_database(XlsxReader& reader, const ProgressFn& progress);
+
 template <typename Importer> ImportResult import_workbook(const QString& path, const ProgressFn& progress)
 {
     report(progress, 0, 0, QStringLiteral("Opening the workbook…"));
     XlsxReader reader(path);
+    try {
+        return import_into_database<Importer>(reader, progress);
+    } catch (const DbError& e) {
+        // Locked, full, read-only or damaged: the import ends at once, nothing stored.
+        throw_save_failure(e.message());
+    }
+}
+
+template <typename Importer> ImportResult import_into_database(XlsxReader& reader, const ProgressFn& progress)
+{
     Session session = get_session();
     const ImportConnection tuning(session);
     std::unique_ptr<Importer> importer;
@@ -127,6 +144,7 @@ private:
     }
 
     AtomicFileTarget target_;
+    ScopedCNumbers c_numbers_; // before the book: outlives every write to it
     lxw_workbook* book_ = nullptr;
     lxw_format* header_ = nullptr;
 };

@@ -32,8 +32,15 @@ UserDialog::UserDialog(QWidget* parent, const std::optional<User>& user)
     role_ = new QComboBox(this);
     for (const auto& [key, codes] : ROLE_TEMPLATES)
         role_->addItem(role_label(key), key);
-    const int preselected = role_->findData(user ? user->role : QStringLiteral("cashier"));
-    if (preselected >= 0) role_->setCurrentIndex(preselected);
+    // The stored role matched without regard to case; a role the box does not know is shown as an item
+    // of its own and kept unless another is picked, so a save never changes a role by itself.
+    const QString stored = user ? user->role : QStringLiteral("cashier");
+    int preselected = role_->findData(stored, Qt::UserRole, Qt::MatchFixedString);
+    if (preselected < 0) {
+        role_->insertItem(0, role_label(stored), stored);
+        preselected = 0;
+    }
+    role_->setCurrentIndex(preselected);
     active_ = new QCheckBox(QStringLiteral("Active"), this);
     active_->setChecked(user ? user->is_active : true);
     form->addRow(QStringLiteral("Name"), name_);

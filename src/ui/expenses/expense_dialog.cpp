@@ -2,6 +2,7 @@
 
 #include "core/app/clock.h"
 #include "core/db/datetime.h"
+#include "ui/common/number_box.h"
 #include "ui/common/tones.h"
 
 #include <QComboBox>
@@ -35,6 +36,7 @@ ExpenseDialog::ExpenseDialog(QWidget* parent, const std::optional<Expense>& expe
 
     // Two decimals: a stored amount with more is shown, and saved again, rounded.
     amount_ = new QDoubleSpinBox;
+    use_plain_numbers(amount_);
     amount_->setRange(0.0, MAX_AMOUNT);
     amount_->setDecimals(2);
     amount_->setGroupSeparatorShown(false);

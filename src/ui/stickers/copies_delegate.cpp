@@ -1,5 +1,6 @@
 #include "ui/stickers/copies_delegate.h"
 
+#include "ui/common/number_box.h"
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,6 +32,7 @@ CopiesDelegate::~CopiesDelegate() = default;
 QSpinBox* CopiesDelegate::make_spin_box(QWidget* parent) const
 {
     auto* box = new CopiesBox(parent);
+    use_plain_numbers(box);
     box->setRange(0, maximum_);
     box->setAlignment(Qt::AlignCenter);
     box->setMinimumSize(MIN_WIDTH, MIN_HEIGHT);

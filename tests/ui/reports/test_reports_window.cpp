@@ -103,11 +103,11 @@ private Q_SLOTS:
         QVERIFY(prompts_->calls.empty());
         const QStringList captions { "Sales Report", "Profit && Loss", "Inventory Valuation", "Top Products",
             "Sales by Cashier", "Sales by Customer", "Sales Returns", "Purchase Report", "Purchase Returns",
-            "Expenses" };
-        QCOMPARE(w.tabs()->count(), 10);
-        for (int i = 0; i < 10; ++i)
+            "Expenses", "Takings by Tender", "Shifts" };
+        QCOMPARE(w.tabs()->count(), 12);
+        for (int i = 0; i < 12; ++i)
             QCOMPARE(w.tabs()->tabText(i), captions[i]);
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 12; ++i) {
             ReportTab* t = w.tab(i);
             if (i == 2) {
                 QVERIFY(!t->start_edit());
