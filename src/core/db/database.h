@@ -34,6 +34,9 @@ DatabaseBackend database_backend();
 QString database_server();
 // The server as shown in messages: host, port and database, never a password.
 QString database_server_display();
+// Tests only: points the process at a server (a connection string) in place of installation.ini's
+// setting; empty goes back to that setting.
+void set_database_server_for_tests(const QString& conninfo);
 
 // The kinds of a result value (the same numbers as SQLite's).
 enum ColumnType : int {

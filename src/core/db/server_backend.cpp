@@ -669,7 +669,8 @@ void server_init_db(Session& s)
     if (new_products) s.exec(QString::fromLatin1(PRODUCTS_BARCODE_INDEX));
     for (const char* index : schema_indexes())
         s.exec(QString::fromLatin1(index));
-    s.exec(QString::fromLatin1(SERVER_FUNCTIONS));
+    for (const char* function : server_functions())
+        s.exec(QString::fromLatin1(function));
     s.commit();
 }
 

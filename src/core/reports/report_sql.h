@@ -65,7 +65,7 @@ inline constexpr const char* PURCHASE_RETURNS
 inline constexpr const char* EXPENSES
     = "SELECT e.expense_date, c.name, e.description, e.payment_method, e.amount, e.notes FROM expenses e "
       "LEFT JOIN expense_categories c ON c.id = e.category_id "
-      "WHERE e.expense_date >= ?1 AND e.expense_date < ?2 AND (?3 IS NULL OR e.category_id = ?3) "
-      "ORDER BY e.expense_date DESC";
+      "WHERE e.expense_date >= ?1 AND e.expense_date < ?2 "
+      "AND (CAST(?3 AS BIGINT) IS NULL OR e.category_id = ?3) ORDER BY e.expense_date DESC";
 
 } // namespace pos::report_sql
