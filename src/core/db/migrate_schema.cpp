@@ -36,6 +36,16 @@ const std::vector<MigrationEntry> MIGRATION_LIST = {
     { "store_settings", "currency_code", "VARCHAR(10)" },
     { "store_settings", "currency_symbol", "VARCHAR(20)" },
     { "products", "sell_by_amount", "BOOLEAN", true },
+    { "returns", "refund_amount", "FLOAT" },
+    { "returns", "shift_id", "INTEGER" },
+    { "shifts", "expected_cash", "FLOAT" },
+    { "store_settings", "scale_enabled", "BOOLEAN", true },
+    { "store_settings", "scale_prefixes", "VARCHAR(100)", true },
+    { "store_settings", "scale_item_digits", "INTEGER", true },
+    { "store_settings", "scale_value_digits", "INTEGER", true },
+    { "store_settings", "scale_value_kind", "VARCHAR(10)", true },
+    { "store_settings", "scale_value_decimals", "INTEGER", true },
+    { "store_settings", "scale_price_check", "BOOLEAN", true },
 };
 
 QString migration_sql_type(const MigrationEntry& e)
@@ -111,6 +121,8 @@ QStringList migrate_sqlite_schema()
             exec_direct(db, sql.constData());
             added << QString::fromLatin1(e.table) + QLatin1Char('.') + QString::fromLatin1(e.column);
         }
+        for (const char* index : migrated_column_indexes())
+            exec_direct(db, index);
         exec_direct(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
