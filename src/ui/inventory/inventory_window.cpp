@@ -462,9 +462,9 @@ void InventoryWindow::adjust_stock()
         return;
     }
     // The prompt names the product, so a long list's neighbouring row is not adjusted by mistake.
-    const int row = products_view_->currentIndex().row();
+    const int row = products_view()->currentIndex().row();
     const QString product
-        = QStringLiteral("%1 (%2)").arg(products_model_->text(row, 2), products_model_->text(row, 0));
+        = QStringLiteral("%1 (%2)").arg(products_model()->text(row, 2), products_model()->text(row, 0));
     const std::optional<double> change = prompts().get_double(this, QStringLiteral("Adjust Stock"),
         product + QStringLiteral("\nQuantity change (positive to add, negative to remove):"), 0.0, -1000000.0,
         1000000.0, 2);

@@ -1,5 +1,4 @@
 // Kills a process that receives purchase orders and records purchase returns at random moments, and checks
-// POS_SQLITE_ONLY: kills a writer mid-transaction and reads the journal SQLite leaves behind.
 // that stock, ledger, order lines and statuses on disk agree.
 #include "core/db/database.h"
 #include "core/purchasing/po_status.h"

@@ -1,5 +1,4 @@
 // Kills a process that records sales at random moments and checks that every sale on disk is whole.
-// POS_SQLITE_ONLY: kills a writer mid-transaction and reads the journal SQLite leaves behind.
 #include "core/db/database.h"
 #include "support/app_fixture.h"
 #include "support/kill_loop.h"
