@@ -190,6 +190,20 @@ public:
 };
 std::unique_ptr<ChangeProbe> open_change_probe();
 
+// Held while start-up prepares the database. On the server, a second till starting at the same moment
+// waits here until the first has created, migrated and seeded everything, and then finds it done; on
+// pos.db it does nothing (start-up runs before any window, on one machine).
+class StartupLock {
+public:
+    StartupLock();
+    ~StartupLock();
+    StartupLock(const StartupLock&) = delete;
+    StartupLock& operator=(const StartupLock&) = delete;
+
+private:
+    std::shared_ptr<Connection> conn_;
+};
+
 // Helpers to bind optional values.
 template <typename T> QVariant opt(const std::optional<T>& v)
 {
