@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -36,6 +37,8 @@ constexpr int SNAPSHOT_PAGES_PER_STEP = 1024;
 // A writer holding the file for longer than this (20 ms each) fails the backup instead of hanging it.
 constexpr int MAX_SNAPSHOT_WAITS = 500;
 constexpr qint64 EXTRACT_CHUNK = 256 * 1024;
+// As long as the sessions' busy timeout.
+constexpr qint64 EXCLUSIVE_LOCK_WAIT_MS = 5000;
 
 std::optional<qint64> g_free_space_for_tests;
 std::function<void(const char*)> g_step_hook;
@@ -822,6 +825,22 @@ QString unique_safety_path()
     return path;
 }
 
+// BEGIN EXCLUSIVE, retried for the busy timeout. SQLite refuses it at once, without waiting, while another
+// connection that holds the reserved lock is committing (waiting could deadlock), so a busy till would
+// otherwise fail the restore on its first try.
+void take_exclusive_lock(sqlite3* db)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (int attempt = 0;; ++attempt) {
+        const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return;
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited.elapsed() >= EXCLUSIVE_LOCK_WAIT_MS)
+            throw DbError(sqlite3_errmsg(db));
+        sqlite3_sleep(attempt < 10 ? 1 : 5);
+    }
+}
+
 // Writes the archive of a backup; the snapshot is copied through `source` when given (a connection holding
 // the exclusive lock), else taken with the online backup.
 void write_backup(
@@ -942,7 +961,7 @@ QString restore_backup(const QString& archive, const ProgressFn& progress)
     } release_lock { lock };
     try {
         lock = open_direct_connection(DB_PATH());
-        exec_direct(lock, "BEGIN EXCLUSIVE");
+        take_exclusive_lock(lock);
     } catch (const DbError& e) {
         remove_tree(folder);
         throw BackupError(e.message());

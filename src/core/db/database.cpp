@@ -120,8 +120,40 @@ public:
         return false;
     }
 
+    // Whether pos.db at this connection's path is no longer the file it opened (renamed over or
+    // removed); SQLite itself then refuses to write through it.
+    bool file_replaced() const
+    {
+        int moved = 0;
+        return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+    }
+
+    // Before a write: a replaced file is said as such, never written.
+    void ensure_not_replaced()
+    {
+        if (!file_replaced()) return;
+        stale = true;
+        throw_replaced();
+    }
+
+    [[noreturn]] static void throw_replaced()
+    {
+        if (database_replaced_handler()) database_replaced_handler()();
+        throw DatabaseReplacedError(DATABASE_REPLACED_MESSAGE);
+    }
+
+    static std::function<void()>& database_replaced_handler()
+    {
+        static std::function<void()> handler;
+        return handler;
+    }
+
     [[noreturn]] void fail()
     {
+        if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED) {
+            stale = true;
+            throw_replaced();
+        }
         if (blocked_by_sibling && sqlite3_errcode(db) == SQLITE_BUSY) {
             blocked_by_sibling = false;
             throw DbError(SIBLING_LOCK_MESSAGE);
@@ -142,6 +174,7 @@ public:
     QString path;
     bool blocked_by_sibling = false; // the last wait was given up because a session of ours holds the lock
     bool no_wait = false; // probes: give up at once when the file is locked
+    bool stale = false; // its file was replaced: never pooled again
     bool in_tx = false;
     bool wrote_settings = false;
     int savepoint_counter = 0;
@@ -466,6 +499,7 @@ void Session::begin_if_writing(const QString& sql, sqlite3_stmt* stmt)
     // or DELETE (a WITH clause, a leading comment, DDL) is held for the commit like any other.
     if (sqlite3_stmt_readonly(stmt)) return;
     if (!conn_->in_tx) {
+        conn_->ensure_not_replaced();
         conn_->run("BEGIN");
         conn_->in_tx = true;
     }
@@ -583,6 +617,7 @@ Session::Savepoint Session::savepoint()
     // A savepoint outside a transaction would open one of its own; start ours first so the commit rule
     // (one BEGIN at the first write, one COMMIT) holds.
     if (!conn_->in_tx) {
+        conn_->ensure_not_replaced();
         conn_->run("BEGIN");
         conn_->in_tx = true;
     }
@@ -662,7 +697,7 @@ void Session::close()
     rollback();
     if (!sqlite3_get_autocommit(conn_->db)) sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, nullptr);
     Pool& p = pool();
-    if (conn_->path == p.path && conn_.use_count() == 1) p.free.push_back(std::move(conn_));
+    if (conn_->path == p.path && conn_.use_count() == 1 && !conn_->stale) p.free.push_back(std::move(conn_));
     conn_.reset();
 }
 
@@ -675,12 +710,23 @@ Session get_session()
         p.path = path;
         ++g_settings_generation;
     }
+    // A restore by another copy of the program replaced the file: the pooled connections still read the
+    // old one. The work of the user logged in on the old file ends here; the next session opens the new one.
+    if (!p.free.empty() && p.free.back()->file_replaced()) {
+        p.free.clear();
+        Connection::throw_replaced();
+    }
     if (!p.free.empty()) {
         auto conn = std::move(p.free.back());
         p.free.pop_back();
         return Session(std::move(conn));
     }
     return Session(std::make_shared<Connection>(path));
+}
+
+void set_database_replaced_handler(std::function<void()> handler)
+{
+    Connection::database_replaced_handler() = std::move(handler);
 }
 
 void close_all_connections()
