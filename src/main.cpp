@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <clocale>
 #include <cstdio>
 #include <exception>
 
@@ -51,6 +52,9 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // The application object set the C library's locale from the environment; numbers are written the
+    // same under any language anyway, and a library that formats with printf follows suit.
+    std::setlocale(LC_NUMERIC, "C");
     try {
         app.setStyleSheet(pos::get_stylesheet(pos::get_theme_mode()));
         const QString icon = pos::app_path(QStringLiteral("app_icon.ico"));

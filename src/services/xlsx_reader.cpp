@@ -1,5 +1,6 @@
 #include "services/xlsx_reader.h"
 
+#include "core/app/text_cut.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -652,7 +653,7 @@ struct XlsxReader::Impl {
             const qlonglong index = QStringView(value).trimmed().toLongLong(&ok);
             if (!ok || index < 0 || index >= qlonglong(shared_strings.size()))
                 fail_damaged(QStringLiteral("a cell refers to shared text number %1, which does not exist")
-                                 .arg(QStringView(value).left(20)));
+                                 .arg(left_chars(value, 20)));
             return CellValue::make_text(shared_strings[size_t(index)]);
         }
         case Bool: {

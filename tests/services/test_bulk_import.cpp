@@ -129,20 +129,29 @@ private Q_SLOTS:
             id_of("suppliers", QStringLiteral("Sample Distributors")));
         QCOMPARE(a.value("category_id").toLongLong(), id_of("categories", QStringLiteral("Groceries")));
         QCOMPARE(a.value("tax_rate").toDouble(), 17.0);
-        QCOMPARE(a.value("stock_qty").toDouble(), 0.0);
+        QCOMPARE(a.value("stock_qty").toDouble(), 40.0); // its opening stock
         QCOMPARE(a.value("sell_by_amount").toInt(), 0);
         const QVariantMap oil = product(QStringLiteral("SKU-102"));
         QCOMPARE(oil.value("sell_by_amount").toInt(), 1);
         QCOMPARE(oil.value("unit_id").toLongLong(), id_of("units", QStringLiteral("Kilogram")));
         QCOMPARE(oil.value("category_id"), a.value("category_id"));
+        QCOMPARE(oil.value("stock_qty").toDouble(), 12.5);
         QVERIFY(product(QStringLiteral("SKU-101")).value("barcode").isNull());
-        QCOMPARE(test::count_rows("inventory_ledger"), qint64(0));
+        QCOMPARE(product(QStringLiteral("SKU-101")).value("stock_qty").toDouble(), 0.0);
+        // One "import" ledger row per product given a non-zero opening stock.
+        QCOMPARE(test::count_rows("inventory_ledger"), qint64(2));
 
+        // Again: the products exist, so their stock stays and the result says why.
         const ImportResult second = import_products_from_excel(path);
         QCOMPARE(second.created, 0);
         QCOMPARE(second.updated, 3);
         QCOMPARE(second.errors, QStringList());
+        QCOMPARE(second.notices,
+            (QStringList { QStringLiteral("Row 2: opening stock ignored for an existing product"),
+                QStringLiteral("Row 4: opening stock ignored for an existing product") }));
         QVERIFY(counts() == after);
+        QCOMPARE(product(QStringLiteral("SKU-100")).value("stock_qty").toDouble(), 40.0);
+        QCOMPARE(test::count_rows("inventory_ledger"), qint64(2));
     }
 
     void templates_read_back_by_openpyxl()
@@ -158,7 +167,9 @@ private Q_SLOTS:
         QCOMPARE(p.value("active").toString(), QStringLiteral("Products"));
         const QJsonArray rows = p.value("cells").toObject().value("Products").toArray();
         QCOMPARE(rows.size(), 4);
-        for (int c = 0; c < 13; ++c) {
+        QCOMPARE(PRODUCT_HEADERS.size(), 14);
+        QCOMPARE(PRODUCT_HEADERS.last(), QStringLiteral("Opening Stock"));
+        for (int c = 0; c < 14; ++c) {
             QCOMPARE(rows[0].toArray()[c].toObject().value("value").toString(), PRODUCT_HEADERS[c]);
             const QJsonObject style = p.value("header_style").toArray()[0].toArray()[c].toObject();
             QVERIFY(style.value("bold").toBool());
@@ -168,8 +179,8 @@ private Q_SLOTS:
         }
         // Widths in characters; the writer adds the few pixels of padding a spreadsheet program expects.
         const QJsonObject widths = p.value("widths").toObject().value("Products").toObject();
-        const int expected_widths[] = { 14, 14, 14, 14, 14, 14, 14, 14, 16, 16, 17, 19, 27 };
-        for (int c = 0; c < 13; ++c)
+        const int expected_widths[] = { 14, 14, 14, 14, 14, 14, 14, 14, 16, 16, 17, 19, 27, 17 };
+        for (int c = 0; c < 14; ++c)
             QCOMPARE(int(std::floor(widths.value(QString(QChar(u'A' + c))).toDouble())), expected_widths[c]);
         const QJsonArray r2 = rows[1].toArray();
         QCOMPARE(r2[1].toObject().value("type").toString(), QStringLiteral("str")); // barcode as text
@@ -180,12 +191,17 @@ private Q_SLOTS:
         QVERIFY(rows[2].toArray()[1].toObject().value("value").isNull()); // shown empty, left empty
         QCOMPARE(rows[3].toArray()[12].toObject().value("value").toString(), QStringLiteral("Yes"));
         const QJsonArray notes = p.value("cells").toObject().value("Notes").toArray();
-        QCOMPARE(notes.size(), 4);
+        QCOMPARE(notes.size(), 5);
         QCOMPARE(notes[0].toArray()[0].toObject().value("value").toString(),
             QStringLiteral(
                 "SKU is required and unique — importing a SKU that already exists updates that product."));
         QVERIFY(notes[3].toArray()[0].toObject().value("value").toString().endsWith(
             QStringLiteral("Optional (blank = No).")));
+        QCOMPARE(notes[4].toArray()[0].toObject().value("value").toString(),
+            QStringLiteral(
+                "Opening Stock sets the stock of a product the import creates (blank = 0). For a SKU "
+                "that already exists it is ignored: change its stock with Adjust Stock."));
+        QCOMPARE(rows[1].toArray()[13].toObject().value("value").toInt(), 40);
         QCOMPARE(int(p.value("widths").toObject().value("Notes").toObject().value("A").toDouble()), 100);
 
         const QJsonObject s = test::inspect_workbook(suppliers);
@@ -322,6 +338,52 @@ private Q_SLOTS:
         QCOMPARE(product(QStringLiteral("p-3")).value("cost_price").toDouble(), 0.0);
         QCOMPARE(product(QStringLiteral("p-3")).value("sale_price").toDouble(), -25.0);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE sku = 'P-2'")).toInt(), 0);
+        // Without an "Opening Stock" column every product starts at 0 with no journal row.
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE stock_qty <> 0")).toInt(), 0);
+        QCOMPARE(test::count_rows("inventory_ledger"), qint64(0));
+        QVERIFY(r.notices.isEmpty());
+    }
+
+    // "Opening Stock" sets a created product's stock with one "import" ledger row; on a product that
+    // exists (stored, or made by an earlier row) it is left aside and named in the result.
+    void opening_stock_for_created_products_only()
+    {
+        const qint64 stored
+            = test::add_product({ .name = QStringLiteral("Kept"), .sku = QStringLiteral("K-1") });
+        const qint64 ledger = test::count_rows("inventory_ledger");
+        const QString path = sheet(QStringLiteral("stock.xlsx"),
+            QJsonArray {
+                header({ "SKU", "Name", "Cost Price", "Sale Price", " opening STOCK " }),
+                QJsonArray { "N-1", "Nuts", 1, 2, 7 },
+                QJsonArray { "N-2", "Oil", 1, 2, "2.5" },
+                QJsonArray { "N-3", "Salt", 1, 2, null_cell },
+                QJsonArray { "N-4", "Sugar", 1, 2, 0 },
+                QJsonArray { "N-5", "Loss", 1, 2, -3 },
+                QJsonArray { "K-1", "Kept", 1, 2, 5 },
+                QJsonArray { "N-1", "Nuts", 1, 2, 9 },
+                QJsonArray { "K-1", "Kept", 1, 2, null_cell },
+            });
+        const ImportResult r = import_products_from_excel(path);
+        QCOMPARE(r.created, 5);
+        QCOMPARE(r.updated, 3);
+        QCOMPARE(r.errors, QStringList());
+        QCOMPARE(r.notices,
+            (QStringList { QStringLiteral("Row 7: opening stock ignored for an existing product"),
+                QStringLiteral("Row 8: opening stock ignored for an existing product") }));
+        const std::pair<const char*, double> stocks[]
+            = { { "N-1", 7 }, { "N-2", 2.5 }, { "N-3", 0 }, { "N-4", 0 }, { "N-5", -3 }, { "K-1", 0 } };
+        for (const auto& [sku, qty] : stocks)
+            QCOMPARE(product(QString::fromLatin1(sku)).value("stock_qty").toDouble(), qty);
+        QCOMPARE(test::get_product(stored).stock_qty, 0.0);
+        // One journal row per non-zero opening stock, carrying the same change.
+        QCOMPARE(test::count_rows("inventory_ledger"), ledger + 3);
+        const QVariant nuts = product(QStringLiteral("N-1")).value("id");
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT change_qty || '/' || reason || '/' || COALESCE(reference_id, '-') "
+                                  "FROM inventory_ledger WHERE product_id = %1")
+                       .arg(nuts.toLongLong()))
+                .toString(),
+            QStringLiteral("7.0/import/-"));
     }
 
     void blanks_on_update_clear_and_reactivate()

@@ -14,7 +14,7 @@ const QStringList PRODUCT_HEADERS = { QStringLiteral("SKU"), QStringLiteral("Bar
     QStringLiteral("Name"), QStringLiteral("Category"), QStringLiteral("Supplier"), QStringLiteral("Unit"),
     QStringLiteral("Cost Price"), QStringLiteral("Sale Price"), QStringLiteral("Tax Rate (%)"),
     QStringLiteral("Discount (%)"), QStringLiteral("Reorder Level"), QStringLiteral("Active (Yes/No)"),
-    QStringLiteral("Sold By Amount (Yes/No)") };
+    QStringLiteral("Sold By Amount (Yes/No)"), QStringLiteral("Opening Stock") };
 
 const QStringList SUPPLIER_HEADERS
     = { QStringLiteral("Name"), QStringLiteral("Contact Person"), QStringLiteral("Phone"),
@@ -35,6 +35,7 @@ const QString K_DISCOUNT = QStringLiteral("discount (%)");
 const QString K_REORDER = QStringLiteral("reorder level");
 const QString K_ACTIVE = QStringLiteral("active (yes/no)");
 const QString K_SOLD_BY_AMOUNT = QStringLiteral("sold by amount (yes/no)");
+const QString K_OPENING_STOCK = QStringLiteral("opening stock");
 const QString K_CONTACT = QStringLiteral("contact person");
 const QString K_PHONE = QStringLiteral("phone");
 const QString K_EMAIL = QStringLiteral("email");
@@ -45,7 +46,10 @@ const QString INSERT_PRODUCT
     = QStringLiteral("INSERT INTO products (sku, barcode, name, category_id, preferred_supplier_id, unit_id, "
                      "cost_price, sale_price, "
                      "tax_rate, discount_percent, reorder_level, is_active, sell_by_amount, stock_qty) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+// A new product's opening stock, journalled as every stock change is.
+const QString INSERT_OPENING_STOCK = QStringLiteral(
+    "INSERT INTO inventory_ledger (product_id, change_qty, reason, notes) VALUES (?, ?, 'import', ?)");
 const QString UPDATE_KEEPING_SOLD_BY_AMOUNT = QStringLiteral(
     "UPDATE products SET barcode = ?, name = ?, category_id = ?, preferred_supplier_id = ?, unit_id = ?, "
     "cost_price = ?, sale_price = ?, tax_rate = ?, discount_percent = ?, reorder_level = ?, is_active = ? "
@@ -256,7 +260,7 @@ struct ProductRowImporter::Impl {
     QHash<QString, qint64> skus; // stored SKU (exactly as written) -> product id, with those this import made
     // Column of each field (0 when the header is missing: no cell there).
     int c_sku = 0, c_barcode = 0, c_name = 0, c_category = 0, c_supplier = 0, c_unit = 0, c_cost = 0,
-        c_sale = 0, c_tax = 0, c_discount = 0, c_reorder = 0, c_active = 0, c_sold = 0;
+        c_sale = 0, c_tax = 0, c_discount = 0, c_reorder = 0, c_active = 0, c_sold = 0, c_opening = 0;
 
     void find_columns()
     {
@@ -274,6 +278,7 @@ struct ProductRowImporter::Impl {
         c_reorder = col(K_REORDER);
         c_active = col(K_ACTIVE);
         c_sold = col(K_SOLD_BY_AMOUNT);
+        c_opening = col(K_OPENING_STOCK);
     }
 
     // Finds or creates a category, supplier or unit by name; records what it added for a row's undo.
@@ -317,6 +322,8 @@ struct ProductRowImporter::Impl {
         const std::optional<QString> barcode = optional_text(cell(c_barcode));
         const bool active = _parse_bool(cell(c_active), true);
         const bool sold_by_amount = has_sold_by_amount && _parse_bool(cell(c_sold), false);
+        // Without the column the cell is empty: 0, as a workbook without it has always imported.
+        const double opening_stock = _parse_float(cell(c_opening));
 
         const auto found = skus.constFind(sku);
         if (found != skus.cend()) {
@@ -327,11 +334,26 @@ struct ProductRowImporter::Impl {
             binds << existing;
             s.exec(has_sold_by_amount ? UPDATE_WITH_SOLD_BY_AMOUNT : UPDATE_KEEPING_SOLD_BY_AMOUNT, binds);
             ++result.updated;
+            // Stock already held is changed only through its own journalled actions.
+            if (opening_stock != 0.0)
+                result.notices << QStringLiteral("Row %1: opening stock ignored for an existing product")
+                                      .arg(row.number);
         } else {
             s.exec(INSERT_PRODUCT,
                 { sku, text_or_null(barcode), name, id_or_null(category_id), id_or_null(supplier_id),
-                    id_or_null(unit_id), cost, sale, tax, discount, reorder, active, sold_by_amount });
-            skus.insert(sku, s.last_insert_id());
+                    id_or_null(unit_id), cost, sale, tax, discount, reorder, active, sold_by_amount,
+                    opening_stock });
+            const qint64 id = s.last_insert_id();
+            if (opening_stock != 0.0) {
+                try {
+                    s.exec(INSERT_OPENING_STOCK, { id, opening_stock, QStringLiteral("opening stock") });
+                } catch (...) {
+                    // Stock never stands without its ledger row: the row's product goes too.
+                    s.exec(QStringLiteral("DELETE FROM products WHERE id = ?"), { id });
+                    throw;
+                }
+            }
+            skus.insert(sku, id);
             ++result.created;
         }
     }

@@ -24,6 +24,9 @@ struct ImportResult {
     int created = 0;
     int updated = 0;
     QStringList errors; // "Row {row}: ..." in sheet order
+    // Rows imported with part of their input left aside ("Row {row}: opening stock ignored for an
+    // existing product"), in sheet order.
+    QStringList notices;
 };
 
 extern const QStringList PRODUCT_HEADERS;

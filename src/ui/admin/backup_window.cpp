@@ -80,7 +80,8 @@ void BackupWindow::create_backup_clicked()
 {
     const QString proposed
         = QDir(QDir::homePath()).filePath(QStringLiteral("Desktop/") + default_backup_filename());
-    QString path = prompts().save_file_name(this, QStringLiteral("Save Backup"), proposed, FILTER);
+    QString path = prompts().save_file_name(
+        this, QStringLiteral("Save Backup"), proposed, FILTER, QStringLiteral("zip"));
     if (path.isEmpty()) return;
     path = with_zip_extension(path);
     QStringList leftovers;

@@ -184,6 +184,7 @@ private Q_SLOTS:
         prompts_->answer(out_->filePath(chosen));
         QTest::mouseClick(w.backup_button(), Qt::LeftButton);
         QCOMPARE(prompts_->calls.front().title, QStringLiteral("Save Backup"));
+        QCOMPARE(prompts_->calls.front().default_suffix, QStringLiteral("zip"));
         const QString path = out_->filePath(written);
         QCOMPARE(QDir(out_->path()).entryList(QDir::Files | QDir::Hidden), QStringList { written });
         QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
