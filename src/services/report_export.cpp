@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -16,6 +17,8 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <xlsxwriter.h>
 
 namespace pos {
@@ -175,8 +178,7 @@ void write_report_pdf(const QString& path, const QString& title, const QString& 
                 estimated_pages
                     = std::max<qint64>(1, qint64(double(pages) * double(rows) / double(next - from)));
             for (int i = 0; i < pages; ++i) {
-                if (painted > 0 && !printer.newPage())
-                    throw ExportError(QStringLiteral("%1 could not be written.").arg(path));
+                if (painted > 0 && !printer.newPage()) fail_incomplete_file(path);
                 const QRectF view(0, i * height, page.width(), height);
                 painter.save();
                 painter.translate(0, -i * height);
@@ -193,10 +195,10 @@ void write_report_pdf(const QString& path, const QString& title, const QString& 
             from = next;
             first_piece = false;
         }
-        if (!painter.end()) throw ExportError(QStringLiteral("%1 could not be written.").arg(path));
+        if (!painter.end()) fail_incomplete_file(path);
     }
-    if (QFileInfo(target.temp_path()).size() <= 0)
-        throw ExportError(QStringLiteral("%1 could not be written.").arg(path));
+    // The PDF writer loses the errors of a full disk: a file without its end marker is cut short.
+    if (!file_ends_with(target.temp_path(), "%%EOF")) fail_incomplete_file(path);
     target.commit();
 }
 
@@ -227,7 +229,8 @@ constexpr int XLSX_MAX_CELL_CHARS = 32767;
 
 class Workbook {
 public:
-    explicit Workbook(const QString& path)
+    Workbook(const QString& path, QString final_path)
+        : final_path_(std::move(final_path))
     {
         const QByteArray file = QFile::encodeName(path);
         lxw_workbook_options options {};
@@ -244,12 +247,19 @@ public:
     lxw_workbook* get() const { return book_; }
     void close()
     {
+        errno = 0;
         const lxw_error rc = workbook_close(book_);
         book_ = nullptr;
-        if (rc != LXW_NO_ERROR) throw ExportError(QString::fromUtf8(lxw_strerror(rc)));
+        // The system's reason (a full disk) where the library only says that its zip writer failed.
+        if (rc != LXW_NO_ERROR)
+            throw ExportError(QStringLiteral("%1 could not be written: %2")
+                                  .arg(QDir::toNativeSeparators(final_path_),
+                                      errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                                 : QString::fromUtf8(lxw_strerror(rc))));
     }
 
 private:
+    QString final_path_;
     ScopedCNumbers c_numbers_; // before the book: outlives every write to it
     lxw_workbook* book_ = nullptr;
 };
@@ -273,7 +283,7 @@ void write_report_xlsx(const QString& path, const QString& title, const QString&
 {
     AtomicFileTarget target(path);
     {
-        Workbook book(target.temp_path());
+        Workbook book(target.temp_path(), path);
         const QByteArray sheet_name = xlsx_sheet_name(title).toUtf8();
         lxw_worksheet* sheet = workbook_add_worksheet(book.get(), sheet_name.constData());
         if (!sheet)
