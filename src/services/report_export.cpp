@@ -1,6 +1,7 @@
 #include "services/report_export.h"
 
 #include "core/app/files.h"
+#include "core/app/outside_text.h"
 #include "core/app/text_cut.h"
 #include "services/c_numbers.h"
 
@@ -81,7 +82,7 @@ QString document_html(const QString& title, const QString& summary, const TableD
     QString html;
     html.reserve(int(to - from) * 40 * std::max<int>(1, int(data.headers.size())) + 512);
     if (with_heading) {
-        html += QStringLiteral("<h2>") + title.toHtmlEscaped() + QStringLiteral("</h2>");
+        html += QStringLiteral("<h2>") + plain_line(title).toHtmlEscaped() + QStringLiteral("</h2>");
         // The summary keeps the spaces between its parts.
         if (!summary.isEmpty())
             html += QStringLiteral("<p style=\"white-space:pre-wrap;\">") + summary.toHtmlEscaped()
@@ -94,13 +95,13 @@ QString document_html(const QString& title, const QString& summary, const TableD
     for (int c = 0; c < data.headers.size(); ++c) {
         html += percents.empty() ? QStringLiteral("<th>")
                                  : QStringLiteral("<th width=\"%1%\">").arg(percents[size_t(c)]);
-        html += data.headers.at(c).toHtmlEscaped() + QStringLiteral("</th>");
+        html += plain_line(data.headers.at(c)).toHtmlEscaped() + QStringLiteral("</th>");
     }
     html += QStringLiteral("</tr></thead>");
     for (size_t r = from; r < to; ++r) {
         html += QStringLiteral("<tr>");
         for (const QString& cell : data.rows[r])
-            html += QStringLiteral("<td>") + cell.toHtmlEscaped() + QStringLiteral("</td>");
+            html += QStringLiteral("<td>") + plain_line(cell).toHtmlEscaped() + QStringLiteral("</td>");
         html += QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table>");
@@ -272,7 +273,8 @@ void check(lxw_error rc)
 void put(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const QString& text, lxw_format* format)
 {
     if (text.isEmpty()) return; // an empty cell stays empty
-    const QByteArray utf8 = left_chars(text, XLSX_MAX_CELL_CHARS).toUtf8();
+    // A NUL would end the cell; a cell may hold a tab.
+    const QByteArray utf8 = left_chars(plain_line(text, true), XLSX_MAX_CELL_CHARS).toUtf8();
     check(worksheet_write_string(sheet, row, col, utf8.constData(), format));
 }
 

@@ -1,6 +1,8 @@
 #include "services/xlsx_reader.h"
 
+#include "core/app/outside_text.h"
 #include "core/app/text_cut.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -679,7 +681,7 @@ XlsxReader::XlsxReader(const QString& path, XlsxLimits limits)
     : d(std::make_unique<Impl>())
 {
     d->limits = limits;
-    d->file_label = QStringLiteral("\"") + QFileInfo(path).fileName() + QStringLiteral("\"");
+    d->file_label = QStringLiteral("\"") + isolated(QFileInfo(path).fileName()) + QStringLiteral("\"");
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly))
         throw XlsxError(QStringLiteral("The file ") + d->file_label + QStringLiteral(" could not be opened: ")

@@ -1,5 +1,6 @@
 #include "core/import/import_rows.h"
 
+#include "core/app/text_cut.h"
 #include "core/db/database.h"
 
 #include <charconv>
@@ -80,14 +81,6 @@ bool is_database_failure(const QString& message)
 
 // The longest text a cell may hold: Excel's own limit, to which the report export also cuts.
 constexpr qsizetype MAX_CELL_CHARS = 32767;
-
-qsizetype char_count(const QString& s)
-{
-    qsizetype n = s.size();
-    for (const QChar c : s)
-        if (c.isLowSurrogate()) --n;
-    return n;
-}
 
 // A row refused for one of its cells: "Row {row}: {message}", nothing stored for the row.
 struct RowRefusal {
