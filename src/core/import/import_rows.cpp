@@ -1,5 +1,6 @@
 #include "core/import/import_rows.h"
 
+#include "core/app/outside_text.h"
 #include "core/app/text_cut.h"
 #include "core/db/database.h"
 
@@ -102,7 +103,9 @@ double number_or_refuse(const CellValue& cell, const QString& column)
         const QString t = cell.text.trimmed();
         double v = 0;
         if (!t.isEmpty() && !parse_decimal(t, v))
-            throw RowRefusal { column + QStringLiteral(" '") + t + QStringLiteral("' is not a number") };
+            // The text is shown inside a sentence: isolated, so its own direction cannot reorder it.
+            throw RowRefusal { column + QStringLiteral(" '") + isolated(t)
+                + QStringLiteral("' is not a number") };
     }
     return _parse_float(cell);
 }
