@@ -2,12 +2,14 @@
 
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
+#include "core/db/database.h"
 #include "core/users/permissions.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/prompts.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +103,26 @@ MainWindow::MainWindow(
     setCentralWidget(central);
 
     open_landing_screen();
+    set_database_replaced_handler([this] { QTimer::singleShot(0, this, &MainWindow::database_replaced); });
+}
+
+MainWindow::~MainWindow()
+{
+    set_database_replaced_handler({});
+}
+
+void MainWindow::database_replaced()
+{
+    if (ending_for_replaced_database_) return;
+    // A message box of the failed action may still be open: wait until it is closed.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, this, &MainWindow::database_replaced);
+        return;
+    }
+    ending_for_replaced_database_ = true;
+    prompts().information(
+        this, QStringLiteral("Database Restored"), QString::fromLatin1(DATABASE_REPLACED_MESSAGE));
+    logout();
 }
 
 void MainWindow::build_sidebar()
