@@ -21,6 +21,13 @@ void ElidingLabel::set_full_text(const QString& text)
     fit_text();
 }
 
+void ElidingLabel::set_max_height(int max_height)
+{
+    max_height_ = max_height;
+    setMaximumHeight(max_height);
+    fit_text();
+}
+
 void ElidingLabel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);

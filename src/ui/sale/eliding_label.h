@@ -12,6 +12,7 @@ class ElidingLabel : public QLabel {
 public:
     ElidingLabel(int max_height, QWidget* parent = nullptr);
     void set_full_text(const QString& text);
+    void set_max_height(int max_height);
     const QString& full_text() const { return full_text_; }
 
 protected:

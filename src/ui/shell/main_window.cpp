@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -47,6 +48,29 @@ QPushButton* make_nav_button(const QString& text)
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
+
+// Lies over the content beside a sidebar that covers part of it; a press there hides the sidebar, as a
+// press beside an open menu closes it. It paints nothing.
+class SidebarShade final : public QWidget {
+public:
+    SidebarShade(QWidget* parent, std::function<void()> on_press)
+        : QWidget(parent)
+        , on_press_(std::move(on_press))
+    {
+        setObjectName(QStringLiteral("sidebarShade"));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        on_press_();
+    }
+    void paintEvent(QPaintEvent*) override { }
+
+private:
+    std::function<void()> on_press_;
+};
 
 } // namespace
 
@@ -90,14 +114,16 @@ MainWindow::MainWindow(
     resize(initial_window_size(screen() ? screen()->availableGeometry().size() : QSize()));
 
     auto* central = new QWidget;
-    auto* row = new QHBoxLayout(central);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    row_ = new QHBoxLayout(central);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(0);
     build_sidebar();
-    row->addWidget(sidebar_);
+    row_->addWidget(sidebar_);
     content_ = new QStackedWidget;
-    row->addWidget(content_, 1);
+    row_->addWidget(content_, 1);
     setCentralWidget(central);
+    sidebar_shade_ = new SidebarShade(central, [this] { toggle_sidebar(); });
+    sidebar_shade_->hide();
 
     open_landing_screen();
 }
@@ -226,7 +252,7 @@ void MainWindow::navigate_to(const ScreenBuilder& builder, const QString& label)
     content_->setCurrentWidget(screen);
     current_label_ = label;
     highlight(label);
-    sidebar_->setVisible(label != SALE_LABEL);
+    place_sidebar(label != SALE_LABEL);
 }
 
 void MainWindow::highlight(const QString& label)
@@ -243,7 +269,42 @@ void MainWindow::highlight(const QString& label)
 // isHidden, not isVisible: the window itself may not be shown yet.
 void MainWindow::toggle_sidebar()
 {
-    sidebar_->setVisible(sidebar_->isHidden());
+    place_sidebar(sidebar_->isHidden());
+}
+
+void MainWindow::place_sidebar(bool shown)
+{
+    QWidget* screen = current_screen();
+    bool over = false;
+    // Decided before the sidebar is shown: shown inside the layout first, it would widen the window at once.
+    if (shown && current_label_ == SALE_LABEL && screen) {
+        // The sale screen and the sidebar side by side would make the window wider than it is.
+        const int needed
+            = sidebar_->width() + screen->minimumSizeHint().expandedTo(screen->minimumSize()).width();
+        over = centralWidget()->width() < needed;
+    }
+    if (over != sidebar_over_content_) {
+        sidebar_over_content_ = over;
+        if (over)
+            row_->removeWidget(sidebar_);
+        else
+            row_->insertWidget(0, sidebar_);
+    }
+    sidebar_->setVisible(shown);
+    sidebar_shade_->setVisible(over);
+    if (!over) return;
+    QWidget* central = centralWidget();
+    sidebar_->setGeometry(0, 0, sidebar_->width(), central->height());
+    sidebar_shade_->setGeometry(
+        sidebar_->width(), 0, std::max(0, central->width() - sidebar_->width()), central->height());
+    sidebar_shade_->raise();
+    sidebar_->raise();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!sidebar_->isHidden()) place_sidebar(true);
 }
 
 void MainWindow::logout()

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -45,8 +46,16 @@ public:
     QPushButton* nav_button(const QString& label) const;
     QPushButton* logout_button() const { return logout_button_; }
     QPushButton* about_button() const { return about_button_; }
+    // True while the shown sidebar lies over the sale screen instead of beside it: the window is too
+    // narrow for both side by side, and it must not grow past the screen. A press beside it hides it.
+    bool sidebar_over_content() const { return sidebar_over_content_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Beside the content where both fit in the window, over the sale screen where they do not.
+    void place_sidebar(bool shown);
     void build_sidebar();
     void open_landing_screen();
     void highlight(const QString& label);
@@ -57,6 +66,9 @@ private:
     std::vector<NavEntry> nav_table_;
     std::vector<QPushButton*> nav_buttons_;
     QFrame* sidebar_ = nullptr;
+    QHBoxLayout* row_ = nullptr;
+    QWidget* sidebar_shade_ = nullptr; // catches a press beside the sidebar lying over the content
+    bool sidebar_over_content_ = false;
     QStackedWidget* content_ = nullptr;
     QPushButton* logout_button_ = nullptr;
     QPushButton* about_button_ = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/sale/product_grid.h"
 #include "ui/sale/product_tile.h"
 #include "ui/sale/sale_window.h"
+#include "ui/sale/totals_panel.h"
 #include "ui/shell/main_window.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace pos;
@@ -160,6 +162,66 @@ private Q_SLOTS:
             const QRect shown(tile->mapTo(grid->viewport(), QPoint(0, 0)), tile->size());
             QVERIFY2(grid->viewport()->rect().contains(shown), qPrintable(QString::number(i)));
         }
+    }
+
+    // Shown on a window too narrow for it beside the sale screen, the sidebar lies over the screen: the
+    // window keeps its size, the cart, the totals and "Held Sales" stay in it, and a press beside the
+    // sidebar hides it again. Where both fit, it stands beside the screen as before.
+    void sidebar_never_widens_the_window_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("over");
+        for (const QString& look : { QStringLiteral("dark"), QStringLiteral("light") }) {
+            QTest::newRow(qPrintable(look + QStringLiteral(" 1024x768"))) << look << QSize(1024, 768) << true;
+            QTest::newRow(qPrintable(look + QStringLiteral(" 1366x768")))
+                << look << QSize(1366, 768) << false;
+        }
+    }
+    void sidebar_never_widens_the_window()
+    {
+        QFETCH(QString, look);
+        QFETCH(QSize, size);
+        QFETCH(bool, over);
+        qApp->setStyleSheet(get_stylesheet(look));
+        ui::MainWindow window(admin_, [] {});
+        window.nav_button(QStringLiteral("Sale (POS)"))->click();
+        auto* sale = qobject_cast<ui::SaleWindow*>(window.current_screen());
+        for (qint64 id : products_)
+            sale->cart().emplace_back(test::get_product(id), 7.0);
+        sale->refresh_all();
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.sidebar()->isHidden());
+        sale->menu_button()->click();
+        QTest::qWait(200);
+        QVERIFY(!window.sidebar()->isHidden());
+        QCOMPARE(window.size(), size);
+        QCOMPARE(window.sidebar_over_content(), over);
+        const QStringList off = outside(&window);
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral("; "))));
+        for (QWidget* w : std::vector<QWidget*> {
+                 sale->held_sales_button(), sale->totals_panel(), sale->totals_panel()->cart_table() }) {
+            const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+            QVERIFY(r.left() >= window.sidebar()->width());
+        }
+        if (!over) {
+            QCOMPARE(sale->mapTo(&window, QPoint(0, 0)).x(), window.sidebar()->width());
+            return;
+        }
+        QCOMPARE(sale->width(), size.width());
+        QCOMPARE(window.sidebar()->mapTo(&window, QPoint(0, 0)), QPoint(0, 0));
+        QCOMPARE(window.sidebar()->height(), window.centralWidget()->height());
+        QTest::mouseClick(
+            window.window()->childAt(QPoint(size.width() - 300, size.height() / 2)), Qt::LeftButton);
+        QVERIFY(window.sidebar()->isHidden());
+        QVERIFY(!window.sidebar_over_content());
+        QVERIFY(sale->payment_panel()->paid_field()->text() != QString());
+        // Shown again from the menu button, it lies over the screen again.
+        sale->menu_button()->click();
+        QVERIFY(window.sidebar_over_content());
+        QCOMPARE(window.size(), size);
     }
 
     // In the compact form the keypad unfolds over the screen from its button, types into the paid field
