@@ -35,6 +35,9 @@ const std::vector<MigrationEntry> MIGRATION_LIST = {
     { "store_settings", "currency_code", "VARCHAR(10)" },
     { "store_settings", "currency_symbol", "VARCHAR(20)" },
     { "products", "sell_by_amount", "BOOLEAN", true },
+    { "returns", "refund_amount", "FLOAT" },
+    { "returns", "shift_id", "INTEGER" },
+    { "shifts", "expected_cash", "FLOAT" },
 };
 
 QString migration_sql_type(const MigrationEntry& e)
@@ -95,6 +98,8 @@ void migrate_schema(const ConsoleSink& console)
             exec_direct(db, sql.constData());
             added << QString::fromLatin1(e.table) + QLatin1Char('.') + QString::fromLatin1(e.column);
         }
+        for (const char* index : migrated_column_indexes())
+            exec_direct(db, index);
         exec_direct(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

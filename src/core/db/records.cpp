@@ -241,7 +241,22 @@ Return return_from_row(const Query& q)
 {
     Row r(q);
     return { r.id(), r.opt_id("sale_id"), r.opt_id("sale_item_id"), r.opt_id("product_id"), r.num("qty"),
-        r.opt_text("reason"), r.flag("restocked", true), r.opt_id("created_by_id"), r.when("created_at") };
+        r.opt_text("reason"), r.flag("restocked", true), r.opt_id("created_by_id"), r.when("created_at"),
+        r.opt_num("refund_amount"), r.opt_id("shift_id") };
+}
+
+Shift shift_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.opt_id("cashier_id"), r.num("opening_cash"), r.opt_num("closing_cash"),
+        r.when("opened_at"), r.when("closed_at"), r.opt_num("expected_cash") };
+}
+
+CashMovement cash_movement_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.opt_id("shift_id"), r.num("amount"), r.opt_text("reason"), r.opt_id("created_by_id"),
+        r.when("created_at") };
 }
 
 HeldSale held_sale_from_row(const Query& q)

@@ -4,6 +4,7 @@
 #include "core/customers/customers.h"
 #include "core/db/database.h"
 #include "core/sales/tender.h"
+#include "ui/common/number_box.h"
 #include "ui/common/tones.h"
 #include "ui/sale/eliding_label.h"
 #include "ui/shell/prompts.h"
@@ -191,6 +192,7 @@ void PaymentPanel::build_widgets(bool can_discount, bool can_void)
     total_payable_->setWordWrap(true);
     discount_caption_ = caption(QStringLiteral("Overall Disc %"));
     discount_ = new QDoubleSpinBox;
+    use_plain_numbers(discount_);
     discount_->setRange(0.0, 100.0);
     discount_->setDecimals(2);
     discount_->setEnabled(can_discount);

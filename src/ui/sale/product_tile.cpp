@@ -98,7 +98,7 @@ void ProductTile::set_product(const Product& product)
     }
 
     name_->set_full_text(product.name);
-    name_->setToolTip(product.name);
+    name_->setToolTip(plain_tooltip(product.name));
     bulk_badge_->setVisible(!product.volume_tiers.empty());
     amount_badge_->setVisible(product.sell_by_amount);
 

@@ -10,6 +10,7 @@
 #include "services/theme.h"
 #include "ui/common/tones.h"
 #include "ui/sale/amount_sale_dialog.h"
+#include "ui/sale/drawer_button.h"
 #include "ui/sale/eliding_button.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
@@ -73,6 +74,7 @@ SaleWindow::SaleWindow(const User& user, std::function<void()> toggle_sidebar, Q
         Session s = get_session();
         can_discount = user_has_permission(user_, QStringLiteral("sales.discount"), &s);
         can_void = user_has_permission(user_, QStringLiteral("sales.void"), &s);
+        can_sell_ = user_has_permission(user_, QStringLiteral("sales.create"), &s);
     } catch (const DbError& e) {
         report_db_error(QStringLiteral("read your permissions"), e.message());
     }
@@ -202,6 +204,11 @@ QWidget* SaleWindow::build_top_bar()
     barcode_->setPlaceholderText(QStringLiteral("Scan or type barcode/SKU, then Enter"));
     connect(barcode_, &QLineEdit::returnPressed, this, &SaleWindow::on_barcode_entered);
     block(h, QStringLiteral("Barcode  ·  Scanner Support"), barcode_, 1);
+
+    if (can_sell_) {
+        drawer_button_ = new DrawerButton(user_);
+        h->addWidget(drawer_button_, 0, Qt::AlignBottom);
+    }
 
     held_sales_button_ = make_button(QStringLiteral("Held Sales"), Tone::Secondary);
     connect(held_sales_button_, &QPushButton::clicked, this, &SaleWindow::resume_sale);

@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace pos::ui {
 
+class DrawerButton;
 class PaymentPanel;
 class ProductGrid;
 class TotalsPanel;
@@ -68,6 +69,7 @@ public:
     QPushButton* menu_button() const { return menu_button_; }
     QPushButton* theme_button() const { return theme_button_; }
     QPushButton* held_sales_button() const { return held_sales_button_; }
+    DrawerButton* drawer_button() const { return drawer_button_; } // nullptr for users who may not sell
     QLabel* store_name_label() const { return store_name_; }
     QLabel* store_address_label() const { return store_address_; }
     QLabel* logged_in_label() const { return logged_in_; }
@@ -142,6 +144,8 @@ private:
     QPushButton* menu_button_ = nullptr;
     QPushButton* theme_button_ = nullptr;
     QPushButton* held_sales_button_ = nullptr;
+    DrawerButton* drawer_button_ = nullptr;
+    bool can_sell_ = false;
     QLabel* store_name_ = nullptr;
     QLabel* store_address_ = nullptr;
     QLabel* logged_in_ = nullptr;

@@ -1,9 +1,12 @@
 #include "ui/shell/prompts.h"
 
 #include "services/print_service.h"
+#include "services/report_export.h"
+#include "ui/common/number_box.h"
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -72,6 +75,7 @@ public:
         double value, double min, double max, int decimals) override
     {
         QInputDialog dialog(parent);
+        dialog.setLocale(number_box_locale());
         prepare_input(dialog, title, label);
         dialog.setInputMode(QInputDialog::DoubleInput);
         dialog.setDoubleDecimals(decimals);
@@ -84,6 +88,7 @@ public:
         QWidget* parent, const QString& title, const QString& label, int value, int min, int max) override
     {
         QInputDialog dialog(parent);
+        dialog.setLocale(number_box_locale());
         prepare_input(dialog, title, label);
         dialog.setInputMode(QInputDialog::IntInput);
         dialog.setIntRange(min, max);
@@ -108,10 +113,27 @@ public:
     {
         return QFileDialog::getOpenFileName(parent, caption, dir, filter);
     }
-    QString save_file_name(
-        QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    QString save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+        const QString& default_suffix) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+        QFileDialog dialog(parent, caption, dir, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(default_suffix);
+        const QString extension = QLatin1Char('.') + default_suffix;
+        for (;;) {
+            if (dialog.exec() != QDialog::Accepted) return {};
+            const QString chosen = dialog.selectedFiles().value(0);
+            if (chosen.isEmpty()) return {};
+            // The dialog adds its suffix only to a name without any ("Stickers", not "Stickers.v2"); the
+            // caller adds it to the others, so a file of that final name needs the same question.
+            const QString path = with_extension(chosen, extension);
+            if (path == chosen || !QFileInfo::exists(path)) return path;
+            if (warning_question(parent, caption,
+                    QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                        .arg(QFileInfo(path).fileName())))
+                return path;
+        }
     }
     QString existing_directory(QWidget* parent, const QString& caption, const QString& dir) override
     {

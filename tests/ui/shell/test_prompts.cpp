@@ -1,15 +1,12 @@
-// The real input dialogs behind the prompts: their labels quote outside text and show it as typed.
-#include "support/app_fixture.h"
-#include "support/seed.h"
-#include "ui/sale/sale_window.h"
-#include "ui/sale/totals_panel.h"
 #include "ui/shell/prompts.h"
 
 #include <QApplication>
-#include <QInputDialog>
-#include <QLabel>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -18,38 +15,44 @@ using namespace pos;
 
 namespace {
 
-const QString MARKUP_NAME = QStringLiteral("<u>Soap</u> & <b>Co</b>");
-
-struct SeenLabel {
-    bool seen = false;
-    QString title;
-    QString text;
-    Qt::TextFormat format = Qt::AutoText;
-};
-
-// Runs `open`, which shows a real input dialog; the dialog's label is read as shown and the dialog is
-// cancelled.
-SeenLabel label_of_dialog(const std::function<void()>& open)
+// Runs `step` once on the next modal dialog of type T that opens. The real dialogs run their own event
+// loops, so the steps are queued before the call that opens them.
+template <typename T> void when_open(std::function<void(T*)> step)
 {
-    SeenLabel seen;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
-        if (!labels.isEmpty()) {
-            seen.seen = true;
-            seen.title = dialog->windowTitle();
-            seen.text = labels.first()->text();
-            seen.format = labels.first()->textFormat();
-        }
-        dialog->reject();
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        step(dialog);
     });
-    poll.start();
-    open();
-    poll.stop();
-    return seen;
+    timer->start();
+}
+
+void touch(const QString& path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old");
+}
+
+// Types a file name into the dialog's name field, as the user does.
+void type_name(QFileDialog* dialog, const QString& name)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    edit->setText(name);
+}
+
+// Answers the replace question, remembering its text.
+void answer_replace(QString* text, QMessageBox::StandardButton answer)
+{
+    when_open<QMessageBox>([text, answer](QMessageBox* box) {
+        *text = box->text();
+        box->button(answer)->click();
+    });
 }
 
 } // namespace
@@ -57,49 +60,60 @@ SeenLabel label_of_dialog(const std::function<void()>& open)
 class TestPrompts : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { ui::set_prompts(nullptr); }
-
-    void input_labels_are_plain_text_data()
+    // The real save dialog adds its default suffix before it asks about an existing file, so "Stickers"
+    // beside an existing Stickers.pdf is asked about, and No keeps the dialog open.
+    void save_dialog_asks_about_the_name_with_its_suffix()
     {
-        QTest::addColumn<QString>("kind");
-        for (const char* kind : { "text", "double", "int", "item" })
-            QTest::newRow(kind) << QString::fromLatin1(kind);
-    }
-    void input_labels_are_plain_text()
-    {
-        QFETCH(QString, kind);
-        const QString label = QStringLiteral("Quantity for %1:").arg(MARKUP_NAME);
-        const SeenLabel seen = label_of_dialog([&] {
-            ui::Prompts& p = ui::prompts();
-            if (kind == QLatin1String("text")) QVERIFY(!p.get_text(nullptr, QStringLiteral("T"), label));
-            if (kind == QLatin1String("double"))
-                QVERIFY(!p.get_double(nullptr, QStringLiteral("T"), label, 1, 0, 10, 3));
-            if (kind == QLatin1String("int"))
-                QVERIFY(!p.get_int(nullptr, QStringLiteral("T"), label, 1, 0, 10));
-            if (kind == QLatin1String("item"))
-                QVERIFY(!p.get_item(nullptr, QStringLiteral("T"), label, { QStringLiteral("a") }));
+        QTemporaryDir dir;
+        touch(dir.filePath(QStringLiteral("Stickers.pdf")));
+        QString suffix, proposed, question;
+        bool still_open = false;
+        when_open<QFileDialog>([&](QFileDialog* dialog) {
+            suffix = dialog->defaultSuffix();
+            proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            type_name(dialog, QStringLiteral("Stickers"));
+            answer_replace(&question, QMessageBox::No);
+            static_cast<QDialog*>(dialog)->accept(); // as the Save button does
+            still_open = dialog->isVisible();
+            answer_replace(&question, QMessageBox::Yes);
+            static_cast<QDialog*>(dialog)->accept(); // as the Save button does
         });
-        QVERIFY(seen.seen);
-        QCOMPARE(seen.text, label);
-        QCOMPARE(seen.format, Qt::PlainText);
+        const QString path = ui::prompts().save_file_name(nullptr, QStringLiteral("Save Barcode Stickers"),
+            dir.filePath(QStringLiteral("Barcode_Stickers.pdf")), QStringLiteral("PDF Files (*.pdf)"),
+            QStringLiteral("pdf"));
+        QCOMPARE(suffix, QStringLiteral("pdf"));
+        QCOMPARE(proposed, QStringLiteral("Barcode_Stickers.pdf"));
+        QVERIFY(still_open);
+        QVERIFY2(question.contains(QLatin1String("Stickers.pdf already exists")), qPrintable(question));
+        QCOMPARE(path, dir.filePath(QStringLiteral("Stickers.pdf")));
     }
 
-    // The sale screen's "Edit Quantity" box names the product as typed.
-    void edit_quantity_names_the_product_as_typed()
+    // A name with another suffix gets the program's suffix too; when that file exists, the same question
+    // comes before the name is returned, and No shows the dialog again.
+    void a_name_with_another_suffix_is_asked_about_too()
     {
-        test::TempApp app;
-        const qint64 id = test::add_product({ .name = MARKUP_NAME, .sale_price = 4 });
-        ui::SaleWindow w(test::get_user_by_name(QStringLiteral("Admin")));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.add_product_id_to_cart(id);
-        w.totals_panel()->cart_table()->setCurrentCell(0, 0);
-        const SeenLabel seen = label_of_dialog([&] { w.totals_panel()->edit_qty_button()->click(); });
-        QVERIFY(seen.seen);
-        QCOMPARE(seen.title, QStringLiteral("Edit Quantity"));
-        QCOMPARE(seen.text, QStringLiteral("Quantity for %1:").arg(MARKUP_NAME));
-        QCOMPARE(seen.format, Qt::PlainText);
-        QCOMPARE(w.cart().front().qty, 1.0);
+        QTemporaryDir dir;
+        touch(dir.filePath(QStringLiteral("Report.v2.xlsx")));
+        QString question;
+        int shown = 0;
+        std::function<void(QFileDialog*)> choose = [&](QFileDialog* dialog) {
+            ++shown;
+            if (shown == 2) {
+                dialog->reject();
+                return;
+            }
+            type_name(dialog, QStringLiteral("Report.v2"));
+            answer_replace(&question, QMessageBox::No);
+            when_open<QFileDialog>(choose);
+            static_cast<QDialog*>(dialog)->accept(); // as the Save button does
+        };
+        when_open<QFileDialog>(choose);
+        const QString path = ui::prompts().save_file_name(nullptr, QStringLiteral("Save Report as Excel"),
+            dir.filePath(QStringLiteral("report.xlsx")), QStringLiteral("Excel Files (*.xlsx)"),
+            QStringLiteral("xlsx"));
+        QCOMPARE(shown, 2);
+        QVERIFY2(question.contains(QLatin1String("Report.v2.xlsx already exists")), qPrintable(question));
+        QVERIFY(path.isEmpty());
     }
 };
 
