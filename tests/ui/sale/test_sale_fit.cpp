@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -63,6 +64,14 @@ private Q_SLOTS:
         app_ = std::make_unique<test::TempApp>();
         prompts_ = std::make_unique<test::ScriptedPrompts>();
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
+        // A long store name and address in the top bar, beside the drawer button.
+        {
+            QFile ini(app_->path(QStringLiteral("installation.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[store]\nname=Corner Market Wholesale and Retail Pharmacy\n");
+        }
+        test::set_store_settings({ { "address", QStringLiteral("Shop 12, Long Arcade Road") },
+            { "city", QStringLiteral("Springfield") }, { "country", QStringLiteral("Pakistan") } });
         picture_ = app_->path(QStringLiteral("tile.png"));
         QImage image(120, 90, QImage::Format_RGB32);
         image.fill(QColor(0x33, 0x99, 0x66));
