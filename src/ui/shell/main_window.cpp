@@ -2,12 +2,14 @@
 
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
+#include "core/app/window_prefs.h"
 #include "core/users/permissions.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/prompts.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -79,11 +82,21 @@ QString capitalised_role(const QString& role)
     return capitalized(role);
 }
 
-QSize initial_window_size(const QSize& available)
+QSize initial_window_size(const QSize& available, const QSize& remembered)
 {
-    const QSize wanted(1280, 760);
+    const QSize wanted = remembered.isValid() && !remembered.isEmpty() ? remembered : QSize(1280, 760);
     // A screen smaller than the usual size gets a window that fits on it.
     return available.isValid() && !available.isEmpty() ? wanted.boundedTo(available) : wanted;
+}
+
+QRect fit_frame_into(const QRect& client, const QMargins& frame, const QRect& available)
+{
+    if (!available.isValid()) return client;
+    QRect outer = client.marginsAdded(frame);
+    outer.setSize(outer.size().boundedTo(available.size()));
+    outer.moveLeft(std::clamp(outer.left(), available.left(), available.right() - outer.width() + 1));
+    outer.moveTop(std::clamp(outer.top(), available.top(), available.bottom() - outer.height() + 1));
+    return outer.marginsRemoved(frame);
 }
 
 QString current_exception_kind()
@@ -111,7 +124,9 @@ MainWindow::MainWindow(
 {
     setWindowTitle(get_store_name() + QStringLiteral(" — POS — ") + user_.name + QStringLiteral(" (")
         + capitalised_role(user_.role) + QStringLiteral(")"));
-    resize(initial_window_size(screen() ? screen()->availableGeometry().size() : QSize()));
+    const WindowPrefs prefs = load_window_prefs();
+    maximised_last_time_ = prefs.maximised;
+    resize(initial_window_size(screen() ? screen()->availableGeometry().size() : QSize(), prefs.size));
 
     auto* central = new QWidget;
     row_ = new QHBoxLayout(central);
@@ -299,6 +314,52 @@ void MainWindow::place_sidebar(bool shown)
         sidebar_->width(), 0, std::max(0, central->width() - sidebar_->width()), central->height());
     sidebar_shade_->raise();
     sidebar_->raise();
+}
+
+void MainWindow::show_as_remembered()
+{
+    if (maximised_last_time_)
+        showMaximized();
+    else
+        show();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Queued: the frame is known once the window system has placed the window.
+    QMetaObject::invokeMethod(
+        this, [this] { fit_frame_to_screen(); }, Qt::QueuedConnection);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // A window manager that adds its frame after the window was shown moves the window once it has.
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame != fitted_frame_ && isVisible()) fit_frame_to_screen();
+}
+
+void MainWindow::fit_frame_to_screen()
+{
+    if (!isVisible() || isMaximized() || isFullScreen() || !screen()) return;
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    fitted_frame_ = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QRect fitted = fit_frame_into(inner, fitted_frame_, screen()->availableGeometry());
+    if (fitted != inner) setGeometry(fitted);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted()) return;
+    const bool maximised = isMaximized();
+    save_window_prefs({ maximised ? normalGeometry().size() : size(), maximised });
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
