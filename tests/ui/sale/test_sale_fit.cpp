@@ -284,5 +284,13 @@ private:
     QString picture_;
 };
 
-QTEST_MAIN(TestSaleFit)
+// Windows as large as the screens shops have, on a screen larger still: the main window keeps itself
+// inside the screen it stands on.
+int main(int argc, char** argv)
+{
+    test::use_offscreen_screen(1920, 1080);
+    QApplication app(argc, argv);
+    TestSaleFit test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_sale_fit.moc"
