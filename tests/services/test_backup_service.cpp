@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
@@ -522,9 +523,10 @@ print(c.execute('PRAGMA integrity_check').fetchone()[0], c.execute("SELECT name 
         QTest::newRow("honest archive larger than the free space")
             << "z.writestr('pos.db', shop)\n"
                "z.writestr('product_images/huge.png', bytes(64 << 20))"
+            // The sizes follow the size of the shop's database, which grows with the schema.
             << QStringLiteral(
-                   "Could not restore backup: there is not enough free disk space (64.6 MB needed, "
-                   "48.6 MB free). Your original data has not been modified.")
+                   "re:^Could not restore backup: there is not enough free disk space \\(6[45]\\.\\d MB "
+                   "needed, 4[89]\\.\\d MB free\\)\\. Your original data has not been modified\\.$")
             << qint64(48 << 20);
         // A bomb: the entry says it unpacks to 1,000 bytes and inflates to 64 MB, refused as it passes that.
         QTest::newRow("inflates past its declared size")
@@ -562,7 +564,10 @@ print(c.execute('PRAGMA integrity_check').fetchone()[0], c.execute("SELECT name 
         } catch (const BackupValidationError& e) {
             got = e.message();
         }
-        QCOMPARE(got, message);
+        if (message.startsWith(QLatin1String("re:")))
+            QVERIFY2(QRegularExpression(message.mid(3)).match(got).hasMatch(), qPrintable(got));
+        else
+            QCOMPARE(got, message);
         QVERIFY(read_all(DB_PATH()) == db_before);
         QCOMPARE(tree(app_path(QStringLiteral("product_images"))), pictures_before);
         QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_tmp"))));

@@ -3,8 +3,6 @@
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 
-#include <sqlite3.h>
-
 namespace pos {
 
 namespace {
@@ -42,10 +40,10 @@ public:
     {
         const int c = q_.column(name);
         switch (q_.type(c)) {
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
+        case COLUMN_INTEGER:
+        case COLUMN_FLOAT:
             return q_.real(c);
-        case SQLITE_NULL:
+        case COLUMN_NULL:
             return fallback;
         default: {
             bool ok = false;
@@ -64,11 +62,11 @@ public:
     {
         const int c = q_.column(name);
         switch (q_.type(c)) {
-        case SQLITE_NULL:
+        case COLUMN_NULL:
             return fallback;
-        case SQLITE_INTEGER:
+        case COLUMN_INTEGER:
             return q_.int64(c) != 0;
-        case SQLITE_FLOAT:
+        case COLUMN_FLOAT:
             return q_.real(c) != 0.0;
         default: {
             const QString s = q_.text(c).trimmed().toLower();
@@ -317,6 +315,19 @@ StoreSettings store_settings_from_row(const Query& q)
     s.currency_country = r.opt_text("currency_country");
     s.currency_code = r.opt_text("currency_code");
     s.currency_symbol = r.opt_text("currency_symbol");
+    const StoreSettings defaults;
+    // A count of digits; anything else (a hand-edited row) reads as the default.
+    const auto count = [&r](const char* column, int fallback) {
+        const double v = r.num(column, fallback);
+        return v >= 0.0 && v <= 99.0 ? int(v) : fallback;
+    };
+    s.scale_enabled = r.flag("scale_enabled", defaults.scale_enabled);
+    s.scale_prefixes = r.text_or("scale_prefixes", defaults.scale_prefixes);
+    s.scale_item_digits = count("scale_item_digits", defaults.scale_item_digits);
+    s.scale_value_digits = count("scale_value_digits", defaults.scale_value_digits);
+    s.scale_value_kind = r.text_or("scale_value_kind", defaults.scale_value_kind);
+    s.scale_value_decimals = count("scale_value_decimals", defaults.scale_value_decimals);
+    s.scale_price_check = r.flag("scale_price_check", defaults.scale_price_check);
     return s;
 }
 

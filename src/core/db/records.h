@@ -247,6 +247,14 @@ struct StoreSettings {
     std::optional<QString> currency_country;
     std::optional<QString> currency_code;
     std::optional<QString> currency_symbol;
+    // Barcodes printed by weighing scales (core/sales/scale_barcode.h reads them).
+    bool scale_enabled = false;
+    QString scale_prefixes = QStringLiteral("20-29");
+    int scale_item_digits = 5;
+    int scale_value_digits = 5;
+    QString scale_value_kind = QStringLiteral("weight");
+    int scale_value_decimals = 3;
+    bool scale_price_check = false;
 };
 
 // The SQL condition "the row's is_active column counts as active", read as the record readers read it:

@@ -193,7 +193,14 @@ const std::vector<TableDef>& schema_tables()
             "theme_mode VARCHAR(10),\n"
             "currency_country VARCHAR(100),\n"
             "currency_code VARCHAR(10),\n"
-            "currency_symbol VARCHAR(20)"),
+            "currency_symbol VARCHAR(20),\n"
+            "scale_enabled BOOLEAN,\n"
+            "scale_prefixes VARCHAR(100),\n"
+            "scale_item_digits INTEGER,\n"
+            "scale_value_digits INTEGER,\n"
+            "scale_value_kind VARCHAR(10),\n"
+            "scale_value_decimals INTEGER,\n"
+            "scale_price_check BOOLEAN"),
         table("cash_movements",
             "id INTEGER PRIMARY KEY,\n"
             "shift_id INTEGER REFERENCES shifts (id),\n"
@@ -284,6 +291,14 @@ const std::vector<ColumnDefault>& column_defaults()
         { "expenses", "created_at", now },
         { "store_settings", "theme_mode", QStringLiteral("dark") },
         { "cash_movements", "created_at", now },
+        // Barcodes printed by weighing scales: off until Store Setup turns them on.
+        { "store_settings", "scale_enabled", 0 },
+        { "store_settings", "scale_prefixes", QStringLiteral("20-29") },
+        { "store_settings", "scale_item_digits", 5 },
+        { "store_settings", "scale_value_digits", 5 },
+        { "store_settings", "scale_value_kind", QStringLiteral("weight") },
+        { "store_settings", "scale_value_decimals", 3 },
+        { "store_settings", "scale_price_check", 0 },
     };
     return defaults;
 }

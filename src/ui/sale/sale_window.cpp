@@ -6,6 +6,7 @@
 #include "core/db/database.h"
 #include "core/db/loaders.h"
 #include "core/sales/sale_recording.h"
+#include "core/sales/scale_barcode.h"
 #include "core/users/permissions.h"
 #include "services/theme.h"
 #include "ui/common/tones.h"
@@ -357,26 +358,58 @@ void SaleWindow::on_barcode_entered()
     barcode_->clear();
     if (code.isEmpty()) return;
     std::optional<Product> product;
+    ScaleScan scale;
     try {
         Session s = get_session();
         product = load_product_by_code(s, code);
+        // A product that carries the code itself always wins over reading it as a scale's label.
+        if (!product) scale = resolve_scale_scan(s, code);
     } catch (const DbError& e) {
         report_db_error(QStringLiteral("look up the code"), e.message());
         return;
     }
-    if (!product) {
-        prompts().warning(
-            this, QStringLiteral("Not Found"), QStringLiteral("No product matches '%1'.").arg(code));
+    if (product) {
+        _add_product_to_cart(*product);
         return;
     }
-    _add_product_to_cart(*product);
+    const auto not_found = [this](const QString& shown) {
+        prompts().warning(
+            this, QStringLiteral("Not Found"), QStringLiteral("No product matches '%1'.").arg(shown));
+    };
+    const auto invalid
+        = [this](const QString& text) { prompts().warning(this, QStringLiteral("Invalid Barcode"), text); };
+    switch (scale.outcome) {
+    case ScaleScan::Outcome::NotScale:
+        not_found(code);
+        return;
+    case ScaleScan::Outcome::BadCheckDigit:
+        invalid(QStringLiteral("Invalid barcode: the check digit does not match."));
+        return;
+    case ScaleScan::Outcome::BadPriceCheckDigit:
+        invalid(QStringLiteral("Invalid barcode: the price check digit does not match."));
+        return;
+    case ScaleScan::Outcome::UnknownItem:
+        not_found(scale.code.item_code);
+        return;
+    case ScaleScan::Outcome::NothingToSell:
+        if (!scale.code.is_price)
+            invalid(QStringLiteral("Invalid barcode: the label's weight is 0."));
+        else if (!(scale.code.value > 0.0))
+            invalid(QStringLiteral("Invalid barcode: the label's price is 0."));
+        else
+            invalid(QStringLiteral("No quantity of %1 comes to %2.")
+                        .arg(scale.product->name, fmt_money(scale.code.value)));
+        return;
+    case ScaleScan::Outcome::Found:
+        _add_scale_line(*scale.product, scale.qty);
+        return;
+    }
 }
 
 void SaleWindow::_add_product_to_cart(const Product& product)
 {
     if (!product.is_active) {
-        prompts().warning(this, QStringLiteral("Unavailable"),
-            QStringLiteral("%1 is not active for sale.").arg(product.name));
+        show_unavailable(product);
         return;
     }
     double qty = 1.0;
@@ -385,13 +418,31 @@ void SaleWindow::_add_product_to_cart(const Product& product)
         if (prompts().exec_dialog(&dialog) != QDialog::Accepted || dialog.get_data() <= 0) return;
         qty = dialog.get_data();
     }
-    auto line = std::find_if(
-        cart_.begin(), cart_.end(), [&](const CartLine& l) { return l.product.id == product.id; });
+    auto line = std::find_if(cart_.begin(), cart_.end(),
+        [&](const CartLine& l) { return l.product.id == product.id && !l.scale_label; });
     if (line != cart_.end())
         line->qty += qty;
     else
         cart_.emplace_back(product, qty);
     refresh_all();
+}
+
+void SaleWindow::_add_scale_line(const Product& product, double qty)
+{
+    if (!product.is_active) {
+        show_unavailable(product);
+        return;
+    }
+    // The label says how much: no sell-by-amount question, and a line of its own.
+    CartLine& line = cart_.emplace_back(product, qty);
+    line.scale_label = true;
+    refresh_all();
+}
+
+void SaleWindow::show_unavailable(const Product& product)
+{
+    prompts().warning(
+        this, QStringLiteral("Unavailable"), QStringLiteral("%1 is not active for sale.").arg(product.name));
 }
 
 Totals SaleWindow::_compute_totals() const

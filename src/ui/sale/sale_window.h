@@ -59,6 +59,8 @@ public:
 
     // The one way into the cart (tile, barcode): sell-by-amount products ask for the quantity first.
     void _add_product_to_cart(const Product& product);
+    // A scale's label: a line of its own with the label's quantity, no question asked.
+    void _add_scale_line(const Product& product, double qty);
 
     ProductGrid* product_grid() const { return grid_; }
     PaymentPanel* payment_panel() const { return payment_; }
@@ -123,6 +125,7 @@ private:
     void update_theme_button();
     void _refresh_mini_cart();
     void report_db_error(const QString& what, const QString& error);
+    void show_unavailable(const Product& product);
 
     User user_;
     std::function<void()> toggle_sidebar_;

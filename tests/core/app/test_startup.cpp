@@ -104,7 +104,11 @@ const QMap<QString, QStringList>& reference_schema()
                 "country VARCHAR(100) 0 0", "phone VARCHAR(30) 0 0", "email VARCHAR(100) 0 0",
                 "website VARCHAR(150) 0 0", "receipt_printer_name VARCHAR(255) 0 0",
                 "theme_mode VARCHAR(10) 0 0", "currency_country VARCHAR(100) 0 0",
-                "currency_code VARCHAR(10) 0 0", "currency_symbol VARCHAR(20) 0 0" } },
+                "currency_code VARCHAR(10) 0 0", "currency_symbol VARCHAR(20) 0 0",
+                "scale_enabled BOOLEAN 0 0", "scale_prefixes VARCHAR(100) 0 0",
+                "scale_item_digits INTEGER 0 0", "scale_value_digits INTEGER 0 0",
+                "scale_value_kind VARCHAR(10) 0 0", "scale_value_decimals INTEGER 0 0",
+                "scale_price_check BOOLEAN 0 0" } },
         { "cash_movements",
             { "id INTEGER 0 1", "shift_id INTEGER 0 0", "amount FLOAT 1 0", "reason VARCHAR(200) 0 0",
                 "created_by_id INTEGER 0 0", "created_at DATETIME 0 0" } },
@@ -312,7 +316,11 @@ private Q_SLOTS:
                 "store_settings.country, store_settings.receipt_printer_name, returns.sale_item_id, "
                 "returns.created_by_id, store_settings.theme_mode, store_settings.currency_country, "
                 "store_settings.currency_code, store_settings.currency_symbol, products.sell_by_amount, "
-                "returns.refund_amount, returns.shift_id, shifts.expected_cash"));
+                "returns.refund_amount, returns.shift_id, shifts.expected_cash, "
+                "store_settings.scale_enabled, store_settings.scale_prefixes, "
+                "store_settings.scale_item_digits, "
+                "store_settings.scale_value_digits, store_settings.scale_value_kind, "
+                "store_settings.scale_value_decimals, store_settings.scale_price_check"));
 
         Session s = get_session();
         Query q = s.query("SELECT discount_percent, image_path, unit_id, sell_by_amount FROM products");
@@ -323,6 +331,13 @@ private Q_SLOTS:
         QCOMPARE(q.value(3).toInt(), 0);
         QCOMPARE(s.scalar("SELECT theme_mode FROM store_settings WHERE id = 1").toString(),
             QStringLiteral("dark"));
+        // The existing row gets scale barcodes off and the default layout, as a new row would.
+        QCOMPARE(
+            s.scalar("SELECT scale_enabled || ' ' || scale_prefixes || ' ' || scale_item_digits || ' ' || "
+                     "scale_value_digits || ' ' || scale_value_kind || ' ' || scale_value_decimals || ' ' "
+                     "|| scale_price_check FROM store_settings WHERE id = 1")
+                .toString(),
+            QStringLiteral("0 20-29 5 5 weight 3 0"));
         // The old columns and the added ones in order.
         const QStringList cols = rows(s, "SELECT name FROM pragma_table_info('products')", 1);
         QCOMPARE(cols.mid(cols.size() - 4),

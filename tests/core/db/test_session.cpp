@@ -218,7 +218,10 @@ private Q_SLOTS:
             if (e.with_default) with_default << QString::fromLatin1(e.column) + " " + migration_sql_type(e);
         QCOMPARE(with_default,
             QStringList({ "discount_percent FLOAT DEFAULT 0.0", "theme_mode VARCHAR(10) DEFAULT 'dark'",
-                "sell_by_amount BOOLEAN DEFAULT 0" }));
+                "sell_by_amount BOOLEAN DEFAULT 0", "scale_enabled BOOLEAN DEFAULT 0",
+                "scale_prefixes VARCHAR(100) DEFAULT '20-29'", "scale_item_digits INTEGER DEFAULT 5",
+                "scale_value_digits INTEGER DEFAULT 5", "scale_value_kind VARCHAR(10) DEFAULT 'weight'",
+                "scale_value_decimals INTEGER DEFAULT 3", "scale_price_check BOOLEAN DEFAULT 0" }));
         const qint64 id = s.insert("expenses", { { "amount", 5.0 } });
         Query q = s.query(
             QStringLiteral("SELECT payment_method, expense_date, created_at FROM expenses WHERE id = ?"),
