@@ -27,7 +27,7 @@ int run_session_loop()
                 logged_out = true;
                 QCoreApplication::quit();
             });
-            window.show();
+            window.show_as_remembered();
             QApplication::exec();
         }
         // Closing the last window may also have posted a quit request; one left in the queue would end
