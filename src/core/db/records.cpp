@@ -139,12 +139,6 @@ User user_from_row(const Query& q)
     return u;
 }
 
-Permission permission_from_row(const Query& q)
-{
-    Row r(q);
-    return { r.id(), r.text("code"), r.text("name"), r.opt_text("description") };
-}
-
 Supplier supplier_from_row(const Query& q)
 {
     Row r(q);

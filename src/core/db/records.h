@@ -268,7 +268,6 @@ Unit unit_from_row(const Query& q);
 VolumePricingTier tier_from_row(const Query& q);
 Product product_from_row(const Query& q);
 User user_from_row(const Query& q);
-Permission permission_from_row(const Query& q);
 Supplier supplier_from_row(const Query& q);
 PurchaseOrder purchase_order_from_row(const Query& q);
 PurchaseOrderItem purchase_order_item_from_row(const Query& q);

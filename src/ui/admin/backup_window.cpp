@@ -1,6 +1,7 @@
 #include "ui/admin/backup_window.h"
 
 #include "services/backup_service.h"
+#include "services/report_export.h"
 #include "ui/common/progress_dialog.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
@@ -36,11 +37,6 @@ QLabel* make_page_hint(const QString& text, const char* role, QWidget* parent)
 }
 
 } // namespace
-
-QString with_zip_extension(const QString& path)
-{
-    return path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".zip");
-}
 
 BackupWindow::BackupWindow(const User& user, QWidget* parent)
     : QWidget(parent)
@@ -83,7 +79,7 @@ void BackupWindow::create_backup_clicked()
     QString path = prompts().save_file_name(
         this, QStringLiteral("Save Backup"), proposed, FILTER, QStringLiteral("zip"));
     if (path.isEmpty()) return;
-    path = with_zip_extension(path);
+    path = with_extension(path, QStringLiteral(".zip"));
     QStringList leftovers;
     const bool ok = run_action(
         this, QStringLiteral("Could not create backup:\n"),

@@ -38,7 +38,4 @@ private:
     std::function<void()> on_restored_;
 };
 
-// The chosen save path with ".zip" appended unless it already ends so (in any case).
-QString with_zip_extension(const QString& path);
-
 } // namespace pos::ui

@@ -204,7 +204,7 @@ void MainWindow::build_sidebar()
     run_action(this, QStringLiteral("Could not read your permissions: "),
         [&] { granted = get_user_permission_codes(user_); });
     for (const NavEntry& entry : nav_table_) {
-        // A screen that is not built yet is not offered at all.
+        // An entry without a screen is not offered at all.
         if (!entry.builder) continue;
         if (!granted.contains(entry.permission)) continue;
         QPushButton* b = make_nav_button(entry.label);
