@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <clocale>
 #include <cstdio>
 #include <exception>
 
@@ -34,6 +35,12 @@ int main(int argc, char** argv)
             std::fprintf(stdout, "%s\n", restore_line.toUtf8().constData());
             std::fflush(stdout);
         }
+        const QString leftovers_line
+            = pos::interrupted_backup_note(pos::remove_interrupted_backup_files(pos::get_app_dir()));
+        if (!leftovers_line.isEmpty()) {
+            std::fprintf(stdout, "%s\n", leftovers_line.toUtf8().constData());
+            std::fflush(stdout);
+        }
         first_run = pos::prepare_database();
     } catch (const std::exception& e) {
         // A database that cannot be created, opened or altered ends the program before any window.
@@ -45,6 +52,9 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // The application object set the C library's locale from the environment; numbers are written the
+    // same under any language anyway, and a library that formats with printf follows suit.
+    std::setlocale(LC_NUMERIC, "C");
     try {
         app.setStyleSheet(pos::get_stylesheet(pos::get_theme_mode()));
         const QString icon = pos::app_path(QStringLiteral("app_icon.ico"));

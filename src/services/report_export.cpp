@@ -1,6 +1,8 @@
 #include "services/report_export.h"
 
 #include "core/app/files.h"
+#include "core/app/text_cut.h"
+#include "services/c_numbers.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
@@ -202,7 +204,7 @@ void write_report_pdf(const QString& path, const QString& title, const QString& 
 
 QString xlsx_sheet_name(const QString& title)
 {
-    return title.isEmpty() ? QStringLiteral("Report") : title.left(31);
+    return title.isEmpty() ? QStringLiteral("Report") : left_chars(title, 31);
 }
 
 std::vector<int> xlsx_column_widths(const TableData& data)
@@ -248,6 +250,7 @@ public:
     }
 
 private:
+    ScopedCNumbers c_numbers_; // before the book: outlives every write to it
     lxw_workbook* book_ = nullptr;
 };
 
@@ -259,7 +262,7 @@ void check(lxw_error rc)
 void put(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const QString& text, lxw_format* format)
 {
     if (text.isEmpty()) return; // an empty cell stays empty
-    const QByteArray utf8 = text.left(XLSX_MAX_CELL_CHARS).toUtf8();
+    const QByteArray utf8 = left_chars(text, XLSX_MAX_CELL_CHARS).toUtf8();
     check(worksheet_write_string(sheet, row, col, utf8.constData(), format));
 }
 

@@ -1,3 +1,4 @@
+#include "services/bulk_import.h"
 #include "services/report_export.h"
 #include "support/app_fixture.h"
 #include "ui/common/text_table_model.h"
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <clocale>
 
 using namespace pos;
 
@@ -239,6 +241,48 @@ private Q_SLOTS:
             QVERIFY2(it.value() == 1, qPrintable(it.key()));
         QCOMPARE(words.count("Long"), 1); // the title only once, on the first page
         QVERIFY(words.count("Qty") > 20); // the header on every page
+    }
+
+    // The workbook writer formats its numbers (column widths, the templates' sample numbers) with the C
+    // library: a comma-decimal system language must not change one byte of what it writes.
+    void workbooks_are_the_same_file_under_any_system_language()
+    {
+        QTemporaryDir dir;
+        const QByteArray before = std::setlocale(LC_ALL, nullptr);
+        QStringList files;
+        for (const char* name : { "C", "de_DE.UTF-8", "fr_FR.UTF-8" }) {
+            QVERIFY2(std::setlocale(LC_ALL, name), name);
+            QLocale::setDefault(QLocale(QString::fromLatin1(name).section('.', 0, 0)));
+            const QString stem = dir.filePath(QString::fromLatin1(name));
+            write_report_xlsx(stem + "-report.xlsx", "Sales", "Total: Rs. 1.00", sample(3, 4));
+            generate_products_template(stem + "-products.xlsx");
+            generate_suppliers_template(stem + "-suppliers.xlsx");
+            files << stem;
+        }
+        std::setlocale(LC_ALL, before.constData());
+        QLocale::setDefault(QLocale::system());
+        // Every part of each archive but the creation time.
+        static const char* script = R"(
+import hashlib, json, sys, zipfile
+out = {}
+for path in sys.argv[1:]:
+    with zipfile.ZipFile(path) as z:
+        out[path] = {n: hashlib.sha256(z.read(n)).hexdigest() for n in z.namelist() if n != "docProps/core.xml"}
+print(json.dumps(out))
+)";
+        for (const char* kind : { "-report.xlsx", "-products.xlsx", "-suppliers.xlsx" }) {
+            QStringList args { "-c", script };
+            for (const QString& stem : files)
+                args << stem + kind;
+            const QJsonObject parts = QJsonDocument::fromJson(run_tool("python3", args).toUtf8()).object();
+            QCOMPARE(parts.size(), 3);
+            const QJsonObject c_parts = parts[files[0] + kind].toObject();
+            QVERIFY(c_parts.contains("xl/worksheets/sheet1.xml"));
+            QCOMPARE(parts[files[1] + kind].toObject(), c_parts);
+            QCOMPARE(parts[files[2] + kind].toObject(), c_parts);
+            // And openpyxl opens it.
+            QVERIFY(!read_workbook(files[1] + kind)["sheets"].toArray().isEmpty());
+        }
     }
 
     void failures_leave_no_file()

@@ -1,5 +1,7 @@
 #include "support/scripted_prompts.h"
 
+#include <algorithm>
+
 #include <QDialog>
 
 namespace pos::test {
@@ -62,12 +64,17 @@ std::optional<QString> ScriptedPrompts::get_text(
     return v.toString();
 }
 std::optional<double> ScriptedPrompts::get_double(
-    QWidget*, const QString& title, const QString& label, double, double, double, int)
+    QWidget*, const QString& title, const QString& label, double, double min, double max, int decimals)
 {
     calls.push_back({ QStringLiteral("get_double"), title, label });
     const QVariant v = next_answer();
     if (v.isNull()) return std::nullopt;
-    return v.toDouble();
+    // What the real number box hands back: its range and the typed value rounded to its decimals, the
+    // value kept within the range (a range whose top is below its bottom holds only the bottom).
+    const auto round = [decimals](double x) { return QString::number(x, 'f', decimals).toDouble(); };
+    const double low = round(min);
+    const double high = std::max(low, round(max));
+    return std::clamp(round(v.toDouble()), low, high);
 }
 std::optional<int> ScriptedPrompts::get_int(
     QWidget*, const QString& title, const QString& label, int, int, int)
@@ -90,9 +97,10 @@ QString ScriptedPrompts::open_file_name(QWidget*, const QString& caption, const 
     calls.push_back({ QStringLiteral("open_file"), caption, QString() });
     return next_answer().toString();
 }
-QString ScriptedPrompts::save_file_name(QWidget*, const QString& caption, const QString&, const QString&)
+QString ScriptedPrompts::save_file_name(
+    QWidget*, const QString& caption, const QString&, const QString&, const QString& default_suffix)
 {
-    calls.push_back({ QStringLiteral("save_file"), caption, QString() });
+    calls.push_back({ QStringLiteral("save_file"), caption, QString(), false, default_suffix });
     return next_answer().toString();
 }
 QString ScriptedPrompts::existing_directory(QWidget*, const QString& caption, const QString&)

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -75,7 +76,8 @@ public:
         log("open_file", caption, {});
         return {};
     }
-    QString save_file_name(QWidget*, const QString& caption, const QString&, const QString&) override
+    QString save_file_name(
+        QWidget*, const QString& caption, const QString&, const QString&, const QString&) override
     {
         log("save_file", caption, {});
         return {};
@@ -129,6 +131,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quiet_messages);
     QApplication app(argc, argv);
+    // The application object set the C library's locale from the environment; numbers are written the
+    // same under any language anyway, and a library that formats with printf follows suit.
+    std::setlocale(LC_NUMERIC, "C");
 
     QStringList args = app.arguments().mid(1);
     const QString out_dir

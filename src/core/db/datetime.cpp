@@ -46,8 +46,11 @@ QString qdate_to_dt(const QDate& day, bool end_of_day)
 
 DbRange local_day_bounds(const QDate& first, const QDate& last)
 {
-    const QDateTime start(first, QTime(0, 0, 0, 0), QTimeZone::systemTimeZone());
-    const QDateTime end(last, QTime(23, 59, 59, 999), QTimeZone::systemTimeZone());
+    // The zone's own start and end of each day: where daylight saving begins at midnight there is no
+    // local 00:00, and the day starts at 01:00.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime start = first.startOfDay(zone);
+    const QDateTime end = last.endOfDay(zone);
     QString to = end.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("999");
     return { to_db_datetime(start), to };
 }

@@ -3,8 +3,6 @@
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 
-#include <sqlite3.h>
-
 namespace pos {
 
 namespace {
@@ -42,10 +40,10 @@ public:
     {
         const int c = q_.column(name);
         switch (q_.type(c)) {
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
+        case COLUMN_INTEGER:
+        case COLUMN_FLOAT:
             return q_.real(c);
-        case SQLITE_NULL:
+        case COLUMN_NULL:
             return fallback;
         default: {
             bool ok = false;
@@ -64,11 +62,11 @@ public:
     {
         const int c = q_.column(name);
         switch (q_.type(c)) {
-        case SQLITE_NULL:
+        case COLUMN_NULL:
             return fallback;
-        case SQLITE_INTEGER:
+        case COLUMN_INTEGER:
             return q_.int64(c) != 0;
-        case SQLITE_FLOAT:
+        case COLUMN_FLOAT:
             return q_.real(c) != 0.0;
         default: {
             const QString s = q_.text(c).trimmed().toLower();
@@ -241,7 +239,22 @@ Return return_from_row(const Query& q)
 {
     Row r(q);
     return { r.id(), r.opt_id("sale_id"), r.opt_id("sale_item_id"), r.opt_id("product_id"), r.num("qty"),
-        r.opt_text("reason"), r.flag("restocked", true), r.opt_id("created_by_id"), r.when("created_at") };
+        r.opt_text("reason"), r.flag("restocked", true), r.opt_id("created_by_id"), r.when("created_at"),
+        r.opt_num("refund_amount"), r.opt_id("shift_id") };
+}
+
+Shift shift_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.opt_id("cashier_id"), r.num("opening_cash"), r.opt_num("closing_cash"),
+        r.when("opened_at"), r.when("closed_at"), r.opt_num("expected_cash") };
+}
+
+CashMovement cash_movement_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.opt_id("shift_id"), r.num("amount"), r.opt_text("reason"), r.opt_id("created_by_id"),
+        r.when("created_at") };
 }
 
 HeldSale held_sale_from_row(const Query& q)

@@ -112,6 +112,16 @@ struct Shift {
     std::optional<double> closing_cash;
     std::optional<QDateTime> opened_at;
     std::optional<QDateTime> closed_at;
+    std::optional<double> expected_cash; // what the drawer should have held, worked out at the close
+};
+
+struct CashMovement {
+    qint64 id = 0;
+    std::optional<qint64> shift_id;
+    double amount = 0.0; // signed: money put in is positive, money taken out negative
+    std::optional<QString> reason;
+    std::optional<qint64> created_by_id;
+    std::optional<QDateTime> created_at;
 };
 
 struct Customer {
@@ -176,6 +186,8 @@ struct Return {
     bool restocked = true;
     std::optional<qint64> created_by_id;
     std::optional<QDateTime> created_at;
+    std::optional<double> refund_amount; // money due back; absent for returns recorded before refunds
+    std::optional<qint64> shift_id; // the drawer shift that paid the refund
 };
 
 struct HeldSale {
@@ -270,6 +282,8 @@ Permission permission_from_row(const Query& q);
 Supplier supplier_from_row(const Query& q);
 PurchaseOrder purchase_order_from_row(const Query& q);
 PurchaseOrderItem purchase_order_item_from_row(const Query& q);
+Shift shift_from_row(const Query& q);
+CashMovement cash_movement_from_row(const Query& q);
 Customer customer_from_row(const Query& q);
 Sale sale_from_row(const Query& q);
 SaleItem sale_item_from_row(const Query& q);

@@ -91,7 +91,8 @@ const std::vector<TableDef>& schema_tables()
             "opening_cash FLOAT,\n"
             "closing_cash FLOAT,\n"
             "opened_at DATETIME,\n"
-            "closed_at DATETIME"),
+            "closed_at DATETIME,\n"
+            "expected_cash FLOAT"),
         table("customers",
             "id INTEGER PRIMARY KEY,\n"
             "name VARCHAR(150) NOT NULL,\n"
@@ -143,7 +144,9 @@ const std::vector<TableDef>& schema_tables()
             "reason VARCHAR(200),\n"
             "restocked BOOLEAN,\n"
             "created_by_id INTEGER REFERENCES users (id),\n"
-            "created_at DATETIME"),
+            "created_at DATETIME,\n"
+            "refund_amount FLOAT,\n"
+            "shift_id INTEGER REFERENCES shifts (id)"),
         table("held_sales",
             "id INTEGER PRIMARY KEY,\n"
             "cashier_id INTEGER REFERENCES users (id),\n"
@@ -214,6 +217,13 @@ const std::vector<TableDef>& schema_tables()
             "user_id INTEGER NOT NULL REFERENCES users (id),\n"
             "failed_at DATETIME,\n"
             "reason TEXT"),
+        table("cash_movements",
+            "id INTEGER PRIMARY KEY,\n"
+            "shift_id INTEGER REFERENCES shifts (id),\n"
+            "amount FLOAT NOT NULL,\n"
+            "reason VARCHAR(200),\n"
+            "created_by_id INTEGER REFERENCES users (id),\n"
+            "created_at DATETIME"),
     };
     return tables;
 }
@@ -243,6 +253,18 @@ const std::vector<const char*>& schema_indexes()
         "CREATE INDEX IF NOT EXISTS ix_returns_created_at ON returns (created_at)",
         "CREATE INDEX IF NOT EXISTS ix_purchase_orders_order_date ON purchase_orders (order_date)",
         "CREATE INDEX IF NOT EXISTS ix_backup_failure_notices_user ON backup_failure_notices (user_id)",
+        // Drawer shifts: a cashier's open shift, and what belongs to one shift.
+        "CREATE INDEX IF NOT EXISTS ix_shifts_cashier ON shifts (cashier_id, closed_at)",
+        "CREATE INDEX IF NOT EXISTS ix_sales_shift ON sales (shift_id)",
+        "CREATE INDEX IF NOT EXISTS ix_cash_movements_shift ON cash_movements (shift_id)",
+    };
+    return indexes;
+}
+
+const std::vector<const char*>& migrated_column_indexes()
+{
+    static const std::vector<const char*> indexes = {
+        "CREATE INDEX IF NOT EXISTS ix_returns_shift ON returns (shift_id)",
     };
     return indexes;
 }
@@ -285,6 +307,7 @@ const std::vector<ColumnDefault>& column_defaults()
         { "expenses", "expense_date", now },
         { "expenses", "created_at", now },
         { "store_settings", "theme_mode", QStringLiteral("dark") },
+        { "cash_movements", "created_at", now },
         // Barcodes printed by weighing scales: off until Store Setup turns them on.
         { "store_settings", "scale_enabled", 0 },
         { "store_settings", "scale_prefixes", QStringLiteral("20-29") },

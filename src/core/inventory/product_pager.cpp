@@ -4,8 +4,8 @@
 
 namespace pos {
 
-ProductListPager::ProductListPager(ProductListFilter filter, ProductListSort sort)
-    : filter_(filter)
+ProductListPager::ProductListPager(ProductListFilter filter, ProductListOrder sort)
+    : filter_(std::move(filter))
     , sort_(sort)
 {
 }
@@ -43,8 +43,7 @@ const std::vector<ProductListRow>& ProductListPager::page(int number)
     }
     if (rows.size() == size_t(PAGE_SIZE))
         page_keys_.insert_or_assign(number + 1,
-            ProductListKey {
-                sort_ == ProductListSort::Sku ? rows.back().sku : rows.back().name, rows.back().id });
+            ProductListKey { product_list_sort_value(rows.back(), sort_.column), rows.back().id });
     if (pages_.size() >= MAX_CACHED_PAGES) {
         pages_.erase(recent_.back());
         recent_.pop_back();

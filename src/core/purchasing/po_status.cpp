@@ -1,5 +1,7 @@
 #include "core/purchasing/po_status.h"
 
+#include "core/app/quantities.h"
+
 namespace pos {
 
 PoStep po_step(const QString& from, PoEvent event, const std::vector<PoLineProgress>& lines)
@@ -13,7 +15,7 @@ PoStep po_step(const QString& from, PoEvent event, const std::vector<PoLineProgr
         bool complete = true;
         bool any = false;
         for (const PoLineProgress& line : lines) {
-            if (line.qty_received < line.qty_ordered) complete = false;
+            if (!qty_reached(line.qty_received, line.qty_ordered)) complete = false;
             if (line.qty_received > 0) any = true;
         }
         if (complete) return { true, PO_RECEIVED, {} };

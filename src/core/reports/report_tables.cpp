@@ -238,11 +238,11 @@ ReportTable inventory_table(std::shared_ptr<const InventoryReport> report)
 
 ReportTable purchase_report_table(std::shared_ptr<const PurchaseReport> report)
 {
-    auto rows
-        = std::shared_ptr<const std::vector<PurchaseOrderRow>>(report, report ? &report->rows : nullptr);
+    auto rows = std::shared_ptr<const std::vector<PurchaseOrderReportRow>>(
+        report, report ? &report->rows : nullptr);
     return make_table(
         purchase_report_headers(), rows,
-        [](const PurchaseOrderRow& r, int c) -> QString {
+        [](const PurchaseOrderReportRow& r, int c) -> QString {
             switch (c) {
             case 0:
                 return r.po_number;
@@ -259,16 +259,16 @@ ReportTable purchase_report_table(std::shared_ptr<const PurchaseReport> report)
             }
             return {};
         },
-        [](const PurchaseOrderRow& r) { return r.id; });
+        [](const PurchaseOrderReportRow& r) { return r.id; });
 }
 
 ReportTable purchase_returns_table(std::shared_ptr<const PurchaseReturnsReport> report)
 {
-    auto rows
-        = std::shared_ptr<const std::vector<PurchaseReturnRow>>(report, report ? &report->rows : nullptr);
+    auto rows = std::shared_ptr<const std::vector<PurchaseReturnReportRow>>(
+        report, report ? &report->rows : nullptr);
     return make_table(
         purchase_returns_headers(), rows,
-        [](const PurchaseReturnRow& r, int c) -> QString {
+        [](const PurchaseReturnReportRow& r, int c) -> QString {
             switch (c) {
             case 0:
                 return r.supplier;
@@ -285,15 +285,16 @@ ReportTable purchase_returns_table(std::shared_ptr<const PurchaseReturnsReport> 
             }
             return {};
         },
-        no_id<PurchaseReturnRow>);
+        no_id<PurchaseReturnReportRow>);
 }
 
 ReportTable expenses_table(std::shared_ptr<const ExpensesReport> report)
 {
-    auto rows = std::shared_ptr<const std::vector<ExpenseRow>>(report, report ? &report->rows : nullptr);
+    auto rows
+        = std::shared_ptr<const std::vector<ExpenseReportRow>>(report, report ? &report->rows : nullptr);
     return make_table(
         expenses_headers(), rows,
-        [](const ExpenseRow& r, int c) -> QString {
+        [](const ExpenseReportRow& r, int c) -> QString {
             switch (c) {
             case 0:
                 return report_plain_date(r.expense_date);
@@ -310,7 +311,7 @@ ReportTable expenses_table(std::shared_ptr<const ExpensesReport> report)
             }
             return {};
         },
-        no_id<ExpenseRow>);
+        no_id<ExpenseReportRow>);
 }
 
 } // namespace pos

@@ -290,7 +290,7 @@ PurchaseReport run_purchase_report(const ReportBounds& bounds)
     Session s = get_session();
     Query q = s.query(QString::fromLatin1(report_sql::PURCHASE_REPORT), range_binds(bounds));
     while (q.next()) {
-        PurchaseOrderRow row { .id = q.value(0).toLongLong(),
+        PurchaseOrderReportRow row { .id = q.value(0).toLongLong(),
             .po_number = text_of(q, 1),
             .supplier = text_of(q, 2),
             .status = text_of(q, 3),
@@ -318,7 +318,7 @@ PurchaseReturnsReport run_purchase_returns(const ReportBounds& bounds)
     Session s = get_session();
     Query q = s.query(QString::fromLatin1(report_sql::PURCHASE_RETURNS), range_binds(bounds));
     while (q.next()) {
-        PurchaseReturnRow row { .supplier = text_of(q, 0),
+        PurchaseReturnReportRow row { .supplier = text_of(q, 0),
             .product = text_of(q, 1),
             .qty = number_of(q, 2),
             .unit_cost = number_of(q, 3),
@@ -356,7 +356,7 @@ ExpensesReport run_expenses_report(const ReportBounds& bounds, std::optional<qin
     Query q = s.query(
         QString::fromLatin1(report_sql::EXPENSES), { bounds.day_from, bounds.day_after, opt(category_id) });
     while (q.next()) {
-        ExpenseRow row { .expense_date = text_of(q, 0),
+        ExpenseReportRow row { .expense_date = text_of(q, 0),
             .category = text_of(q, 1),
             .description = text_of(q, 2),
             .payment_method = text_of(q, 3),

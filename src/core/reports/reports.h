@@ -131,7 +131,7 @@ struct InventoryReport {
 InventoryReport run_inventory_report();
 
 // ---- Purchase Report: orders dated in the bounds, any status, newest first.
-struct PurchaseOrderRow {
+struct PurchaseOrderReportRow {
     qint64 id = 0;
     QString po_number;
     QString supplier;
@@ -141,14 +141,14 @@ struct PurchaseOrderRow {
     double value = 0; // ordered quantity times unit cost
 };
 struct PurchaseReport {
-    std::vector<PurchaseOrderRow> rows;
+    std::vector<PurchaseOrderReportRow> rows;
     double total = 0;
     QString summary() const;
 };
 PurchaseReport run_purchase_report(const ReportBounds& bounds);
 
 // ---- Purchase Returns: newest first.
-struct PurchaseReturnRow {
+struct PurchaseReturnReportRow {
     QString supplier;
     QString product;
     double qty = 0;
@@ -157,7 +157,7 @@ struct PurchaseReturnRow {
     QString created_at;
 };
 struct PurchaseReturnsReport {
-    std::vector<PurchaseReturnRow> rows;
+    std::vector<PurchaseReturnReportRow> rows;
     double total = 0;
     QString summary() const;
 };
@@ -170,7 +170,7 @@ struct ExpenseCategoryChoice {
 };
 std::vector<ExpenseCategoryChoice> report_expense_categories(); // by name
 
-struct ExpenseRow {
+struct ExpenseReportRow {
     QString expense_date; // stored form (a calendar date at midnight)
     QString category;
     QString description;
@@ -179,7 +179,7 @@ struct ExpenseRow {
     QString notes;
 };
 struct ExpensesReport {
-    std::vector<ExpenseRow> rows;
+    std::vector<ExpenseReportRow> rows;
     double total = 0;
     QString summary(const QString& category_text) const;
 };

@@ -11,9 +11,12 @@
 
 namespace pos {
 
-// Returns of sold goods. A return records goods only: no money, no payment, the sale's own rows untouched.
+// Returns of sold goods. A return records the goods and the money due back for them; no payment row is
+// written and the sale's own rows stay untouched.
 
 constexpr int MAX_MATCHES = 30;
+// Decimals of the quantity to return as the cashier enters it.
+constexpr int RETURN_QTY_DECIMALS = 3;
 
 struct SaleMatch {
     qint64 id = 0;
@@ -44,8 +47,9 @@ struct LoadedSale {
 };
 
 // The sale with its lines and what has come back of each. Returns naming a line count for that line;
-// older returns naming only a product count, in full, for every line of that product that has no return
-// of its own. std::nullopt when the sale does not exist.
+// older returns naming only a product count against the sale's lines of that product in line order, each
+// line taking no more than is left on it, whatever other returns exist. std::nullopt when the sale does
+// not exist.
 std::optional<LoadedSale> load_sale(qint64 sale_id);
 
 // The line as stored now, std::nullopt when it no longer exists.
@@ -73,12 +77,15 @@ struct ReturnResult {
     ReturnOutcome outcome = ReturnOutcome::Recorded;
     double remaining = 0.0; // what was left before this request
     qint64 return_id = 0; // the new return row when recorded
+    double refund = 0.0; // the money due back when recorded (stored as the return's refund_amount)
 };
 
 // Records the return of `qty` of one sale line in one commit: the return row and, when restocking a line
 // whose product still exists, the raised stock and a "return" ledger row. What the line still holds is
 // worked out afresh while the write lock is held, so two screens can never together return more than was
-// sold; a refused request writes nothing. Throws DbError, or Error when the line no longer exists.
+// sold; a refused request writes nothing. A quantity the dialog (RETURN_QTY_DECIMALS) cannot tell from
+// what is left records exactly what is left, so a line of 0.740741 kg returned as 0.741 is returned in
+// full. Throws DbError, or Error when the line no longer exists.
 ReturnResult record_return(const ReturnRequest& request);
 
 } // namespace pos

@@ -5,6 +5,7 @@
 #include "core/app/currency.h"
 #include "core/app/files.h"
 #include "core/app/number_format.h"
+#include "core/app/text_cut.h"
 #include "core/db/database.h"
 #include "core/db/loaders.h"
 #include "core/sales/amount_pricing.h"
@@ -22,27 +23,6 @@ const QString ASK_EVERY_TIME = QStringLiteral("__ask__");
 namespace {
 
 // Column widths count characters (code points), so a name is never cut inside a surrogate pair.
-qsizetype char_count(const QString& s)
-{
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < s.size(); ++i)
-        if (!s.at(i).isLowSurrogate() || i == 0 || !s.at(i - 1).isHighSurrogate()) ++n;
-    return n;
-}
-
-QString left_chars(const QString& s, qsizetype count)
-{
-    qsizetype seen = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const bool continues = s.at(i).isLowSurrogate() && i > 0 && s.at(i - 1).isHighSurrogate();
-        if (!continues) {
-            if (seen == count) return s.left(i);
-            ++seen;
-        }
-    }
-    return s;
-}
-
 QString pad_right(const QString& s, qsizetype width)
 {
     const qsizetype n = char_count(s);

@@ -143,16 +143,20 @@ QString currency_label(const Currency& currency)
             QString::fromUtf8(currency.symbol).trimmed());
 }
 
-int currency_index_for_code(const std::optional<QString>& code)
+int currency_index_for_saved(const std::optional<QString>& code, const std::optional<QString>& country)
 {
     if (!code || code->isEmpty()) {
         for (int i = 0; i < CURRENCY_COUNT; ++i)
             if (qstrcmp(CURRENCIES[i].country, "Pakistan") == 0) return i;
         return 0;
     }
-    for (int i = 0; i < CURRENCY_COUNT; ++i)
-        if (*code == QLatin1String(CURRENCIES[i].code)) return i;
-    return 0;
+    int first = -1;
+    for (int i = 0; i < CURRENCY_COUNT; ++i) {
+        if (*code != QLatin1String(CURRENCIES[i].code)) continue;
+        if (country && *country == QString::fromUtf8(CURRENCIES[i].country)) return i;
+        if (first < 0) first = i;
+    }
+    return first;
 }
 
 } // namespace pos

@@ -23,9 +23,9 @@ extern const std::array<Currency, CURRENCY_COUNT> CURRENCIES;
 // "{country} — {code} ({symbol without surrounding spaces})", e.g. "Pakistan — PKR (Rs.)".
 QString currency_label(const Currency& currency);
 
-// The index in CURRENCIES to show for a saved code: the first row with that code; the Pakistan row when
-// no code is saved (absent or empty); the first row when the code is not in the list. Only the code is
-// compared, so a saved EUR always shows as the first EUR country.
-int currency_index_for_code(const std::optional<QString>& code);
+// The index in CURRENCIES to show for a saved currency: the row whose code and country both match the
+// saved ones, else the first row with the code; the Pakistan row when no code is saved (absent or empty);
+// -1 when the code is not in the list (Store Setup then shows the saved currency as an item of its own).
+int currency_index_for_saved(const std::optional<QString>& code, const std::optional<QString>& country);
 
 } // namespace pos

@@ -36,14 +36,6 @@ QString printer_hint_text(const std::optional<QString>& default_printer)
             "time\" to choose a printer when printing.");
 }
 
-QLabel* small_hint(const QString& text, QWidget* parent)
-{
-    QLabel* l = make_hint(text, parent);
-    // These two hint lines are a little smaller than the theme's hints; the colour stays the theme's.
-    l->setStyleSheet(QStringLiteral("font-size: 8.5pt;"));
-    return l;
-}
-
 } // namespace
 
 StoreSettingsWindow::StoreSettingsWindow(const User& user, QWidget* parent)
@@ -82,6 +74,11 @@ StoreSettingsWindow::StoreSettingsWindow(const User& user, QWidget* parent)
     });
 
     form->addRow(QStringLiteral("Store Name"), store_name_);
+    // The name is read-only here; the hint says where it does come from.
+    store_name_hint_ = make_small_hint(
+        QStringLiteral("The store name is set in installation.ini beside the program (name= under [store])."),
+        this);
+    form->addRow(QString(), store_name_hint_);
     form->addRow(QStringLiteral("Address"), address_);
     form->addRow(QStringLiteral("City"), city_);
     form->addRow(QStringLiteral("Country"), country_);
@@ -93,10 +90,10 @@ StoreSettingsWindow::StoreSettingsWindow(const User& user, QWidget* parent)
     layout->addLayout(form);
 
     currency_hint_
-        = small_hint(QStringLiteral("This determines the currency symbol shown throughout the app — the "
-                                    "Sale screen, receipts, and all reports."),
+        = make_small_hint(QStringLiteral("This determines the currency symbol shown throughout the app — the "
+                                         "Sale screen, receipts, and all reports."),
             this);
-    printer_hint_ = small_hint(printer_hint_text(default_printer), this);
+    printer_hint_ = make_small_hint(printer_hint_text(default_printer), this);
     layout->addWidget(currency_hint_);
     layout->addWidget(printer_hint_);
     layout->addWidget(build_scale_group());
@@ -117,7 +114,20 @@ void StoreSettingsWindow::load_settings()
 {
     run_action(this, QStringLiteral("Could not load store settings: "), [&] {
         const std::optional<StoreSettings> st = read_store_settings();
-        currency_->setCurrentIndex(currency_index_for_code(st ? st->currency_code : std::nullopt));
+        // A saved currency the list does not have is an item of its own at the top, so that saving without
+        // touching the box keeps it; one from an earlier load goes first.
+        if (currency_->count() > CURRENCY_COUNT) currency_->removeItem(0);
+        int currency = currency_index_for_saved(
+            st ? st->currency_code : std::nullopt, st ? st->currency_country : std::nullopt);
+        if (currency < 0) {
+            const QString country = st->currency_country.value_or(QString());
+            const QString code = st->currency_code.value_or(QString());
+            const QString symbol = st->currency_symbol.value_or(QString());
+            currency_->insertItem(0, QStringLiteral("%1 — %2 (%3)").arg(country, code, symbol.trimmed()),
+                QStringList { country, code, symbol });
+            currency = 0;
+        }
+        currency_->setCurrentIndex(currency);
         if (!st) return;
         const auto fill
             = [](QLineEdit* edit, const std::optional<QString>& v) { edit->setText(v.value_or(QString())); };

@@ -1,5 +1,7 @@
 #include "ui/common/text_table_model.h"
 
+#include "ui/common/tones.h"
+
 namespace pos::ui {
 
 TextTableModel::TextTableModel(QStringList headers, QObject* parent)
@@ -68,8 +70,9 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return text(row, column);
+    case Qt::ToolTipRole:
+        return plain_tooltip(text(row, column));
     case Qt::ForegroundRole: {
         std::optional<QColor> c;
         if (source_) {
@@ -97,6 +100,8 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const
 
 QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // A first click on a header sorts upwards; the next one reverses.
+    if (role == Qt::InitialSortOrderRole && orientation == Qt::Horizontal) return int(Qt::AscendingOrder);
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal) return section < headers_.size() ? headers_.at(section) : QVariant();
     return section + 1;

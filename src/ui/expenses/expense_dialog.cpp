@@ -2,6 +2,7 @@
 
 #include "core/app/clock.h"
 #include "core/db/datetime.h"
+#include "ui/common/number_box.h"
 #include "ui/common/tones.h"
 
 #include <QComboBox>
@@ -16,7 +17,7 @@
 namespace pos::ui {
 
 ExpenseDialog::ExpenseDialog(QWidget* parent, const std::optional<Expense>& expense)
-    : QDialog(parent)
+    : CheckedDialog(parent)
 {
     setWindowTitle(expense ? QStringLiteral("Edit Expense") : QStringLiteral("Add Expense"));
     setMinimumWidth(420);
@@ -35,6 +36,7 @@ ExpenseDialog::ExpenseDialog(QWidget* parent, const std::optional<Expense>& expe
 
     // Two decimals: a stored amount with more is shown, and saved again, rounded.
     amount_ = new QDoubleSpinBox;
+    use_plain_numbers(amount_);
     amount_->setRange(0.0, MAX_AMOUNT);
     amount_->setDecimals(2);
     amount_->setGroupSeparatorShown(false);
@@ -88,6 +90,13 @@ ExpenseData ExpenseDialog::get_data() const
     const QString notes = notes_->toPlainText().trimmed();
     if (!notes.isEmpty()) d.notes = notes;
     return d;
+}
+
+std::optional<InputProblem> ExpenseDialog::input_problem() const
+{
+    if (amount_->value() > 0.0) return std::nullopt;
+    return InputProblem { QStringLiteral("Missing Data"), QStringLiteral("Amount must be greater than zero."),
+        amount_ };
 }
 
 } // namespace pos::ui

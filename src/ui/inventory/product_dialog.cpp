@@ -3,11 +3,11 @@
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
 #include "core/inventory/product_images.h"
+#include "ui/common/number_box.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
-#include "ui/inventory/red_buttons.h"
 #include "ui/shell/prompts.h"
 
 #include <QCheckBox>
@@ -50,6 +50,7 @@ const char* const PREVIEW_STYLE = "QLabel { border: 1px solid #2b3648; border-ra
 QDoubleSpinBox* number_box(double max, const QString& prefix = {})
 {
     auto* box = new QDoubleSpinBox;
+    use_plain_numbers(box);
     box->setDecimals(2);
     box->setRange(0.0, max);
     box->setSingleStep(1.0);
@@ -78,7 +79,7 @@ int initial_height()
 } // namespace
 
 ProductDialog::ProductDialog(QWidget* parent, const std::optional<Product>& product)
-    : QDialog(parent)
+    : CheckedDialog(parent)
     , product_(product)
 {
     setWindowTitle(product ? QStringLiteral("Edit Product") : QStringLiteral("Add Product"));
@@ -192,7 +193,7 @@ QWidget* ProductDialog::build_image_group()
     preview_->setAlignment(Qt::AlignCenter);
     preview_->setStyleSheet(QString::fromLatin1(PREVIEW_STYLE));
     auto* upload = new QPushButton(QStringLiteral("Upload Image…"));
-    auto* remove = make_removing_button(QStringLiteral("Remove Image"));
+    auto* remove = make_button(QStringLiteral("Remove Image"), Tone::Remove);
     connect(upload, &QPushButton::clicked, this, &ProductDialog::upload_image);
     connect(remove, &QPushButton::clicked, this, &ProductDialog::clear_image);
     auto* buttons = new QVBoxLayout;
@@ -214,7 +215,7 @@ QWidget* ProductDialog::build_tier_group()
     tier_view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     tier_view_->setMaximumHeight(TIER_TABLE_MAX_HEIGHT);
     auto* add = new QPushButton(QStringLiteral("Add Tier"));
-    auto* remove = make_removing_button(QStringLiteral("Remove Selected Tier"));
+    auto* remove = make_button(QStringLiteral("Remove Selected Tier"), Tone::Remove);
     connect(add, &QPushButton::clicked, this, &ProductDialog::add_tier);
     connect(remove, &QPushButton::clicked, this, &ProductDialog::remove_tier);
     auto* buttons = new QHBoxLayout;
@@ -222,11 +223,8 @@ QWidget* ProductDialog::build_tier_group()
     buttons->addWidget(remove);
     buttons->addStretch(1);
     QLabel* hint
-        = make_hint(QStringLiteral("Example: 5 units @ 90.00 each, 10 units @ 80.00 each. The highest "
-                                   "qualifying tier for the cart quantity applies."));
-    // The theme sizes every hint; this one is a step smaller, set where the theme's rule cannot win.
-    hint->setObjectName(QStringLiteral("tierHint"));
-    hint->setStyleSheet(QStringLiteral("QLabel#tierHint { font-size: 8.5pt; }"));
+        = make_small_hint(QStringLiteral("Example: 5 units @ 90.00 each, 10 units @ 80.00 each. The highest "
+                                         "qualifying tier for the cart quantity applies."));
     auto* layout = new QVBoxLayout(group);
     layout->addWidget(tier_view_);
     layout->addLayout(buttons);
@@ -356,6 +354,17 @@ void ProductDialog::_refresh_tiers()
     for (const TierInput& t : tiers_)
         rows.push_back({ .cells = { fmt_general(t.min_qty), fmt_money(t.unit_price) } });
     tier_model_->set_rows(std::move(rows));
+}
+
+std::optional<InputProblem> ProductDialog::input_problem() const
+{
+    // SKU and name are what the import matches and the stickers print; both are required, also on edit.
+    QLineEdit* missing = sku_->text().trimmed().isEmpty() ? sku_
+        : name_->text().trimmed().isEmpty()               ? name_
+                                                          : nullptr;
+    if (!missing) return std::nullopt;
+    return InputProblem { QStringLiteral("Missing Data"), QStringLiteral("SKU and Name are required."),
+        missing };
 }
 
 } // namespace pos::ui

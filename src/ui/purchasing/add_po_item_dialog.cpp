@@ -1,6 +1,7 @@
 #include "ui/purchasing/add_po_item_dialog.h"
 
 #include "core/app/currency.h"
+#include "ui/common/number_box.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -21,10 +22,12 @@ AddPOItemDialog::AddPOItemDialog(QWidget* parent)
     for (const ProductChoice& p : products_)
         product_->addItem(p.label(), p.id);
     qty_ = new QDoubleSpinBox(this);
+    use_plain_numbers(qty_);
     qty_->setRange(0, 1000000);
     qty_->setDecimals(2);
     qty_->setValue(1.0);
     cost_ = new QDoubleSpinBox(this);
+    use_plain_numbers(cost_);
     cost_->setRange(0, 1000000);
     cost_->setDecimals(2);
     cost_->setPrefix(get_currency_symbol());

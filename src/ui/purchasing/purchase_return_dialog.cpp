@@ -2,6 +2,7 @@
 
 #include "core/app/currency.h"
 #include "core/purchasing/suppliers.h"
+#include "ui/common/number_box.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -30,10 +31,12 @@ CreatePurchaseReturnDialog::CreatePurchaseReturnDialog(QWidget* parent)
     for (const ProductChoice& p : products_)
         product_->addItem(p.label(), p.id);
     qty_ = new QDoubleSpinBox(this);
+    use_plain_numbers(qty_);
     qty_->setRange(0, 1000000);
     qty_->setDecimals(2);
     qty_->setValue(1.0);
     cost_ = new QDoubleSpinBox(this);
+    use_plain_numbers(cost_);
     cost_->setRange(0, 1000000);
     cost_->setDecimals(2);
     cost_->setPrefix(get_currency_symbol());

@@ -2,7 +2,9 @@
 
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
+#include "core/app/quantities.h"
 #include "core/db/database.h"
+#include "ui/common/number_box.h"
 #include "ui/common/tones.h"
 
 #include <QDialogButtonBox>
@@ -85,9 +87,10 @@ ReceivePODialog::ReceivePODialog(QWidget* parent, qint64 po_id)
         table_->setItem(row, 1, text_item(fmt_general(item.qty_ordered), right));
         table_->setItem(row, 2, text_item(fmt_general(item.qty_received), right));
         auto* box = new QDoubleSpinBox(table_);
+        use_plain_numbers(box);
         box->setRange(0, 1000000);
         box->setDecimals(2);
-        box->setValue(std::max(item.qty_ordered - item.qty_received, 0.0));
+        box->setValue(qty_left(item.qty_ordered, item.qty_received));
         box->setMinimumWidth(RECEIVE_BOX_MIN_WIDTH);
         box->setAlignment(Qt::AlignCenter);
         box->setStyleSheet(RECEIVE_BOX_STYLE);

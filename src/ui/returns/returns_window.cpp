@@ -207,7 +207,7 @@ void ReturnsWindow::process_return()
         }
         const std::optional<double> qty = prompts().get_double(this, QStringLiteral("Return Quantity"),
             QStringLiteral("Quantity to return (max %1):").arg(qty3(remaining)), remaining, 0.001, remaining,
-            3);
+            RETURN_QTY_DECIMALS);
         cancelled = !qty;
         if (cancelled) return;
         const std::optional<QString> reason = prompts().get_text(
@@ -224,8 +224,8 @@ void ReturnsWindow::process_return()
         const ReturnResult result = record_return(request);
         switch (result.outcome) {
         case ReturnOutcome::Recorded:
-            prompts().information(
-                this, QStringLiteral("Return Processed"), QStringLiteral("Return recorded successfully."));
+            prompts().information(this, QStringLiteral("Return Processed"),
+                QStringLiteral("Return recorded. Refund due: ") + fmt_money(result.refund));
             break;
         case ReturnOutcome::AlreadyReturned:
             already();

@@ -3,6 +3,7 @@
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
 #include "core/sales/amount_pricing.h"
+#include "ui/common/number_box.h"
 #include "ui/common/tones.h"
 
 #include <QDialogButtonBox>
@@ -21,6 +22,7 @@ namespace {
 QDoubleSpinBox* number_box(int decimals)
 {
     auto* box = new QDoubleSpinBox;
+    use_plain_numbers(box);
     box->setDecimals(decimals);
     box->setRange(0.0, AmountSaleDialog::MAX_VALUE);
     box->setMinimumHeight(40);

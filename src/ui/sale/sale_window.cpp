@@ -11,6 +11,7 @@
 #include "services/theme.h"
 #include "ui/common/tones.h"
 #include "ui/sale/amount_sale_dialog.h"
+#include "ui/sale/drawer_button.h"
 #include "ui/sale/eliding_button.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
@@ -74,6 +75,7 @@ SaleWindow::SaleWindow(const User& user, std::function<void()> toggle_sidebar, Q
         Session s = get_session();
         can_discount = user_has_permission(user_, QStringLiteral("sales.discount"), &s);
         can_void = user_has_permission(user_, QStringLiteral("sales.void"), &s);
+        can_sell_ = user_has_permission(user_, QStringLiteral("sales.create"), &s);
     } catch (const DbError& e) {
         report_db_error(QStringLiteral("read your permissions"), e.message());
     }
@@ -204,6 +206,11 @@ QWidget* SaleWindow::build_top_bar()
     connect(barcode_, &QLineEdit::returnPressed, this, &SaleWindow::on_barcode_entered);
     block(h, QStringLiteral("Barcode  ·  Scanner Support"), barcode_, 1);
 
+    if (can_sell_) {
+        drawer_button_ = new DrawerButton(user_);
+        h->addWidget(drawer_button_, 0, Qt::AlignBottom);
+    }
+
     held_sales_button_ = make_button(QStringLiteral("Held Sales"), Tone::Secondary);
     connect(held_sales_button_, &QPushButton::clicked, this, &SaleWindow::resume_sale);
     h->addWidget(held_sales_button_, 0, Qt::AlignBottom);
@@ -279,6 +286,11 @@ void SaleWindow::set_active_category(std::optional<qint64> category_id)
 void SaleWindow::populate_grid()
 {
     grid_->set_filter(active_category_id_, search_text_);
+}
+
+void SaleWindow::refresh_tile_stock()
+{
+    grid_->refresh_stock();
 }
 
 int SaleWindow::grid_columns() const
@@ -501,6 +513,7 @@ void SaleWindow::report_db_error(const QString& what, const QString& error)
 void SaleWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    payment_->set_compact(height() < COMPACT_BELOW_HEIGHT);
     grid_->schedule_reflow();
 }
 

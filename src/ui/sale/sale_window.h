@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace pos::ui {
 
+class DrawerButton;
 class PaymentPanel;
 class ProductGrid;
 class TotalsPanel;
@@ -29,6 +30,9 @@ class TotalsPanel;
 class SaleWindow : public QWidget {
     Q_OBJECT
 public:
+    // Below this height the payment panel takes its compact form, so that the grid keeps two rows of tiles.
+    static constexpr int COMPACT_BELOW_HEIGHT = 900;
+
     SaleWindow(const User& user, std::function<void()> toggle_sidebar = {}, QWidget* parent = nullptr);
     ~SaleWindow() override;
 
@@ -67,6 +71,7 @@ public:
     QPushButton* menu_button() const { return menu_button_; }
     QPushButton* theme_button() const { return theme_button_; }
     QPushButton* held_sales_button() const { return held_sales_button_; }
+    DrawerButton* drawer_button() const { return drawer_button_; } // nullptr for users who may not sell
     QLabel* store_name_label() const { return store_name_; }
     QLabel* store_address_label() const { return store_address_; }
     QLabel* logged_in_label() const { return logged_in_; }
@@ -74,6 +79,9 @@ public:
 public Q_SLOTS:
     void add_product_id_to_cart(qint64 product_id);
     void populate_grid();
+    // Shows the current stock on the tiles already in the grid (after a sale, a hold or a resume); the
+    // grid itself is not read again.
+    void refresh_tile_stock();
     void refresh_all();
     void refresh_totals_only();
     void on_barcode_entered();
@@ -139,6 +147,8 @@ private:
     QPushButton* menu_button_ = nullptr;
     QPushButton* theme_button_ = nullptr;
     QPushButton* held_sales_button_ = nullptr;
+    DrawerButton* drawer_button_ = nullptr;
+    bool can_sell_ = false;
     QLabel* store_name_ = nullptr;
     QLabel* store_address_ = nullptr;
     QLabel* logged_in_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/app/currency.h"
 #include "core/sales/tender.h"
+#include "ui/common/number_box.h"
 #include "ui/common/tones.h"
 #include "ui/shell/prompts.h"
 
@@ -77,6 +78,7 @@ void SplitPaymentDialog::add_row(const QString& method, double amount)
     row.method->setCurrentText(method);
 
     row.amount = new QDoubleSpinBox(row.widget);
+    use_plain_numbers(row.amount);
     row.amount->setRange(0.0, MAX_AMOUNT);
     row.amount->setDecimals(2);
     row.amount->setValue(amount);

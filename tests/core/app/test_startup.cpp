@@ -62,7 +62,7 @@ const QMap<QString, QStringList>& reference_schema()
                 "unit_cost FLOAT 1 0", "qty_received FLOAT 0 0" } },
         { "shifts",
             { "id INTEGER 0 1", "cashier_id INTEGER 0 0", "opening_cash FLOAT 0 0", "closing_cash FLOAT 0 0",
-                "opened_at DATETIME 0 0", "closed_at DATETIME 0 0" } },
+                "opened_at DATETIME 0 0", "closed_at DATETIME 0 0", "expected_cash FLOAT 0 0" } },
         { "customers",
             { "id INTEGER 0 1", "name VARCHAR(150) 1 0", "phone VARCHAR(30) 0 0", "email VARCHAR(100) 0 0",
                 "address VARCHAR(255) 0 0", "is_active BOOLEAN 0 0" } },
@@ -83,7 +83,8 @@ const QMap<QString, QStringList>& reference_schema()
         { "returns",
             { "id INTEGER 0 1", "sale_id INTEGER 0 0", "sale_item_id INTEGER 0 0", "product_id INTEGER 0 0",
                 "qty FLOAT 1 0", "reason VARCHAR(200) 0 0", "restocked BOOLEAN 0 0",
-                "created_by_id INTEGER 0 0", "created_at DATETIME 0 0" } },
+                "created_by_id INTEGER 0 0", "created_at DATETIME 0 0", "refund_amount FLOAT 0 0",
+                "shift_id INTEGER 0 0" } },
         { "held_sales",
             { "id INTEGER 0 1", "cashier_id INTEGER 0 0", "label VARCHAR(100) 0 0",
                 "discount_total FLOAT 0 0", "created_at DATETIME 0 0" } },
@@ -114,6 +115,9 @@ const QMap<QString, QStringList>& reference_schema()
                 "auto_backup_last_failed_at DATETIME 0 0", "auto_backup_last_failure TEXT 0 0" } },
         { "backup_failure_notices",
             { "id INTEGER 0 1", "user_id INTEGER 1 0", "failed_at DATETIME 0 0", "reason TEXT 0 0" } },
+        { "cash_movements",
+            { "id INTEGER 0 1", "shift_id INTEGER 0 0", "amount FLOAT 1 0", "reason VARCHAR(200) 0 0",
+                "created_by_id INTEGER 0 0", "created_at DATETIME 0 0" } },
     };
     return ref;
 }
@@ -131,11 +135,12 @@ const QStringList reference_fks = { "backup_failure_notices.user_id->users",
     "sales.shift_id->shifts", "sales.customer_id->customers", "sale_items.sale_id->sales",
     "sale_items.product_id->products", "payments.sale_id->sales", "inventory_ledger.product_id->products",
     "returns.sale_id->sales", "returns.sale_item_id->sale_items", "returns.product_id->products",
-    "returns.created_by_id->users", "held_sales.cashier_id->users",
+    "returns.created_by_id->users", "returns.shift_id->shifts", "held_sales.cashier_id->users",
     "held_sale_items.held_sale_id->held_sales", "held_sale_items.product_id->products",
     "purchase_returns.supplier_id->suppliers", "purchase_returns.product_id->products",
     "purchase_returns.po_id->purchase_orders", "purchase_returns.created_by_id->users",
-    "expenses.category_id->expense_categories", "expenses.created_by_id->users" };
+    "expenses.category_id->expense_categories", "expenses.created_by_id->users",
+    "cash_movements.shift_id->shifts", "cash_movements.created_by_id->users" };
 
 QStringList rows(Session& s, const QString& sql, int columns)
 {
@@ -302,6 +307,9 @@ private Q_SLOTS:
             "NOT NULL, "
             "reason VARCHAR(200), restocked BOOLEAN, created_at DATETIME);"
             "INSERT INTO products (sku, name, sale_price, is_active) VALUES ('OLD-1', 'Old Tea', 12.5, 1);"
+            "CREATE TABLE shifts (id INTEGER PRIMARY KEY, cashier_id INTEGER, opening_cash FLOAT, "
+            "closing_cash FLOAT, opened_at DATETIME, closed_at DATETIME);"
+            "INSERT INTO returns (sale_id, product_id, qty) VALUES (1, 1, 2);"
             "INSERT INTO store_settings (id, address) VALUES (1, 'Main Road');");
         sqlite3_close_v2(db);
 
@@ -314,6 +322,7 @@ private Q_SLOTS:
                 "store_settings.country, store_settings.receipt_printer_name, returns.sale_item_id, "
                 "returns.created_by_id, store_settings.theme_mode, store_settings.currency_country, "
                 "store_settings.currency_code, store_settings.currency_symbol, products.sell_by_amount, "
+                "returns.refund_amount, returns.shift_id, shifts.expected_cash, "
                 "store_settings.scale_enabled, store_settings.scale_prefixes, "
                 "store_settings.scale_item_digits, "
                 "store_settings.scale_value_digits, store_settings.scale_value_kind, "
@@ -345,6 +354,10 @@ private Q_SLOTS:
         QCOMPARE(cols.mid(cols.size() - 4),
             QStringList({ "discount_percent", "image_path", "unit_id", "sell_by_amount" }));
         QCOMPARE(test::count_rows("users"), 2);
+        // An old return keeps no refund and no drawer shift; the new table is there, empty.
+        QCOMPARE(rows(s, "SELECT qty, refund_amount IS NULL, shift_id IS NULL FROM returns", 3),
+            QStringList({ "2 1 1" }));
+        QCOMPARE(test::count_rows("cash_movements"), 0);
 
         // A second run adds nothing.
         QCOMPARE(

@@ -53,6 +53,18 @@ private Q_SLOTS:
         QCOMPARE(test::count_rows("inventory_ledger"), 0);
     }
 
+    // 0.8 received as 0.7 and then 0.1 is stored as 0.7999999999999999: still received in full, and the
+    // order can then be neither received again nor cancelled.
+    void two_part_receipt_of_a_fraction_completes()
+    {
+        const qint64 po = test::add_po(supplier_, { { product_, 0.8, 7.0 } });
+        const qint64 item = test::po_items(po)[0].id;
+        QCOMPARE(receive_purchase_order(po, { { item, 0.7 } }), QStringLiteral("partially_received"));
+        QCOMPARE(receive_purchase_order(po, { { item, 0.1 } }), QStringLiteral("received"));
+        QVERIFY(test::po_items(po)[0].qty_received != 0.8); // the sum as stored
+        QCOMPARE(test::po_status(po), QStringLiteral("received"));
+    }
+
     // A line of another order is not received through this one.
     void foreign_line_is_refused()
     {

@@ -21,6 +21,9 @@ private Q_SLOTS:
         const QList<double> complete { 10, 10, 0, 0 };
         const QList<double> over { 10, 12 };
         const QList<double> part { 10, 4, 5, 0 };
+        // Received in two parts, summed as stored: 0.7 + 0.1 is 0.7999999999999999.
+        const QList<double> summed { 0.8, 0.7 + 0.1, 0.9, 0.3 + 0.6 };
+        const QList<double> short_by_a_thousandth { 0.8, 0.799 };
         QTest::newRow("create") << QString() << PoEvent::Create << none << true << "ordered";
         for (const char* from : { "ordered", "partially_received", "draft" }) {
             QTest::addRow("receive all from %s", from)
@@ -29,6 +32,10 @@ private Q_SLOTS:
                 << from << PoEvent::Receive << over << true << "received";
             QTest::addRow("receive part from %s", from)
                 << from << PoEvent::Receive << part << true << "partially_received";
+            QTest::addRow("receive 0.7 + 0.1 of 0.8 and 0.3 + 0.6 of 0.9 from %s", from)
+                << from << PoEvent::Receive << summed << true << "received";
+            QTest::addRow("receive 0.799 of 0.8 from %s", from)
+                << from << PoEvent::Receive << short_by_a_thousandth << true << "partially_received";
         }
         for (const char* from : { "received", "cancelled" })
             QTest::addRow("receive %s", from) << from << PoEvent::Receive << complete << false

@@ -111,13 +111,14 @@ private Q_SLOTS:
 
     void load_counts_line_returns_and_older_product_returns()
     {
-        // Two lines of tea and one of jam. An older return of 1.5 tea names no line: each tea line counts
-        // it in full. Jam has 0.5 of 1.5 back on its own line.
+        // Two lines of tea and one of jam. Older returns of 2.5 tea name no line: they fill the tea lines
+        // in line order, 2 on the first and the other 0.5 on the second. Jam has 0.5 of 1.5 back on its own
+        // line.
         const qint64 sale
             = test::add_sale(QStringLiteral("INV-1"), { { tea_, 2 }, { jam_, 1.5 }, { tea_, 1 } }, admin_);
         const std::vector<qint64> lines = test::sale_line_ids(sale);
         test::add_return_row(sale, QVariant(), tea_, 1.0);
-        test::add_return_row(sale, QVariant(), tea_, 0.5);
+        test::add_return_row(sale, QVariant(), tea_, 1.5);
         test::add_return_row(sale, lines[1], jam_, 0.5);
         // Returns of another sale do not count.
         const qint64 other = test::add_sale(QStringLiteral("INV-2"), { { jam_, 3 } }, admin_);
@@ -129,14 +130,74 @@ private Q_SLOTS:
         QCOMPARE(loaded->cashier_name, QStringLiteral("Admin"));
         QCOMPARE(int(loaded->lines.size()), 3);
         QCOMPARE(loaded->lines[0].product_name, QStringLiteral("Tea"));
-        QCOMPARE(loaded->lines[0].returned, 1.5);
-        QCOMPARE(loaded->lines[0].remaining, 0.5);
+        QCOMPARE(loaded->lines[0].returned, 2.0);
+        QCOMPARE(loaded->lines[0].remaining, 0.0);
         QCOMPARE(loaded->lines[1].returned, 0.5);
         QCOMPARE(loaded->lines[1].remaining, 1.0);
-        QCOMPARE(loaded->lines[2].returned, 1.5);
-        QCOMPARE(loaded->lines[2].remaining, 0.0); // not below 0
-        QCOMPARE(loaded->returned_by_item.at(lines[2]), 1.5);
+        QCOMPARE(loaded->lines[2].returned, 0.5);
+        QCOMPARE(loaded->lines[2].remaining, 0.5);
+        QCOMPARE(loaded->returned_by_item.at(lines[2]), 0.5);
         QVERIFY(!load_sale(987654));
+    }
+
+    // An older return that names no line keeps counting once the line has returns of its own: a line of
+    // 2 with an older return of 1 takes one more return of 1, not two.
+    void older_return_keeps_counting_beside_new_ones()
+    {
+        const qint64 sale = test::add_sale(QStringLiteral("INV-1"), { { tea_, 2 } }, admin_);
+        const qint64 line = test::sale_line_ids(sale)[0];
+        test::add_return_row(sale, QVariant(), tea_, 1.0);
+        const ReturnRequest one {
+            .sale_item_id = line, .qty = 1, .reason = QString(), .restock = true, .user_id = admin_
+        };
+        QCOMPARE(record_return(one).outcome, ReturnOutcome::Recorded);
+        const ReturnResult again = record_return(one);
+        QCOMPARE(again.outcome, ReturnOutcome::AlreadyReturned);
+        QCOMPARE(stock(tea_), 9.0); // 8 after the sale, one restocked
+        const std::optional<LoadedSale> loaded = load_sale(sale);
+        QCOMPARE(loaded->lines[0].returned, 2.0);
+        QCOMPARE(loaded->lines[0].remaining, 0.0);
+    }
+
+    // The quantity dialog has three decimals. A quantity it cannot tell from what is left returns exactly
+    // what is left; anything else is recorded as asked.
+    void dialog_quantities_return_what_is_left_data()
+    {
+        QTest::addColumn<double>("sold");
+        QTest::addColumn<double>("earlier"); // returned before, on the line
+        QTest::addColumn<double>("asked");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<double>("recorded"); // the quantity stored and restocked
+        const int recorded = int(ReturnOutcome::Recorded);
+        QTest::newRow("offered 0.741 of 0.740741") << 0.740741 << 0.0 << 0.741 << recorded << 0.740741;
+        QTest::newRow("0.740 of 0.740741 leaves the rest") << 0.740741 << 0.0 << 0.740 << recorded << 0.740;
+        QTest::newRow("then 0.001 for the last 0.000741")
+            << 0.740741 << 0.740 << 0.001 << recorded << 0.000741;
+        QTest::newRow("0.001 for less than half a step") << 0.7404 << 0.740 << 0.001 << recorded << 0.0004;
+        QTest::newRow("0.742 of 0.740741 is more")
+            << 0.740741 << 0.0 << 0.742 << int(ReturnOutcome::QuantityChanged) << 0.0;
+    }
+    void dialog_quantities_return_what_is_left()
+    {
+        QFETCH(double, sold);
+        QFETCH(double, earlier);
+        QFETCH(double, asked);
+        QFETCH(int, outcome);
+        QFETCH(double, recorded);
+        const qint64 sale = test::add_sale(QStringLiteral("INV-1"), { { tea_, sold } }, admin_);
+        const qint64 line = test::sale_line_ids(sale)[0];
+        if (earlier > 0) test::add_return_row(sale, line, tea_, earlier);
+        const double stock_before = stock(tea_);
+        const ReturnResult r = record_return(
+            { .sale_item_id = line, .qty = asked, .reason = QString(), .restock = true, .user_id = admin_ });
+        QCOMPARE(int(r.outcome), outcome);
+        if (r.outcome != ReturnOutcome::Recorded) return;
+        QCOMPARE(test::sql_value(QStringLiteral("SELECT qty FROM returns WHERE id = ?"), { r.return_id })
+                     .toDouble(),
+            recorded);
+        QCOMPARE(stock(tea_), stock_before + recorded);
+        const bool all_back = qAbs(earlier + recorded - sold) < 1e-9;
+        QCOMPARE(load_sale(sale)->lines[0].remaining == 0.0, all_back);
     }
 
     void return_with_restock_raises_stock_and_writes_ledger_row()

@@ -98,24 +98,35 @@ private Q_SLOTS:
             QVERIFY2(it.value().size() == 1, qPrintable(it.key()));
     }
 
-    void index_for_code_data()
+    void index_for_saved_data()
     {
         QTest::addColumn<QVariant>("code"); // null: none saved
-        QTest::addColumn<QString>("country");
-        QTest::newRow("none saved") << QVariant() << "Pakistan";
-        QTest::newRow("empty") << QVariant(QString()) << "Pakistan";
-        QTest::newRow("EUR: first EUR country") << QVariant("EUR") << "Austria";
-        QTest::newRow("USD: first USD country") << QVariant("USD") << "Ecuador";
-        QTest::newRow("GBP") << QVariant("GBP") << "United Kingdom";
-        QTest::newRow("unknown") << QVariant("XYZ") << "Afghanistan";
-        QTest::newRow("case matters") << QVariant("eur") << "Afghanistan";
+        QTest::addColumn<QVariant>("saved_country");
+        QTest::addColumn<QString>("country"); // empty: not in the list
+        QTest::newRow("none saved") << QVariant() << QVariant() << "Pakistan";
+        QTest::newRow("empty") << QVariant(QString()) << QVariant("Germany") << "Pakistan";
+        QTest::newRow("EUR of Germany") << QVariant("EUR") << QVariant("Germany") << "Germany";
+        QTest::newRow("USD of the United States")
+            << QVariant("USD") << QVariant("United States") << "United States";
+        QTest::newRow("EUR, no country: first EUR country") << QVariant("EUR") << QVariant() << "Austria";
+        QTest::newRow("EUR of a country without it: first EUR country")
+            << QVariant("EUR") << QVariant("Pakistan") << "Austria";
+        QTest::newRow("GBP") << QVariant("GBP") << QVariant("United Kingdom") << "United Kingdom";
+        QTest::newRow("unknown") << QVariant("XYZ") << QVariant("Afghanistan") << "";
+        QTest::newRow("case matters") << QVariant("eur") << QVariant("Germany") << "";
     }
-    void index_for_code()
+    void index_for_saved()
     {
         QFETCH(QVariant, code);
+        QFETCH(QVariant, saved_country);
         QFETCH(QString, country);
-        const std::optional<QString> saved = code.isNull() ? std::nullopt : std::optional(code.toString());
-        QCOMPARE(::country(currency_index_for_code(saved)), country);
+        const auto saved
+            = [](const QVariant& v) { return v.isNull() ? std::nullopt : std::optional(v.toString()); };
+        const int index = currency_index_for_saved(saved(code), saved(saved_country));
+        if (country.isEmpty())
+            QCOMPARE(index, -1);
+        else
+            QCOMPARE(::country(index), country);
     }
 };
 

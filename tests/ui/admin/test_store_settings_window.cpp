@@ -4,8 +4,10 @@
 #include "core/app/currency.h"
 #include "core/db/database.h"
 #include "core/sales/receipt.h"
+#include "core/store/currencies.h"
 #include "core/store/store_settings.h"
 #include "services/print_service.h"
+#include "services/theme.h"
 #include "services/theme_prefs.h"
 #include "support/app_fixture.h"
 #include "support/cups_env.h"
@@ -141,7 +143,9 @@ private Q_SLOTS:
         QCOMPARE(get_theme_mode(), QStringLiteral("dark"));
     }
 
-    void shared_code_shows_first_country()
+    // The saved country picks among the countries sharing a code; a code the list does not know shows as
+    // an item of its own, and saving another field keeps the saved currency.
+    void saved_currency_reopens_as_saved()
     {
         {
             StoreSettingsWindow w(admin_);
@@ -153,14 +157,31 @@ private Q_SLOTS:
         QCOMPARE(fmt_money(1234.5), QStringLiteral("€1,234.50"));
         {
             StoreSettingsWindow w(admin_);
-            QCOMPARE(w.currency_box()->currentText(), QStringLiteral("Austria — EUR (€)"));
+            QCOMPARE(w.currency_box()->currentText(), QStringLiteral("Germany — EUR (€)"));
             w.save_button()->click();
         }
-        QCOMPARE(stored_row().mid(8), (QStringList { "Austria", "EUR", "€" }));
-        // A code the list does not know shows as its first item.
-        test::set_store_settings({ { "currency_code", "XYZ" } });
-        StoreSettingsWindow w(admin_);
-        QCOMPARE(w.currency_box()->currentIndex(), 0);
+        QCOMPARE(stored_row().mid(8), (QStringList { "Germany", "EUR", "€" }));
+        // A shared code with a country the list does not pair it with: the first country of the code.
+        test::set_store_settings({ { "currency_country", "Atlantis" }, { "currency_code", "USD" } });
+        {
+            StoreSettingsWindow w(admin_);
+            QCOMPARE(w.currency_box()->currentText(), QStringLiteral("Ecuador — USD ($)"));
+        }
+        test::set_store_settings({ { "currency_country", "Ruritania" }, { "currency_code", "RUR" },
+            { "currency_symbol", "R$ " } });
+        {
+            StoreSettingsWindow w(admin_);
+            QCOMPARE(w.currency_box()->count(), CURRENCY_COUNT + 1);
+            QCOMPARE(w.currency_box()->currentIndex(), 0);
+            QCOMPARE(w.currency_box()->currentText(), QStringLiteral("Ruritania — RUR (R$)"));
+            w.address_edit()->setText(QStringLiteral("2 New Road"));
+            w.save_button()->click();
+            // Saving again reloads: still one item of its own.
+            QCOMPARE(w.currency_box()->count(), CURRENCY_COUNT + 1);
+        }
+        QCOMPARE(stored_row().at(0), QStringLiteral("2 New Road"));
+        QCOMPARE(stored_row().mid(8), (QStringList { "Ruritania", "RUR", "R$ " }));
+        QCOMPARE(fmt_money(5.0), QStringLiteral("R$ 5.00"));
     }
 
     void loads_saved_fields_and_clears_website()
@@ -215,6 +236,28 @@ private Q_SLOTS:
         QVERIFY(!print_receipt_text(receipt_text(), _get_configured_printer_name()));
         QCOMPARE(int(prompts_->of_kind("dialog").size()), 1);
         QCOMPARE(prompts_->last().title, QStringLiteral("Print"));
+    }
+
+    // The greyed name says where it comes from, right under it and in the small hint size.
+    void store_name_hint_sits_under_the_name()
+    {
+        qApp->setStyleSheet(get_stylesheet(QStringLiteral("light")));
+        StoreSettingsWindow w(admin_);
+        w.resize(1024, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLabel* hint = w.store_name_hint();
+        QCOMPARE(hint->text(),
+            QStringLiteral(
+                "The store name is set in installation.ini beside the program (name= under [store])."));
+        QVERIFY(hint->isVisible());
+        const QRect name = w.store_name_edit()->geometry();
+        QVERIFY(hint->geometry().top() >= name.bottom());
+        QVERIFY(hint->geometry().bottom() < w.address_edit()->geometry().top());
+        QCOMPARE(hint->geometry().left(), name.left());
+        for (QLabel* l : { hint, w.currency_hint(), w.printer_hint() })
+            QCOMPARE(l->font().pointSizeF(), 8.5);
+        qApp->setStyleSheet(QString());
     }
 
     void default_printer_hint()

@@ -174,6 +174,39 @@ private Q_SLOTS:
         QVERIFY(!d.get_data().permission_codes.contains("backup.manage"));
     }
 
+    // A stored role written elsewhere: matched without regard to case, or kept as it is when the box does
+    // not know it. Saving the edit form untouched never makes anyone an administrator.
+    void edit_form_keeps_an_unexpected_stored_role_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("capital C") << "Cashier"
+                                   << "Cashier"
+                                   << "cashier";
+        QTest::newRow("upper case") << "MANAGER"
+                                    << "Manager"
+                                    << "manager";
+        QTest::newRow("unknown") << "supervisor"
+                                 << "Supervisor"
+                                 << "supervisor";
+    }
+    void edit_form_keeps_an_unexpected_stored_role()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, saved);
+        const User u = test::add_user(QStringLiteral("Odd"), stored, QStringLiteral("7777"));
+        UserDialog d(nullptr, u);
+        QCOMPARE(d.role_box()->currentText(), shown);
+        QCOMPARE(d.get_data().role, saved);
+        // The boxes are the user's own, not a template's.
+        QCOMPARE(d.get_data().permission_codes, get_user_permission_codes(u));
+        // Another role picked is stored as picked.
+        d.role_box()->setCurrentIndex(d.role_box()->findData("cashier"));
+        QCOMPARE(d.get_data().role, QStringLiteral("cashier"));
+    }
+
     void adds_user_with_trimmed_pin_and_boxes()
     {
         UsersWindow w(admin_);

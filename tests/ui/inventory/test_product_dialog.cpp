@@ -92,6 +92,21 @@ private Q_SLOTS:
         QVERIFY(none.get_data().value("category_id").isNull());
     }
 
+    // Typed as a cashier types it, "." as the decimal mark; the same under any system language (this test
+    // also runs under de_DE).
+    void typed_price_reads_with_a_decimal_point()
+    {
+        ProductDialog d(nullptr);
+        d.price_box()->selectAll();
+        QTest::keyClicks(d.price_box(), QStringLiteral("1234.5"));
+        d.price_box()->interpretText();
+        QCOMPARE(d.price_box()->value(), 1234.5);
+        QCOMPARE(d.price_box()->text(), QStringLiteral("Rs. 1234.50"));
+        QCOMPARE(d.get_data().value("sale_price").toDouble(), 1234.5);
+        d.tax_box()->setValue(12.5);
+        QCOMPARE(d.tax_box()->text(), QStringLiteral("12.50"));
+    }
+
     void looks_under_the_theme()
     {
         qApp->setStyleSheet(get_stylesheet(QStringLiteral("dark")));

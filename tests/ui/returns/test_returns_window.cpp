@@ -63,12 +63,13 @@ private:
     qint64 tea_ = 0, jam_ = 0;
     qint64 sale_ = 0;
 
-    // Selects the line, answers the quantity and reason dialogs, presses the button.
+    // Selects the line, answers the quantity and reason dialogs (a cancelled quantity asks no reason),
+    // presses the button.
     void return_line(ReturnsWindow& w, int row, const QVariant& qty, const QVariant& reason = QString())
     {
         w.lines_view()->selectRow(row);
         prompts_->answer(qty);
-        prompts_->answer(reason);
+        if (!qty.isNull()) prompts_->answer(reason);
         w.process_button()->click();
     }
 
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->of_kind("get_text").at(0).title, QStringLiteral("Reason"));
         QCOMPARE(prompts_->of_kind("get_text").at(0).text, QStringLiteral("Reason for return (optional):"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Return Processed"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Return recorded successfully."));
+        QCOMPARE(prompts_->last().text, QStringLiteral("Return recorded. Refund due: Rs. 4.00"));
         QCOMPARE(status(w, 0), QStringLiteral("Partially Returned (1/3)"));
         QCOMPARE(w.returned_by_item().begin()->second, 1.0);
         QCOMPARE(test::sql_value(QStringLiteral("SELECT reason FROM returns")).toString(),
@@ -195,7 +196,9 @@ private Q_SLOTS:
         QCOMPARE(test::count_rows("returns"), 1);
     }
 
-    void older_return_naming_only_the_product_counts_on_each_of_its_lines()
+    // An older return names only the product: it counts against that product's lines in line order, and
+    // keeps counting once the line has a return of its own.
+    void older_return_naming_only_the_product_counts_on_its_lines_in_order()
     {
         const qint64 sale
             = test::add_sale_at(QStringLiteral("INV-OLD-1"), { { tea_, 2 }, { jam_, 1 }, { tea_, 1 } },
@@ -206,13 +209,29 @@ private Q_SLOTS:
         open_match(w, 0);
         QCOMPARE(status(w, 0), QStringLiteral("Partially Returned (1/2)"));
         QCOMPARE(status(w, 1), QStringLiteral("Not Returned"));
-        QCOMPARE(status(w, 2), QStringLiteral("Fully Returned"));
+        QCOMPARE(status(w, 2), QStringLiteral("Not Returned"));
         return_line(w, 0, 1.0);
         QCOMPARE(prompts_->asked.at(0).max, 1.0);
         QCOMPARE(prompts_->last().title, QStringLiteral("Return Processed"));
-        // The line now has a return of its own, which is what counts for it from here on.
-        QCOMPARE(status(w, 0), QStringLiteral("Partially Returned (1/2)"));
-        QCOMPARE(status(w, 2), QStringLiteral("Fully Returned"));
+        QCOMPARE(status(w, 0), QStringLiteral("Fully Returned"));
+        QCOMPARE(status(w, 2), QStringLiteral("Not Returned"));
+    }
+
+    // A line sold by amount (0.740741 kg) is offered as 0.741 by the three-decimal dialog, and that
+    // returns the whole line.
+    void line_sold_by_amount_returns_in_full()
+    {
+        const qint64 sale = test::add_sale_at(QStringLiteral("INV-KG-1"), { { tea_, 0.740741 } }, admin_.id,
+            QStringLiteral("Mr. Weigh"), QStringLiteral("2024-02-01 09:00:00.000000"));
+        QVERIFY(sale > 0);
+        ReturnsWindow w(admin_);
+        search(w, QStringLiteral("weigh"));
+        open_match(w, 0);
+        return_line(w, 0, 0.740741); // the offered quantity accepted: the box holds 0.741
+        QCOMPARE(prompts_->asked.at(0).value, 0.740741);
+        QCOMPARE(prompts_->last().title, QStringLiteral("Return Processed"));
+        QCOMPARE(status(w, 0), QStringLiteral("Fully Returned"));
+        QCOMPARE(test::sql_value(QStringLiteral("SELECT qty FROM returns")).toDouble(), 0.740741);
     }
 
     void nothing_chosen_says_what_to_do_first()

@@ -1,0 +1,135 @@
+#include "core/app/app_paths.h"
+#include "core/app/installation.h"
+#include "core/db/connection.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace pos {
+
+std::unique_ptr<ChangeProbe> open_sqlite_change_probe();
+std::unique_ptr<ChangeProbe> open_server_change_probe();
+
+namespace {
+
+// Connections open in this process, pooled or held by a session.
+std::atomic<int> g_open_connections { 0 };
+
+std::atomic<quint64> g_settings_generation { 1 };
+
+} // namespace
+
+int open_connection_count()
+{
+    return g_open_connections.load();
+}
+
+Connection::Connection(DatabaseBackend backend, QString target)
+    : backend_(backend)
+    , target_(std::move(target))
+{
+    ++g_open_connections;
+}
+
+Connection::~Connection()
+{
+    --g_open_connections;
+}
+
+bool Connection::take_cached(Statement* stmt)
+{
+    if (stmt->in_use) return false;
+    stmt->in_use = true;
+    return true;
+}
+
+void Connection::release(Statement* stmt)
+{
+    if (!stmt->cached) {
+        delete stmt;
+        return;
+    }
+    stmt->reset();
+    stmt->in_use = false;
+}
+
+Pool& pool()
+{
+    static Pool p;
+    static const std::thread::id owner = std::this_thread::get_id();
+    if (std::this_thread::get_id() != owner) {
+        std::fputs("database sessions used from a second thread\n", stderr);
+        std::abort();
+    }
+    return p;
+}
+
+void note_settings_committed()
+{
+    ++g_settings_generation;
+}
+
+QString DB_PATH()
+{
+    return app_path(QStringLiteral("pos.db"));
+}
+
+QString database_server()
+{
+    return installation_settings().database_server;
+}
+
+DatabaseBackend database_backend()
+{
+    return database_server().isEmpty() ? DatabaseBackend::Sqlite : DatabaseBackend::Server;
+}
+
+Session get_session()
+{
+    Pool& p = pool();
+    const QString server = database_server();
+    // The pool key tells the two kinds apart: a connection string never starts with '/'.
+    const QString target = server.isEmpty() ? DB_PATH() : QStringLiteral("server:") + server;
+    if (p.target != target) {
+        p.free.clear();
+        p.target = target;
+        ++g_settings_generation;
+    }
+    if (!p.free.empty()) {
+        auto conn = std::move(p.free.back());
+        p.free.pop_back();
+        return Session(std::move(conn));
+    }
+    return Session(server.isEmpty() ? open_sqlite_connection(target) : open_server_connection(server));
+}
+
+void close_all_connections()
+{
+    pool().free.clear();
+    pool().target.clear();
+    ++g_settings_generation;
+}
+
+void close_connections_for_swap()
+{
+    close_all_connections();
+    if (const int held = g_open_connections.load(); held > 0)
+        throw DbError(QStringLiteral("%1 database connection(s) still in use; close every session first")
+                          .arg(held)
+                          .toStdString());
+}
+
+quint64 store_settings_generation()
+{
+    return g_settings_generation.load();
+}
+
+std::unique_ptr<ChangeProbe> open_change_probe()
+{
+    return database_backend() == DatabaseBackend::Sqlite ? open_sqlite_change_probe()
+                                                         : open_server_change_probe();
+}
+
+} // namespace pos
