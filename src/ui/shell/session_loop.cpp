@@ -14,17 +14,11 @@
 
 namespace pos::ui {
 
-namespace {
-
-// POS_EXIT_AT_LOGIN=1: the program ends as soon as the login dialog is on screen (a start-up check of an
-// installation, for example of an unpacked package).
-bool exit_at_login()
+bool exit_at_login_requested()
 {
     const char* v = std::getenv("POS_EXIT_AT_LOGIN");
     return v && v[0] == '1' && v[1] == '\0';
 }
-
-} // namespace
 
 int run_session_loop()
 {
@@ -34,7 +28,7 @@ int run_session_loop()
         {
             // Built fresh each time, so the list shows the users as they are now.
             LoginDialog login;
-            if (exit_at_login())
+            if (exit_at_login_requested())
                 QTimer::singleShot(0, &login, [&login] {
                     if (login.isVisible()) std::puts("login dialog shown");
                     std::fflush(stdout);
