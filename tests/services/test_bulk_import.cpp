@@ -651,7 +651,13 @@ private Q_SLOTS:
         const QString out = QString::fromUtf8(probe.readAllStandardOutput());
         QVERIFY2(out.contains(outcome), qPrintable(out));
         const qint64 peak_kb = out.section(QStringLiteral("peak_kb="), 1).trimmed().toLongLong();
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer's shadow memory and freed-block quarantine add to the peak: only the outcome
+        // counts in that build.
+        QVERIFY2(peak_kb > 0, qPrintable(out));
+#else
         QVERIFY2(peak_kb > 0 && peak_kb <= 250 * 1024, qPrintable(out));
+#endif
     }
 
     // Another program holds the write lock: the first row waits out the busy timeout once and the

@@ -187,7 +187,11 @@ int main(int argc, char** argv)
                     shot.after_show(w.get(), demo);
                     settle(250);
                 }
-                if (!w->grab().save(file, "PNG")) throw std::runtime_error("could not write the PNG file");
+                QWidget* target = shot.grab ? shot.grab(w.get()) : w.get();
+                if (!target) throw std::runtime_error("the shot has nothing to grab");
+                const bool saved = target->grab().save(file, "PNG");
+                if (target != w.get()) target->close();
+                if (!saved) throw std::runtime_error("could not write the PNG file");
                 ++written;
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "  FAILED: %s\n", e.what());

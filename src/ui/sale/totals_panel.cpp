@@ -151,7 +151,7 @@ void TotalsPanel::show_next_invoice(std::optional<qint64> next, const QString& e
     next_invoice_->setText(
         QStringLiteral("Next Invoice #: ") + (next ? QString::number(*next) : QStringLiteral("—")));
     next_invoice_->setToolTip(
-        error.isEmpty() ? QString() : QStringLiteral("Could not count the sales: ") + error);
+        error.isEmpty() ? QString() : plain_tooltip(QStringLiteral("Could not count the sales: ") + error));
 }
 
 int TotalsPanel::current_row() const
