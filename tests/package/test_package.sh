@@ -70,3 +70,11 @@ if grep -E "Loaded library|loaded library" "$log" | grep -v "$APP/" | grep -q .;
   fail "a plugin was loaded from outside the folder: $(grep -iE 'loaded library' "$log" | grep -v "$APP/" | head -3)"
 fi
 echo "the unpacked program started to its login dialog in $APP"
+
+# The menu entry names the unpacked folder's program and icon.
+XDG_DATA_HOME="$WORK/share" sh "$APP/install-menu-entry.sh" > /dev/null
+entry="$WORK/share/applications/ulvio-pos.desktop"
+grep -qx "Exec=\"$APP/ulvio-pos\"" "$entry" || fail "the menu entry does not start $APP/ulvio-pos: $(cat "$entry")"
+grep -qx "Icon=$APP/ulvio-pos.png" "$entry" || fail "the menu entry's icon is not the folder's"
+grep -qx "Path=$APP" "$entry" || fail "the menu entry does not start in the folder"
+echo "menu entry: $entry"
