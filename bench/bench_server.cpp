@@ -1,0 +1,248 @@
+// The sale screen's hot paths on the database server (a private PostgreSQL server on this machine's Unix
+// socket, started by this program with tests/postgres/start.sh and stopped at the end) beside the same
+// paths on pos.db, on one catalogue of 100,000 products (2,000 in a smoke run) copied into both:
+//   BM_WriteSale      recording a sale of 50 lines (_write_sale)
+//   BM_ScanIntoCart   the scanned code's product with its tiers and unit (load_product_by_code)
+//   BM_Search...      one search keystroke of the product grid, typical and clustered (first page)
+// Each runs with the argument 0 for pos.db and 1 for the server. Without a server (the tools missing, or
+// it does not start) the program says so and ends successfully, running nothing.
+#include "core/app/app_paths.h"
+#include "core/app/clock.h"
+#include "core/db/database.h"
+#include "core/db/loaders.h"
+#include "core/db/migrate_schema.h"
+#include "core/db/schema.h"
+#include "core/sales/catalog_query.h"
+#include "core/sales/sale_recording.h"
+#include "support/bench_util.h"
+#include "support/catalog_gen.h"
+#include "support/median_reporter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace pos;
+
+namespace {
+
+int product_count()
+{
+    return bench::smoke_run() ? 2000 : 100000;
+}
+
+QString g_sqlite_dir;
+QString g_server;
+
+void use_backend(bool server)
+{
+    close_all_connections();
+    set_app_dir_for_tests(g_sqlite_dir);
+    set_database_server_for_tests(server ? g_server : QString());
+}
+
+// Copies every table of the catalogue's pos.db into the server's empty schema, ids included, in one
+// transaction of multi-row inserts, then moves the id counters past the copied ids.
+void copy_to_server()
+{
+    use_backend(false);
+    // A catalogue file made by an earlier build may lack newer tables and columns: start-up adds them.
+    migrate_schema(silent_console);
+    Session from = get_session();
+    use_backend(true);
+    init_db();
+    Session to = get_session();
+    for (const TableDef& t : schema_tables()) {
+        Query q = from.query(QStringLiteral("SELECT * FROM ") + QLatin1String(t.name));
+        const int n = q.column_count();
+        QString columns;
+        for (int c = 0; c < n; ++c)
+            columns += (c ? QStringLiteral(",") : QString()) + q.column_name(c);
+        const int per_statement = std::max(1, 30000 / std::max(1, n));
+        QVariantList binds;
+        int rows = 0;
+        auto flush = [&] {
+            if (!rows) return;
+            QString sql = QStringLiteral("INSERT INTO ") + QLatin1String(t.name) + QStringLiteral(" (")
+                + columns + QStringLiteral(") VALUES ");
+            QString one = QStringLiteral("(") + QStringLiteral("?,").repeated(n - 1) + QStringLiteral("?)");
+            for (int r = 0; r < rows; ++r)
+                sql += (r ? QStringLiteral(",") : QString()) + one;
+            to.exec(sql, binds);
+            binds.clear();
+            rows = 0;
+        };
+        while (q.next()) {
+            for (int c = 0; c < n; ++c)
+                binds << q.value(c);
+            if (++rows == per_statement) flush();
+        }
+        flush();
+        to.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('") + QLatin1String(t.name)
+            + QStringLiteral("', 'id'), COALESCE((SELECT MAX(id) FROM ") + QLatin1String(t.name)
+            + QStringLiteral("), 0) + 1, false)"));
+    }
+    to.commit();
+    to.exec(QStringLiteral("ANALYZE"));
+}
+
+std::vector<Product> cart_products(bool server)
+{
+    use_backend(server);
+    Session s = get_session();
+    std::vector<Product> out;
+    for (int i = 1; i <= 50; ++i)
+        out.push_back(*load_product_by_code(s, bench::catalog_sku(i * 7)));
+    return out;
+}
+
+void BM_WriteSale(benchmark::State& state)
+{
+    const bool server = state.range(0) == 1;
+    const std::vector<Product> products = cart_products(server);
+    SaleToRecord sale;
+    sale.cashier_id = 1;
+    for (size_t i = 0; i < products.size(); ++i)
+        sale.lines.emplace_back(products[i], double(1 + i % 4));
+    const Totals t = _compute_totals(sale.lines, 0.0);
+    sale.total_payable = t.total_payable;
+    sale.combined_discount = t.combined_discount;
+    sale.payments = { { QStringLiteral("Cash"), t.total_payable } };
+    // One second per sale keeps the invoice numbers unique, across runs too.
+    static QDateTime next[2] = { QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC) };
+    Clock::set_fixed(next[server]);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(_write_sale(sale));
+        Clock::advance_ms(1000);
+    }
+    next[server] = Clock::now_utc();
+    Clock::set_fixed(std::nullopt);
+    state.SetLabel(server ? "server" : "pos.db");
+    state.counters["lines"] = double(sale.lines.size());
+}
+BENCHMARK(BM_WriteSale)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_ScanIntoCart(benchmark::State& state)
+{
+    const bool server = state.range(0) == 1;
+    use_backend(server);
+    int i = 0;
+    for (auto _ : state) {
+        Session s = get_session();
+        const QString code = bench::catalog_barcode(1 + (i++ * 7919) % product_count());
+        benchmark::DoNotOptimize(load_product_by_code(s, code));
+    }
+    state.SetLabel(server ? "server" : "pos.db");
+}
+BENCHMARK(BM_ScanIntoCart)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void search(benchmark::State& state, const char* text)
+{
+    const bool server = state.range(0) == 1;
+    use_backend(server);
+    size_t found = 0;
+    for (auto _ : state) {
+        Session s = get_session();
+        found = query_grid_products(s, std::nullopt, QString::fromLatin1(text), 0, 18).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetLabel(server ? "server" : "pos.db");
+    state.counters["tiles"] = double(found);
+    state.counters["products"] = product_count();
+}
+void BM_SearchKeystroke(benchmark::State& state)
+{
+    search(state, bench::CATALOG_TENTH_SEARCH);
+}
+void BM_SearchKeystrokeClustered(benchmark::State& state)
+{
+    search(state, bench::CATALOG_CLUSTERED_SEARCH);
+}
+BENCHMARK(BM_SearchKeystroke)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchKeystrokeClustered)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+int run_script(const QString& script, const QString& env_file)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral("bash"), { QStringLiteral(POS_SOURCE_DIR "/tests/postgres/") + script, env_file });
+    if (!p.waitForFinished(120000)) return -1;
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QString server_from_env_file(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QString host, port, user;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("POS_PG_HOST=")) host = QString::fromUtf8(line.mid(12));
+        if (line.startsWith("POS_PG_PORT=")) port = QString::fromUtf8(line.mid(12));
+        if (line.startsWith("POS_PG_USER=")) user = QString::fromUtf8(line.mid(12));
+    }
+    return QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres").arg(host, port, user);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir work;
+    const QString env_file = work.filePath(QStringLiteral("pg_env"));
+    if (run_script(QStringLiteral("start.sh"), env_file) != 0) {
+        std::puts("bench_server: no private database server could be started; nothing measured");
+        return 0;
+    }
+    g_server = server_from_env_file(env_file);
+    const int products = product_count();
+    g_sqlite_dir = QDir::temp().filePath(QStringLiteral("ulvio-bench-catalog-%1").arg(products));
+    bench::make_catalog_database(g_sqlite_dir, products);
+    int rc = 0;
+    try {
+        copy_to_server();
+        bench::MedianReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        auto ratio = [&](const char* name) {
+            const auto a = reporter.medians.find({ name, 0 });
+            const auto b = reporter.medians.find({ name, 1 });
+            if (a != reporter.medians.end() && b != reporter.medians.end() && a->second > 0)
+                std::printf("%-28s server / pos.db = %.2f\n", name, b->second / a->second);
+        };
+        for (const char* name :
+            { "BM_WriteSale", "BM_ScanIntoCart", "BM_SearchKeystroke", "BM_SearchKeystrokeClustered" })
+            ratio(name);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_server: %s\n", e.what());
+        rc = 1;
+    }
+    close_all_connections();
+    set_database_server_for_tests(QString());
+    run_script(QStringLiteral("stop.sh"), env_file);
+    benchmark::Shutdown();
+    return rc;
+}
