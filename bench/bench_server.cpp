@@ -1,5 +1,6 @@
 // The sale screen's hot paths on the database server (a private PostgreSQL server on this machine's Unix
-// socket, started by this program with tests/postgres/start.sh and stopped at the end) beside the same
+// socket, started by this program with tests/postgres/start.sh and stopped at the end; its commits wait
+// for the disk, as pos.db's do) beside the same
 // paths on pos.db, on one catalogue of 100,000 products (2,000 in a smoke run) copied into both:
 //   BM_WriteSale      recording a sale of 50 lines (_write_sale)
 //   BM_ScanIntoCart   the scanned code's product with its tiers and unit (load_product_by_code)
@@ -189,6 +190,10 @@ int run_script(const QString& script, const QString& env_file)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Commits wait for the disk on the server too, as they do on pos.db.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("POS_PG_DURABLE"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral("bash"), { QStringLiteral(POS_SOURCE_DIR "/tests/postgres/") + script, env_file });
     if (!p.waitForFinished(120000)) return -1;
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -113,10 +113,11 @@ Session get_session()
         p.target = target;
         ++g_settings_generation;
     }
-    if (!p.free.empty()) {
+    while (!p.free.empty()) {
         auto conn = std::move(p.free.back());
         p.free.pop_back();
-        return Session(std::move(conn));
+        // A server connection ended while pooled is dropped: the action gets a new one.
+        if (conn->still_open()) return Session(std::move(conn));
     }
     return Session(server.isEmpty() ? open_sqlite_connection(target) : open_server_connection(server));
 }
