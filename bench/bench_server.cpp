@@ -18,6 +18,7 @@
 #include "support/bench_util.h"
 #include "support/catalog_gen.h"
 #include "support/median_reporter.h"
+#include "support/private_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,51 +44,6 @@ void use_backend(bool server)
     close_all_connections();
     set_app_dir_for_tests(g_sqlite_dir);
     set_database_server_for_tests(server ? g_server : QString());
-}
-
-// Copies every table of the catalogue's pos.db into the server's empty schema, ids included, in one
-// transaction of multi-row inserts, then moves the id counters past the copied ids.
-void copy_to_server()
-{
-    use_backend(false);
-    // A catalogue file made by an earlier build may lack newer tables and columns: start-up adds them.
-    migrate_schema(silent_console);
-    Session from = get_session();
-    use_backend(true);
-    init_db();
-    Session to = get_session();
-    for (const TableDef& t : schema_tables()) {
-        Query q = from.query(QStringLiteral("SELECT * FROM ") + QLatin1String(t.name));
-        const int n = q.column_count();
-        QString columns;
-        for (int c = 0; c < n; ++c)
-            columns += (c ? QStringLiteral(",") : QString()) + q.column_name(c);
-        const int per_statement = std::max(1, 30000 / std::max(1, n));
-        QVariantList binds;
-        int rows = 0;
-        auto flush = [&] {
-            if (!rows) return;
-            QString sql = QStringLiteral("INSERT INTO ") + QLatin1String(t.name) + QStringLiteral(" (")
-                + columns + QStringLiteral(") VALUES ");
-            QString one = QStringLiteral("(") + QStringLiteral("?,").repeated(n - 1) + QStringLiteral("?)");
-            for (int r = 0; r < rows; ++r)
-                sql += (r ? QStringLiteral(",") : QString()) + one;
-            to.exec(sql, binds);
-            binds.clear();
-            rows = 0;
-        };
-        while (q.next()) {
-            for (int c = 0; c < n; ++c)
-                binds << q.value(c);
-            if (++rows == per_statement) flush();
-        }
-        flush();
-        to.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('") + QLatin1String(t.name)
-            + QStringLiteral("', 'id'), COALESCE((SELECT MAX(id) FROM ") + QLatin1String(t.name)
-            + QStringLiteral("), 0) + 1, false)"));
-    }
-    to.commit();
-    to.exec(QStringLiteral("ANALYZE"));
 }
 
 std::vector<Product> cart_products(bool server)
@@ -186,50 +142,23 @@ BENCHMARK(BM_SearchKeystrokeClustered)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-int run_script(const QString& script, const QString& env_file)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Commits wait for the disk on the server too, as they do on pos.db.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("POS_PG_DURABLE"), QStringLiteral("1"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("bash"), { QStringLiteral(POS_SOURCE_DIR "/tests/postgres/") + script, env_file });
-    if (!p.waitForFinished(120000)) return -1;
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-QString server_from_env_file(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    QString host, port, user;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("POS_PG_HOST=")) host = QString::fromUtf8(line.mid(12));
-        if (line.startsWith("POS_PG_PORT=")) port = QString::fromUtf8(line.mid(12));
-        if (line.startsWith("POS_PG_USER=")) user = QString::fromUtf8(line.mid(12));
-    }
-    return QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres").arg(host, port, user);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    QTemporaryDir work;
-    const QString env_file = work.filePath(QStringLiteral("pg_env"));
-    if (run_script(QStringLiteral("start.sh"), env_file) != 0) {
-        std::puts("bench_server: no private database server could be started; nothing measured");
+    bench::PrivateServer server;
+    if (!server.running()) {
+        std::puts("bench_server: no private database server; nothing measured");
         return 0;
     }
-    g_server = server_from_env_file(env_file);
+    g_server = server.conninfo();
     const int products = product_count();
     g_sqlite_dir = QDir::temp().filePath(QStringLiteral("ulvio-bench-catalog-%1").arg(products));
     bench::make_catalog_database(g_sqlite_dir, products);
     int rc = 0;
     try {
-        copy_to_server();
+        bench::copy_database_to_server(g_sqlite_dir, g_server);
         bench::MedianReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         auto ratio = [&](const char* name) {
@@ -245,9 +174,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_server: %s\n", e.what());
         rc = 1;
     }
-    close_all_connections();
-    set_database_server_for_tests(QString());
-    run_script(QStringLiteral("stop.sh"), env_file);
     benchmark::Shutdown();
     return rc;
 }
