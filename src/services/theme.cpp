@@ -111,6 +111,9 @@ const Palette LIGHT_PALETTE = {
 
 // Geometry is shared; only the %tokens% differ between the looks. Labels and check boxes are transparent so
 // they take the colour of the panel or tile they stand on instead of painting window-coloured boxes.
+// The navigation frame's rule matches plain frames only (".QFrame"): the file dialog's side panel, a list
+// view, is also named "sidebar" and keeps the look's list colours.
+// The calendar pop-up sizes itself for a frameless day table; a table border would cut its last week.
 // Once a sheet styles a complex control Qt stops drawing its native parts, so the drop-down arrows, the spin
 // buttons and the scroll-bar ends each need a rule of their own.
 const char SHEET_TEMPLATE[] = R"(* { font-family: "Segoe UI", "Inter", Arial, sans-serif; }
@@ -162,7 +165,8 @@ QScrollBar::handle:horizontal { border-radius: 5px; min-width: 30px; background:
 QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: transparent; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QMessageBox { background-color: %surface%; }
-QFrame#sidebar { background-color: %sidebar%; border: none; }
+.QFrame#sidebar { background-color: %sidebar%; border: none; }
+QWidget#sidebarShade { background: transparent; }
 QPushButton#navButton { text-align: left; background-color: transparent; color: %nav_text%; padding: 12px 22px; border: none; border-left: 3px solid transparent; border-radius: 0px; font-weight: 500; font-size: 10.5pt; }
 QPushButton#navButton:hover { background-color: %nav_highlight%; color: #ffffff; }
 QPushButton#navButton[active="true"] { background-color: %nav_highlight%; color: #ffffff; border-left: 3px solid #3b82f6; font-weight: 600; }
@@ -195,6 +199,7 @@ QLabel#totalsLine { color: %muted_caption%; font-size: 10.5pt; }
 QLabel#totalsLineValue { color: %strong_text%; font-size: 10.5pt; font-weight: 700; }
 QTableView { background-color: %surface%; alternate-background-color: %alternate_row%; color: %text%; border: 1px solid %surface_border%; border-radius: 8px; gridline-color: %grid%; }
 QTableView::item:selected { background-color: %selected_row%; color: %selected_row_text%; }
+QCalendarWidget QTableView { border: none; border-radius: 0px; }
 QLabel[role="title"] { font-size: 20px; font-weight: bold; }
 QLabel[role="hint"] { color: %hint%; font-size: 9pt; }
 QLabel[role="hint"][small="true"] { font-size: 8.5pt; }

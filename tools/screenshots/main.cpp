@@ -14,8 +14,10 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QWidget>
 #include <algorithm>
 #include <clocale>
@@ -123,7 +125,19 @@ bool selected(const QString& name, const QStringList& filters)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, on one screen larger than every shot: the main window keeps itself inside its screen,
+    // and the platform's small default screen would shrink the larger shots.
+    QTemporaryFile screen_config(QDir::temp().filePath(QStringLiteral("pos-shots-screen-XXXXXX.json")));
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if ((platform.isEmpty() || platform == "offscreen") && screen_config.open()) {
+        screen_config.write(
+            R"({ "screens": [ { "name": "shots", "x": 0, "y": 0, "width": 3840, "height": 2160,
+            "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] })");
+        screen_config.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen_config.fileName()));
+    } else if (platform.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     qInstallMessageHandler(quiet_messages);
     QApplication app(argc, argv);
     // The application object set the C library's locale from the environment; numbers are written the
@@ -193,7 +207,11 @@ int main(int argc, char** argv)
                     shot.after_show(w.get(), demo);
                     settle(250);
                 }
-                if (!w->grab().save(file, "PNG")) throw std::runtime_error("could not write the PNG file");
+                QWidget* target = shot.grab ? shot.grab(w.get()) : w.get();
+                if (!target) throw std::runtime_error("the shot has nothing to grab");
+                const bool saved = target->grab().save(file, "PNG");
+                if (target != w.get()) target->close();
+                if (!saved) throw std::runtime_error("could not write the PNG file");
                 ++written;
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "  FAILED: %s\n", e.what());

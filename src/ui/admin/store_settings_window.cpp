@@ -73,12 +73,17 @@ StoreSettingsWindow::StoreSettingsWindow(const User& user, QWidget* parent)
         default_printer = get_default_printer_name();
     });
 
-    form->addRow(QStringLiteral("Store Name"), store_name_);
-    // The name is read-only here; the hint says where it does come from.
+    // The name is read-only here; the hint right under it says where it does come from.
+    auto* name_cell = new QWidget(this);
+    auto* name_column = new QVBoxLayout(name_cell);
+    name_column->setContentsMargins(0, 0, 0, 0);
+    name_column->setSpacing(3);
     store_name_hint_ = make_small_hint(
         QStringLiteral("The store name is set in installation.ini beside the program (name= under [store])."),
-        this);
-    form->addRow(QString(), store_name_hint_);
+        name_cell);
+    name_column->addWidget(store_name_);
+    name_column->addWidget(store_name_hint_);
+    form->addRow(QStringLiteral("Store Name"), name_cell);
     form->addRow(QStringLiteral("Address"), address_);
     form->addRow(QStringLiteral("City"), city_);
     form->addRow(QStringLiteral("Country"), country_);

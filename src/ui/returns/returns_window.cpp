@@ -2,6 +2,7 @@
 
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
+#include "core/app/outside_text.h"
 #include "core/db/datetime.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
@@ -197,8 +198,8 @@ void ReturnsWindow::load_sale(qint64 sale_id)
         returned_by_item_ = loaded->returned_by_item;
         const Sale& sale = loaded->sale;
         info_->setText(QStringLiteral("Invoice %1 — %2 — Cashier: %3 — Total: %4")
-                           .arg(sale.invoice_no, fmt_local_datetime(sale.created_at), loaded->cashier_name,
-                               fmt_money(sale.grand_total)));
+                           .arg(sale.invoice_no, fmt_local_datetime(sale.created_at),
+                               isolated(loaded->cashier_name), fmt_money(sale.grand_total)));
         lines_->set_rows(loaded->lines);
     });
 }

@@ -3,6 +3,7 @@
 #include "core/app/currency.h"
 #include "core/shifts/shifts.h"
 #include "ui/common/run_action.h"
+#include "ui/common/tones.h"
 #include "ui/reports/z_report_dialog.h"
 #include "ui/shell/prompts.h"
 
@@ -43,7 +44,8 @@ void DrawerButton::refresh()
         // Without the database the drawer cannot be used; the sale screen reports its own failures.
         shift_.reset();
         setEnabled(false);
-        setToolTip(QStringLiteral("The drawer shift could not be read: ") + QString::fromUtf8(e.what()));
+        setToolTip(plain_tooltip(
+            QStringLiteral("The drawer shift could not be read: ") + QString::fromUtf8(e.what())));
     }
     show_state();
 }

@@ -216,6 +216,8 @@ void BarcodeStickerWindow::generate_pdf()
             _draw_labels(painter, printer, labels);
             if (!painter.end()) throw FileError(QStringLiteral("%1 could not be written.").arg(path));
         }
+        // The PDF writer loses the errors of a full disk: a file without its end marker is cut short.
+        if (!file_ends_with(target.temp_path(), "%%EOF")) fail_incomplete_file(path);
         target.commit();
         prompts().information(this, QStringLiteral("PDF Created"),
             QStringLiteral("%1 sticker(s) saved to:\n%2").arg(labels.size()).arg(path));

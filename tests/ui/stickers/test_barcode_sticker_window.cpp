@@ -7,6 +7,7 @@
 #include "support/cups_env.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/small_disk.h"
 #include "ui/stickers/barcode_sticker_window.h"
 #include "ui/stickers/copies_delegate.h"
 #include "ui/stickers/sticker_table_model.h"
@@ -453,6 +454,34 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
         QCOMPARE(prompts_->last().text, QStringLiteral("Could not create PDF."));
+    }
+
+    // The PDF writer loses the errors of a full disk; the screen still says that the PDF was not made.
+    void pdf_on_a_full_disk_data()
+    {
+        QTest::addColumn<qint64>("left");
+        QTest::newRow("nothing free") << qint64(0);
+        QTest::newRow("8 kB free") << qint64(8 << 10);
+        QTest::newRow("64 kB free") << qint64(64 << 10);
+    }
+    void pdf_on_a_full_disk()
+    {
+        QFETCH(qint64, left);
+        test::SmallDisk disk(4 << 20);
+        POS_REQUIRE_SMALL_DISK(disk);
+        BarcodeStickerWindow w(admin_);
+        set_copies(w, "Alpha", 3000); // a PDF of well over 64 kB
+        set_copies(w, "Beta", 3000);
+        disk.fill_leaving(left);
+        const QString path = disk.path(QStringLiteral("Barcode_Stickers.pdf"));
+        prompts_->answer(path);
+        w.generate_pdf();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("Could not create PDF: %1 could not be written: No space left on device")
+                .arg(path));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(disk.dir()).entryList(QDir::Files | QDir::Hidden), QStringList { "filler.bin" });
     }
 
     void grid_arithmetic_data()
