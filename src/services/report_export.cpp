@@ -117,6 +117,11 @@ QTextTable* first_table(QTextDocument& doc)
 
 } // namespace
 
+QString report_html(const QString& title, const QString& summary, const TableData& data)
+{
+    return document_html(title, summary, data, 0, data.rows.size(), pdf_column_percents(data), true);
+}
+
 void write_report_pdf(const QString& path, const QString& title, const QString& summary,
     const TableData& data, const ProgressFn& progress)
 {
