@@ -3,6 +3,7 @@
 #include "core/app/app_paths.h"
 #include "core/app/startup.h"
 #include "core/app/theme_prefs.h"
+#include "core/db/database.h"
 #include "services/backup_service.h"
 #include "services/theme.h"
 #include "ui/shell/prompts.h"
@@ -45,6 +46,13 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         // A database that cannot be created, opened or altered ends the program before any window.
         print_failure(e.what());
+        // A till on the shop's server also says so in a window: the server, not this PC, is at fault.
+        if (pos::database_backend() == pos::DatabaseBackend::Server) {
+            QApplication app(argc, argv);
+            pos::ui::prompts().critical(nullptr, QStringLiteral("Database Server"),
+                QStringLiteral("Could not open the database on the server %1: %2")
+                    .arg(pos::database_server_display(), QString::fromUtf8(e.what())));
+        }
         return 1;
     } catch (...) {
         print_failure("unknown failure while preparing the database");

@@ -76,8 +76,24 @@ QString DB_PATH()
     return app_path(QStringLiteral("pos.db"));
 }
 
+namespace {
+
+QString& server_for_tests()
+{
+    static QString conninfo;
+    return conninfo;
+}
+
+} // namespace
+
+void set_database_server_for_tests(const QString& conninfo)
+{
+    server_for_tests() = conninfo;
+}
+
 QString database_server()
 {
+    if (!server_for_tests().isEmpty()) return server_for_tests();
     return installation_settings().database_server;
 }
 

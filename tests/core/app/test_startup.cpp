@@ -6,6 +6,7 @@
 #include "core/users/permissions.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
+#include "support/server_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,6 +163,8 @@ class TestStartup : public QObject {
 private Q_SLOTS:
     void fresh_folder_gets_schema_and_first_run_rows()
     {
+        if (test::on_server())
+            QSKIP("reads the schema of pos.db through its PRAGMAs (the server's: test_server_schema)");
         test::TempApp app(false);
         bool first = false;
         const QStringList lines = prepare_capturing(&first);
@@ -280,6 +283,7 @@ private Q_SLOTS:
 
     void early_database_is_upgraded_in_list_order()
     {
+        if (test::on_server()) QSKIP("writes an early version's pos.db");
         test::TempApp app(false);
         // An early version's products, sales, store_settings and returns tables, with rows.
         sqlite3* db = open_direct_connection(DB_PATH());
@@ -382,7 +386,7 @@ private Q_SLOTS:
         // No pair was granted twice.
         Session s = get_session();
         QCOMPARE(s.scalar("SELECT COUNT(*) FROM (SELECT user_id, permission_id FROM user_permissions "
-                          "GROUP BY 1, 2 HAVING COUNT(*) > 1)")
+                          "GROUP BY 1, 2 HAVING COUNT(*) > 1) AS twice")
                      .toInt(),
             0);
     }
@@ -444,6 +448,7 @@ private Q_SLOTS:
     // repeat an empty barcode still starts, with every speed-up index added.
     void old_products_with_empty_barcodes_still_start()
     {
+        if (test::on_server()) QSKIP("writes an early version's pos.db");
         test::TempApp app(false);
         sqlite3* db = open_direct_connection(app.path("pos.db"));
         exec_direct(db,
@@ -489,6 +494,7 @@ private Q_SLOTS:
     }
     void unusable_database_fails_with_its_description()
     {
+        if (test::on_server()) QSKIP("puts an unusable file in the place of pos.db");
         QFETCH(QString, kind);
         QFETCH(QString, expected);
         test::TempApp app(false);
