@@ -1,6 +1,7 @@
 #include "core/purchasing/product_choices.h"
 
 #include "core/db/database.h"
+#include "core/db/records.h"
 
 namespace pos {
 
@@ -13,8 +14,8 @@ std::vector<ProductChoice> list_active_product_choices()
 {
     std::vector<ProductChoice> out;
     Session s = get_session();
-    Query q = s.query(QStringLiteral("SELECT id, name, sku, COALESCE(cost_price, 0.0) FROM products WHERE "
-                                     "is_active = 1 ORDER BY name, id"));
+    Query q = s.query(QStringLiteral("SELECT id, name, sku, COALESCE(cost_price, 0.0) FROM products WHERE ")
+        + QLatin1String(IS_ACTIVE_CONDITION) + QStringLiteral(" ORDER BY name, id"));
     while (q.next())
         out.push_back(
             { q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble() });
