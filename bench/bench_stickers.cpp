@@ -30,7 +30,7 @@ public:
     {
         if (t != QLatin1String("PDF Created")) fail(t, x);
     }
-    QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override
+    QString save_file_name(QWidget*, const QString&, const QString&, const QString&, const QString&) override
     {
         return save_path;
     }

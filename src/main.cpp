@@ -35,6 +35,12 @@ int main(int argc, char** argv)
             std::fprintf(stdout, "%s\n", restore_line.toUtf8().constData());
             std::fflush(stdout);
         }
+        const QString leftovers_line
+            = pos::interrupted_backup_note(pos::remove_interrupted_backup_files(pos::get_app_dir()));
+        if (!leftovers_line.isEmpty()) {
+            std::fprintf(stdout, "%s\n", leftovers_line.toUtf8().constData());
+            std::fflush(stdout);
+        }
         first_run = pos::prepare_database();
     } catch (const std::exception& e) {
         // A database that cannot be created, opened or altered ends the program before any window.

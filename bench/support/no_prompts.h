@@ -42,7 +42,8 @@ public:
     {
         fail(c, {});
     }
-    QString save_file_name(QWidget*, const QString& c, const QString&, const QString&) override
+    QString save_file_name(
+        QWidget*, const QString& c, const QString&, const QString&, const QString&) override
     {
         fail(c, {});
     }

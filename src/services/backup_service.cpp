@@ -3,13 +3,17 @@
 #include "core/app/app_paths.h"
 #include "core/app/clock.h"
 #include "core/app/files.h"
+#include "core/app/startup.h"
 #include "core/db/database.h"
+#include "core/db/schema.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <algorithm>
 #include <cerrno>
@@ -195,6 +199,50 @@ void snapshot_database(const QString& working, const ProgressFn& progress)
     close_both();
 }
 
+// Copies the database file as it is on disk through `locked`, a connection that holds its exclusive lock
+// (so nobody writes meanwhile and no hot journal is left). The bytes are read through SQLite's own file
+// handle: opening and closing pos.db a second time in this process would drop the process's locks on it.
+void snapshot_locked_database(sqlite3* locked, const QString& working, const ProgressFn& progress)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(locked, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        throw BackupError(QStringLiteral("the database could not be copied: its file is not open"));
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        throw BackupError(QStringLiteral("the database could not be copied: its size cannot be read"));
+    const QByteArray working_c = QFile::encodeName(working);
+    const int fd = ::open(working_c.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw BackupError(
+            QStringLiteral("%1 could not be written: %2").arg(native(working), errno_text(errno)));
+    QByteArray buffer(int(EXTRACT_CHUNK), Qt::Uninitialized);
+    int write_errno = 0;
+    for (sqlite3_int64 offset = 0; offset < size && !write_errno;) {
+        const int n = int(std::min<sqlite3_int64>(buffer.size(), size - offset));
+        if (file->pMethods->xRead(file, buffer.data(), n, offset) != SQLITE_OK) {
+            ::close(fd);
+            throw BackupError(QStringLiteral("the database could not be copied: it cannot be read"));
+        }
+        for (const char* p = buffer.constData(); p < buffer.constData() + n;) {
+            const ssize_t w = ::write(fd, p, size_t(buffer.constData() + n - p));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                write_errno = errno;
+                break;
+            }
+            p += w;
+        }
+        offset += n;
+        report(progress, offset, size,
+            QStringLiteral("Copying the database (%1 of %2 MB)…").arg(mb(offset), mb(size)));
+    }
+    if (::close(fd) != 0 && !write_errno) write_errno = errno;
+    if (write_errno)
+        throw BackupError(
+            QStringLiteral("%1 could not be written: %2").arg(native(working), errno_text(write_errno)));
+}
+
 // ---- archive writing ----
 
 struct ZipProgress {
@@ -315,9 +363,21 @@ struct Extraction {
     zip_t* za = nullptr;
     qint64 budget = 0; // bytes that may be inflated in all
     qint64 inflated = 0; // bytes actually inflated so far
-    qint64 declared = 0; // what the archive claims, only for the progress figure
+    qint64 declared = 0; // what the archive claims
+    qint64 reserve = 0; // room the restore needs after extracting
+    qint64 free = 0; // free space of the application folder's disk
     zip_int64_t entries = 0;
 };
+
+// The disk cannot hold what the archive honestly unpacks to: said as such, not as a broken archive.
+[[noreturn]] void refuse_for_disk_space(const Extraction& x)
+{
+    throw BackupValidationError(
+        QStringLiteral("Could not restore backup: there is not enough free disk space "
+                       "(%1 MB needed, %2 MB free). Your original data has not been "
+                       "modified.")
+            .arg(mb(x.declared + x.reserve), mb(x.free)));
+}
 
 void extract_entry(Extraction& x, zip_uint64_t index, const QString& folder, const ProgressFn& progress)
 {
@@ -343,6 +403,12 @@ void extract_entry(Extraction& x, zip_uint64_t index, const QString& folder, con
         zip_fclose(zf);
         throw BackupValidationError(NOT_A_ZIP);
     }
+    zip_stat_t entry_stat;
+    zip_stat_init(&entry_stat);
+    qint64 entry_declared = -1;
+    if (zip_stat_index(x.za, index, 0, &entry_stat) == 0 && (entry_stat.valid & ZIP_STAT_SIZE))
+        entry_declared = qint64(entry_stat.size);
+    qint64 entry_inflated = 0;
     QByteArray buffer(EXTRACT_CHUNK, Qt::Uninitialized);
     const QString what = QStringLiteral("Extracting file %1 of %2 (%3 MB)…")
                              .arg(count_text(qint64(index) + 1), count_text(x.entries));
@@ -356,10 +422,18 @@ void extract_entry(Extraction& x, zip_uint64_t index, const QString& folder, con
         }
         if (n == 0) break;
         x.inflated += n;
-        // Measured, not declared: an archive can claim a small size and inflate to fill the disk.
-        if (x.inflated > x.budget) {
+        entry_inflated += n;
+        // Measured, not declared: an entry that inflates past its declared size is a bomb, refused as
+        // soon as it passes it.
+        if (entry_declared >= 0 && entry_inflated > entry_declared) {
             failed_read = true;
             break;
+        }
+        if (x.inflated > x.budget) {
+            zip_fclose(zf);
+            ::close(fd);
+            if (x.inflated <= x.declared) refuse_for_disk_space(x);
+            throw BackupValidationError(NOT_A_ZIP);
         }
         const char* p = buffer.constData();
         zip_int64_t left = n;
@@ -408,8 +482,10 @@ void extract_all(const QString& archive, const QString& folder, const ProgressFn
                 x.declared += qint64(st.size);
         }
         // Room the restore still needs after extracting: the safety backup's snapshot and its archive.
-        const qint64 reserve = 2 * QFileInfo(DB_PATH()).size() + tree_size(images_dir());
-        x.budget = std::max<qint64>(0, free_disk_space(app_path(QString())) - reserve);
+        x.reserve = 2 * QFileInfo(DB_PATH()).size() + tree_size(images_dir());
+        x.free = free_disk_space(app_path(QString()));
+        x.budget = std::max<qint64>(0, x.free - x.reserve);
+        if (x.declared > x.budget) refuse_for_disk_space(x);
         for (zip_int64_t i = 0; i < x.entries; ++i)
             extract_entry(x, zip_uint64_t(i), folder, progress);
     } catch (...) {
@@ -457,6 +533,159 @@ bool is_shop_database(const QString& path, const ProgressFn& progress)
     }
     sqlite3_close_v2(db);
     return ok;
+}
+
+// ---- whether the program can use the database ----
+
+// One text column of a result, for the checks below.
+QStringList texts_of(sqlite3* db, const char* sql)
+{
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        out << QString::fromUtf8(t ? t : "");
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+// Whether a CREATE statement has a CHECK constraint: the keyword outside quotes and comments.
+bool has_check_constraint(const QString& sql)
+{
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            for (++i; i < n && sql.at(i) != close; ++i) { }
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            i = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (i < 0) return false;
+            ++i;
+        } else if (c.isLetter() || c == u'_') {
+            qsizetype j = i;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_' || sql.at(j) == u'$'))
+                ++j;
+            if (QStringView(sql).mid(i, j - i).compare(u"check", Qt::CaseInsensitive) == 0) return true;
+            i = j - 1;
+        }
+    }
+    return false;
+}
+
+struct ColumnInfo {
+    bool not_null = false;
+    bool has_default = false;
+};
+
+QHash<QString, ColumnInfo> columns_of(sqlite3* db, const QString& table)
+{
+    QHash<QString, ColumnInfo> out;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = "SELECT name, \"notnull\", dflt_value IS NOT NULL, pk FROM pragma_table_info(?)";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return out;
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto* col = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        // An INTEGER PRIMARY KEY fills itself.
+        out.insert(QString::fromUtf8(col ? col : "").toLower(),
+            { sqlite3_column_int(st, 1) != 0 && sqlite3_column_int(st, 3) == 0,
+                sqlite3_column_int(st, 2) != 0 });
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+// Why the program could not work with the database, or an empty text. The structure it refuses is what
+// start-up cannot repair and what would make later writes fail: views, triggers and CHECK constraints
+// (the program creates none), and columns that must be filled that the program does not fill.
+QString unusable_structure(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return QStringLiteral("it cannot be opened");
+    }
+    QString reason;
+    const QStringList extras = texts_of(db,
+        "SELECT type || ' \"' || name || '\"' FROM sqlite_master WHERE type IN ('view', 'trigger') ORDER BY "
+        "type, name");
+    if (!extras.isEmpty())
+        reason = QStringLiteral("it holds %1, which this program never creates")
+                     .arg(extras.join(QStringLiteral(", ")));
+    if (reason.isEmpty()) {
+        for (const QString& table : texts_of(db,
+                 "SELECT name FROM sqlite_master WHERE type = 'table' AND sql IS NOT NULL ORDER BY name")) {
+            const QByteArray q = "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '"
+                + table.toUtf8().replace('\'', "''") + "'";
+            const QStringList sql = texts_of(db, q.constData());
+            if (!sql.isEmpty() && has_check_constraint(sql.first())) {
+                reason = QStringLiteral(
+                    "its table \"%1\" has a CHECK constraint, which this program never creates")
+                             .arg(table);
+                break;
+            }
+        }
+    }
+    if (reason.isEmpty()) {
+        // The program's own tables, as it creates them, for their columns.
+        sqlite3* ours = nullptr;
+        if (sqlite3_open_v2(":memory:", &ours, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            for (const TableDef& t : schema_tables())
+                sqlite3_exec(ours, t.create_sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+            for (const TableDef& t : schema_tables()) {
+                const QString table = QString::fromLatin1(t.name);
+                const auto known = columns_of(ours, table);
+                const auto stored = columns_of(db, table);
+                for (auto it = stored.cbegin(); it != stored.cend() && reason.isEmpty(); ++it) {
+                    if (!it->not_null || it->has_default) continue;
+                    const auto k = known.constFind(it.key());
+                    if (k == known.cend() || !k->not_null)
+                        reason
+                            = QStringLiteral("its column \"%1.%2\" must always be filled, which this program "
+                                             "does not do")
+                                  .arg(table, it.key());
+                }
+                if (!reason.isEmpty()) break;
+            }
+        }
+        sqlite3_close_v2(ours);
+    }
+    sqlite3_close_v2(db);
+    return reason;
+}
+
+// Prepares the extracted database as start-up would prepare it (tables, added columns, permissions,
+// first-run data); the failure's description when that fails.
+QString failed_preparation(const QString& folder)
+{
+    QString reason;
+    close_all_connections();
+    {
+        const ScopedAppDir scope(folder);
+        try {
+            prepare_database(silent_console);
+        } catch (const std::exception& e) {
+            reason = QString::fromUtf8(e.what());
+        }
+        close_all_connections();
+    }
+    // Nothing of the preparation may stay beside the copy (a journal of a failed step).
+    QFile::remove(QDir(folder).filePath(BACKUP_DB_ARCNAME + QStringLiteral("-journal")));
+    return reason;
+}
+
+[[noreturn]] void refuse_unusable(const QString& reason)
+{
+    throw BackupValidationError(
+        NOT_A_DB + QStringLiteral("\n\nThe program could not use it: ") + reason + QLatin1Char('.'));
 }
 
 // ---- the swap and its marker ----
@@ -593,16 +822,19 @@ QString unique_safety_path()
     return path;
 }
 
-} // namespace
-
-QString default_backup_filename()
+// Writes the archive of a backup; the snapshot is copied through `source` when given (a connection holding
+// the exclusive lock), else taken with the online backup.
+void write_backup(
+    const QString& destination, const ProgressFn& progress, sqlite3* source, QStringList* removed)
 {
-    return QStringLiteral("Ulvio_POS_Backup_%1.zip")
-        .arg(Clock::now_local().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-}
+    const QFileInfo dest(destination);
+    // Said of the chosen file, not of the working file beside it that would be opened first.
+    if (!dest.absoluteDir().exists())
+        throw BackupError(
+            QStringLiteral("%1 could not be written: %2").arg(native(destination), errno_text(ENOENT)));
+    const QStringList leftovers = remove_interrupted_backup_files(dest.absolutePath());
+    if (removed) *removed = leftovers;
 
-void create_backup(const QString& destination, const ProgressFn& progress)
-{
     const QString working = destination + QStringLiteral(".tmp.db");
     QFile::remove(working);
     struct RemoveWorking {
@@ -614,10 +846,52 @@ void create_backup(const QString& destination, const ProgressFn& progress)
         }
     } remove_working { working };
 
-    snapshot_database(working, progress);
+    if (source)
+        snapshot_locked_database(source, working, progress);
+    else
+        snapshot_database(working, progress);
     AtomicFileTarget target(destination);
     write_archive(target.temp_path(), working, progress);
     target.commit();
+}
+
+} // namespace
+
+QStringList remove_interrupted_backup_files(const QString& folder)
+{
+    // The snapshot "{name}.zip.tmp.db" and its journal; the archive's temporary ".{name}.zip.{id}.tmp" and
+    // the one the zip library writes beside it (six more characters).
+    static const QRegularExpression snapshot(
+        QStringLiteral("^.+\\.zip\\.tmp\\.db(-journal)?$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression archive(
+        QStringLiteral("^\\..+\\.zip\\.[0-9a-f]{12}\\.tmp(\\.[A-Za-z0-9]{6})?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList removed;
+    const QDir dir(folder);
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        const QString name = fi.fileName();
+        if (fi.isSymLink() || !(snapshot.match(name).hasMatch() || archive.match(name).hasMatch())) continue;
+        if (QFile::remove(fi.filePath())) removed << name;
+    }
+    return removed;
+}
+
+QString interrupted_backup_note(const QStringList& removed)
+{
+    if (removed.isEmpty()) return {};
+    return QStringLiteral("Removed the working files of an interrupted backup: %1")
+        .arg(removed.join(QStringLiteral(", ")));
+}
+
+QString default_backup_filename()
+{
+    return QStringLiteral("Ulvio_POS_Backup_%1.zip")
+        .arg(Clock::now_local().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+}
+
+void create_backup(const QString& destination, const ProgressFn& progress, QStringList* removed)
+{
+    write_backup(destination, progress, nullptr, removed);
 }
 
 QString validate_backup(const QString& archive, const ProgressFn& progress)
@@ -632,6 +906,9 @@ QString validate_backup(const QString& archive, const ProgressFn& progress)
         const QFileInfo dbi(db);
         if (!dbi.isFile() || dbi.isSymLink()) throw BackupValidationError(MISSING_DB);
         if (!is_shop_database(db, progress)) throw BackupValidationError(NOT_A_DB);
+        report(progress, 0, 0, QStringLiteral("Checking the database…"));
+        if (const QString why = unusable_structure(db); !why.isEmpty()) refuse_unusable(why);
+        if (const QString why = failed_preparation(folder); !why.isEmpty()) refuse_unusable(why);
     } catch (...) {
         remove_tree(folder);
         throw;
@@ -652,9 +929,27 @@ QString restore_backup(const QString& archive, const ProgressFn& progress)
     const QString app = app_path(QString());
     Marker m;
     bool marker_written = false;
+    // From the safety snapshot to the swap no other program (another copy of this one on the same folder)
+    // may write: what it wrote then would be in neither the safety backup nor the restored database. The
+    // exclusive lock waits out a writer's open transaction for the busy timeout, and writers wait for it.
+    sqlite3* lock = nullptr;
+    struct ReleaseLock {
+        sqlite3*& db;
+        ~ReleaseLock()
+        {
+            if (db) sqlite3_close_v2(db);
+        }
+    } release_lock { lock };
+    try {
+        lock = open_direct_connection(DB_PATH());
+        exec_direct(lock, "BEGIN EXCLUSIVE");
+    } catch (const DbError& e) {
+        remove_tree(folder);
+        throw BackupError(e.message());
+    }
     try {
         const QString safety = unique_safety_path();
-        create_backup(safety, progress);
+        write_backup(safety, progress, lock, nullptr);
         report(progress, 0, 0, QStringLiteral("Replacing the data…"));
         // No connection may go on using the file that is about to be replaced.
         close_connections_for_swap();
@@ -681,6 +976,9 @@ QString restore_backup(const QString& archive, const ProgressFn& progress)
         complete_swap(m);
         remove_marker();
         marker_written = false;
+        // Other copies waiting on the replaced file now find it replaced before they write.
+        sqlite3_close_v2(lock);
+        lock = nullptr;
         step("done");
         remove_tree(folder);
         remove_tree(previous_dir());

@@ -4,6 +4,7 @@
 #include "core/error.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -36,17 +37,29 @@ public:
 QString default_backup_filename();
 
 // Writes a backup archive to `destination`, replacing any file of that name only once the whole archive
-// is on disk. The snapshot's working file "{destination}.tmp.db" is removed in every case.
-void create_backup(const QString& destination, const ProgressFn& progress = {});
+// is on disk. The snapshot's working file "{destination}.tmp.db" is removed in every case. Working files
+// that an interrupted backup left in the destination's folder are removed first; `removed` receives
+// their names.
+void create_backup(
+    const QString& destination, const ProgressFn& progress = {}, QStringList* removed = nullptr);
+
+// Removes from `folder` the working files of backups that were cut off (the program killed during a
+// backup or a restore's safety backup): "{name}.zip.tmp.db", its "-journal" and the archive's temporary
+// files, by their exact name patterns. Returns the names removed.
+QStringList remove_interrupted_backup_files(const QString& folder);
+// "Removed the working files of an interrupted backup: {names}", or empty for none.
+QString interrupted_backup_note(const QStringList& removed);
 
 // Extracts the archive into app_path("_restore_tmp") and checks it; returns that folder. Throws
 // BackupValidationError with the user's message (the folder is then gone).
 QString validate_backup(const QString& archive, const ProgressFn& progress = {});
 
-// Validates the archive, writes the safety backup "pre_restore_backup_{stamp}.zip" into the application
-// folder, then swaps the database and (when the archive has pictures) the pictures folder in. Returns the
-// safety backup's path. Throws BackupValidationError (nothing changed) or BackupError (whatever was
-// swapped has been put back). No session of this process may be alive.
+// Validates the archive (its database must also come through the preparation that start-up runs), takes
+// pos.db's exclusive lock (waiting out another program's write up to the busy timeout), writes the safety
+// backup "pre_restore_backup_{stamp}.zip" into the application folder under that lock, then swaps the
+// database and (when the archive has pictures) the pictures folder in. Returns the safety backup's path.
+// Throws BackupValidationError (nothing changed) or BackupError (whatever was swapped has been put back). No
+// session of this process may be alive.
 QString restore_backup(const QString& archive, const ProgressFn& progress = {});
 
 // Start-up, before the database is opened: a restore that was cut off (the program killed, the power

@@ -31,7 +31,8 @@ public:
     {
         cache_size_ = s.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
         temp_store_ = s.scalar(QStringLiteral("PRAGMA temp_store")).toLongLong();
-        sqlite3_exec(db_, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr); // up to 256 MiB, as used
+        // Up to 128 MiB, as used: with the reader's own bounds that keeps any import well under 250 MB.
+        sqlite3_exec(db_, "PRAGMA cache_size = -131072", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     }
     ~ImportConnection()
@@ -47,10 +48,23 @@ private:
     qint64 temp_store_ = 0;
 };
 
+template <typename Importer>
+ImportResult import_into_database(XlsxReader& reader, const ProgressFn& progress);
+
 template <typename Importer> ImportResult import_workbook(const QString& path, const ProgressFn& progress)
 {
     report(progress, 0, 0, QStringLiteral("Opening the workbook…"));
     XlsxReader reader(path);
+    try {
+        return import_into_database<Importer>(reader, progress);
+    } catch (const DbError& e) {
+        // Locked, full, read-only or damaged: the import ends at once, nothing stored.
+        throw_save_failure(e.message());
+    }
+}
+
+template <typename Importer> ImportResult import_into_database(XlsxReader& reader, const ProgressFn& progress)
+{
     Session session = get_session();
     const ImportConnection tuning(session);
     std::unique_ptr<Importer> importer;
@@ -189,20 +203,23 @@ void generate_products_template(const QString& path)
     // The barcode is a text cell, so a spreadsheet program keeps all 13 digits.
     write_row(ws, 1,
         { T("SKU-100"), T("8901234567893"), T("Sample Product A"), T("Groceries"), T("Sample Distributors"),
-            T("Piece"), N(100), N(150), N(17), N(0), N(10), T("Yes"), T("No") });
+            T("Piece"), N(100), N(150), N(17), N(0), N(10), T("Yes"), T("No"), N(40) });
     write_row(ws, 2,
         { T("SKU-101"), E, T("Sample Product B"), T("Beverages"), E, E, N(50), N(80), N(0), N(5), N(20),
-            T("Yes"), T("No") });
+            T("Yes"), T("No"), N(0) });
     write_row(ws, 3,
         { T("SKU-102"), E, T("Cooking Oil (loose, per kg)"), T("Groceries"), E, T("Kilogram"), N(280), N(300),
-            N(0), N(0), N(20), T("Yes"), T("Yes") });
+            N(0), N(0), N(20), T("Yes"), T("Yes"), N(12.5) });
     write_notes(book, 100,
         { "SKU is required and unique — importing a SKU that already exists updates that product.",
             "Category, Supplier, and Unit are created automatically if they don't already exist.",
             "Barcode, Tax Rate, Discount, Reorder Level, and Active are all optional (blank = 0 / Yes).",
             "Sold By Amount = Yes for loose/bulk items (oil, perfume, grain...). Sale Price is then the "
             "price per "
-            "ONE unit; the cashier enters an amount or quantity at the till. Optional (blank = No)." });
+            "ONE unit; the cashier enters an amount or quantity at the till. Optional (blank = No).",
+            "Opening Stock sets the stock of a product the import creates (blank = 0). For a SKU that "
+            "already "
+            "exists it is ignored: change its stock with Adjust Stock." });
     book.save();
 }
 

@@ -179,6 +179,8 @@ QPushButton#keypadButton:hover { background-color: %keypad_hover%; }
 QPushButton#denomButton { background-color: %quick_cash%; color: %quick_cash_text%; border: none; border-radius: 6px; font-weight: 700; padding: 8px; min-width: 40px; }
 QPushButton#denomButton:hover { background-color: %quick_cash_hover%; }
 QFrame#saleTopBar, QFrame#saleTotalsPanel, QFrame#salePaymentPanel, QFrame#saleCategoryPanel { background-color: %surface%; border: 1px solid %surface_border%; border-radius: 10px; }
+QFrame#saleKeypadPopup { background-color: %surface%; border: 1px solid %accent%; border-radius: 10px; }
+QPushButton#keypadButton:checked { background-color: %accent%; color: white; }
 QPushButton#posMenuButton { background-color: %keypad%; border: 1px solid %field_border%; font-size: 16px; padding: 8px 14px;%menu_button_text% }
 QPushButton#posMenuButton:hover { background-color: %keypad_hover%; }
 QLabel#totalPayableValue { color: %total_payable%; font-size: 22px; font-weight: 800; }
@@ -188,6 +190,7 @@ QTableView { background-color: %surface%; alternate-background-color: %alternate
 QTableView::item:selected { background-color: %selected_row%; color: %selected_row_text%; }
 QLabel[role="title"] { font-size: 20px; font-weight: bold; }
 QLabel[role="hint"] { color: %hint%; font-size: 9pt; }
+QLabel[role="hint"][small="true"] { font-size: 8.5pt; }
 QLabel[role="warningHint"] { color: %warning_hint%; font-size: 9pt; }
 QPushButton[tone="confirm"]:enabled { background-color: #16a34a; color: white; }
 QPushButton[tone="confirm"]:enabled:hover { background-color: #15803d; }

@@ -19,6 +19,30 @@ namespace {
 
 const QString RELS_NS_SUFFIX = QStringLiteral("relationships");
 
+// The longest cell text a workbook may hold (Excel's own limit). Longer texts are kept only so far that
+// the importer still sees them as too long, so no text of the file is ever held whole.
+constexpr qsizetype MAX_CELL_CHARS = 32767;
+// One character of a text can take up to 10 bytes of XML ("&#x10FFFF;"); a run of bytes between two
+// tags longer than this holds more than MAX_CELL_CHARS characters whatever it is.
+constexpr qint64 MAX_TEXT_RUN_BYTES = (MAX_CELL_CHARS + 1) * 10;
+// UTF-16 units kept of a text: "_xHHHH_" escapes take 7 units per character.
+constexpr qsizetype MAX_KEPT_UNITS = (MAX_CELL_CHARS + 1) * 7;
+// Memory that the shared texts and the texts of one row may take.
+constexpr qint64 SHARED_STRINGS_BUDGET = qint64(96) << 20;
+constexpr qint64 ROW_TEXT_BUDGET = qint64(32) << 20;
+
+// Appends up to the kept length; what lies beyond is dropped (the text is too long for a cell anyway).
+void append_capped(QString& to, QStringView more)
+{
+    if (to.size() >= MAX_KEPT_UNITS) return;
+    to += more.left(MAX_KEPT_UNITS - to.size());
+}
+
+qint64 text_cost(const QString& s)
+{
+    return 32 + 2 * qint64(s.size());
+}
+
 QString part_label(const QString& part)
 {
     return QStringLiteral("\"") + part + QStringLiteral("\"");
@@ -40,8 +64,10 @@ public:
     {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+        if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
             size_ = qint64(st.size);
+            size_known_ = true;
+        }
         if (size_ > limit_) {
             error_ = too_large();
             return;
@@ -67,19 +93,59 @@ protected:
     qint64 readData(char* data, qint64 max) override
     {
         if (!file_ || !error_.isEmpty()) return -1;
-        const zip_int64_t n = zip_fread(file_, data, zip_uint64_t(max));
-        if (n < 0) {
-            error_ = damaged(QString::fromUtf8(zip_error_strerror(zip_file_get_error(file_))));
-            return -1;
+        for (;;) {
+            const zip_int64_t n = zip_fread(file_, data, zip_uint64_t(max));
+            if (n < 0) {
+                error_ = damaged(QString::fromUtf8(zip_error_strerror(zip_file_get_error(file_))));
+                return -1;
+            }
+            read_ += n;
+            if (read_ > limit_) {
+                error_ = too_large();
+                return -1;
+            }
+            // Measured, not declared: a part that claims a few bytes can unpack to gigabytes.
+            if (size_known_ && read_ > size_) {
+                error_
+                    = damaged(QStringLiteral("it unpacks to more than the %1 bytes it declares").arg(size_));
+                return -1;
+            }
+            if (n == 0) return 0;
+            const qint64 kept = cut_long_runs(data, n);
+            if (kept > 0) return kept;
         }
-        read_ += n;
-        if (read_ > limit_) {
-            error_ = too_large();
-            return -1;
-        }
-        return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
+
+    // Drops the bytes of a run between two tags past MAX_TEXT_RUN_BYTES, so that the XML reader never
+    // holds one text node longer than that; the text it does get is still too long for a cell. The cut
+    // falls before an ASCII byte outside an entity, so what is kept stays well-formed.
+    qint64 cut_long_runs(char* data, qint64 n)
+    {
+        qint64 out = 0;
+        for (qint64 i = 0; i < n; ++i) {
+            const char c = data[i];
+            if (c == '<') {
+                run_ = 0;
+                dropping_ = false;
+                in_entity_ = false;
+            } else if (dropping_) {
+                continue;
+            } else {
+                ++run_;
+                if (c == '&')
+                    in_entity_ = true;
+                else if (c == ';')
+                    in_entity_ = false;
+                if (run_ > MAX_TEXT_RUN_BYTES && !in_entity_ && static_cast<unsigned char>(c) < 0x80) {
+                    dropping_ = true;
+                    continue;
+                }
+            }
+            data[out++] = c;
+        }
+        return out;
+    }
 
 private:
     QString too_large() const
@@ -100,7 +166,11 @@ private:
     QString name_;
     qint64 limit_;
     qint64 size_ = 0;
+    bool size_known_ = false;
     qint64 read_ = 0;
+    qint64 run_ = 0; // bytes since the last '<'
+    bool dropping_ = false;
+    bool in_entity_ = false;
     QString error_;
 };
 
@@ -378,7 +448,7 @@ struct XlsxReader::Impl {
                 if (xml.name() == u"rPh") {
                     xml.skipCurrentElement();
                 } else if (xml.name() == u"t") {
-                    text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                    append_capped(text, xml.readElementText(QXmlStreamReader::IncludeChildElements));
                 } else {
                     ++depth;
                 }
@@ -396,9 +466,16 @@ struct XlsxReader::Impl {
         auto dev = open_part(shared_strings_part);
         if (!dev) return;
         QXmlStreamReader xml(dev.get());
+        qint64 cost = 0;
         while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") {
                 shared_strings.push_back(read_rich_text(xml));
+                cost += text_cost(shared_strings.back());
+                if (cost > SHARED_STRINGS_BUDGET)
+                    throw XlsxError(QStringLiteral("The workbook is too large to import: its texts take more "
+                                                   "than %1 MB.")
+                                        .arg(SHARED_STRINGS_BUDGET >> 20));
+            }
         }
         check(xml, *dev, shared_strings_part);
     }
@@ -427,6 +504,7 @@ struct XlsxReader::Impl {
         int prev_row = 0;
         int prev_col = 0;
         QString value;
+        qint64 row_text = 0; // memory the texts of the row take
         last_row = last_column = 0;
 
         auto refuse_size = [&](const QString& where) {
@@ -470,11 +548,13 @@ struct XlsxReader::Impl {
                 prev_col = 0;
                 row.number = r;
                 row.cells.clear();
+                row_text = 0;
                 row_open = true;
             } else if (el == u"c") {
                 if (!row_open) { // a cell outside a row: take it as a row of its own
                     row.number = ++prev_row;
                     row.cells.clear();
+                    row_text = 0;
                     row_open = true;
                     prev_col = 0;
                 }
@@ -499,6 +579,16 @@ struct XlsxReader::Impl {
                     if (!(cell.kind == CellValue::Kind::Text && cell.text.isEmpty())) {
                         last_row = std::max(last_row, row.number);
                         last_column = std::max(last_column, col);
+                    }
+                    if (cell.kind == CellValue::Kind::Text && cell.text.size() > 64) {
+                        row_text += text_cost(cell.text);
+                        if (row_text > ROW_TEXT_BUDGET)
+                            throw XlsxError(QStringLiteral("The workbook is too large to import: row %1 of "
+                                                           "the sheet \"")
+                                                .arg(row.number)
+                                + name
+                                + QStringLiteral("\" holds more than %1 MB of text.")
+                                      .arg(ROW_TEXT_BUDGET >> 20));
                     }
                     row.cells.push_back({ col, std::move(cell) });
                 }
@@ -541,7 +631,7 @@ struct XlsxReader::Impl {
                 while (!xml.atEnd()) {
                     const auto t = xml.readNext();
                     if (t == QXmlStreamReader::Characters)
-                        value += xml.text();
+                        append_capped(value, xml.text());
                     else if (t == QXmlStreamReader::EndElement)
                         break;
                     else if (t == QXmlStreamReader::StartElement)

@@ -8,6 +8,7 @@
   workbooks.py prefixed OUT       a small product sheet whose elements carry a namespace prefix
   workbooks.py bad KIND OUT       a damaged or foreign file (see bad())
   workbooks.py bad_all DIR        every one of them as DIR/KIND.xlsx
+  workbooks.py hostile KIND OUT   a workbook made to exhaust memory (see hostile())
   workbooks.py inspect PATH       JSON of a workbook: sheets, active sheet, cells with types, header styles,
                                   column widths
 """
@@ -136,6 +137,107 @@ def patch_sizes(data, size):
     return bytes(b)
 
 
+def patch_entry_size(data, name, size):
+    """Claims an unpacked size for one entry, in its local header and in the central directory."""
+    b = bytearray(data)
+    raw = name.encode()
+    for sig, off, name_at in ((b"PK\x03\x04", 22, 30), (b"PK\x01\x02", 24, 46)):
+        i = b.find(sig)
+        while i >= 0:
+            if b[i + name_at:i + name_at + len(raw)] == raw:
+                b[i + off:i + off + 4] = size.to_bytes(4, "little")
+            i = b.find(sig, i + 4)
+    return bytes(b)
+
+
+def streamed_sheet(out, head, fill, count, tail):
+    """A product workbook whose sheet is head + fill * count + tail, streamed into the archive."""
+    small_valid(out)
+    with zipfile.ZipFile(out) as z:
+        parts = {n: z.read(n) for n in z.namelist()}
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
+        for name, data in parts.items():
+            if name != "xl/worksheets/sheet1.xml":
+                z.writestr(name, data)
+        with z.open("xl/worksheets/sheet1.xml", "w") as w:
+            w.write(head.encode())
+            chunk = (fill * (1 << 20)).encode()
+            for _ in range(count):
+                w.write(chunk)
+            w.write(tail.encode())
+
+
+SHEET_HEAD = ('<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+              '<row r="1"><c r="A1" t="inlineStr"><is><t>SKU</t></is></c><c r="B1" t="inlineStr"><is><t>Name</t></is></c>'
+              '<c r="C1" t="inlineStr"><is><t>Cost Price</t></is></c><c r="D1" t="inlineStr"><is><t>Sale Price</t></is></c></row>')
+SHEET_TAIL = ('<row r="3"><c r="A3" t="inlineStr"><is><t>OK-1</t></is></c><c r="B3" t="inlineStr"><is><t>Fine</t></is></c>'
+              '<c r="C3"><v>1</v></c><c r="D3"><v>2</v></c></row></sheetData></worksheet>')
+
+
+def raw_sheet(out, rows):
+    """A workbook whose only sheet holds the rows as inline texts and numbers, written without openpyxl."""
+    from xml.sax.saxutils import escape
+    cells = []
+    for r, row in enumerate(rows, 1):
+        cs = []
+        for c, v in enumerate(row):
+            ref = "%s%d" % (chr(ord("A") + c), r)
+            if v is None:
+                continue
+            if isinstance(v, str):
+                cs.append('<c r="%s" t="inlineStr"><is><t>%s</t></is></c>' % (ref, escape(v)))
+            else:
+                cs.append('<c r="%s"><v>%s</v></c>' % (ref, v))
+        cells.append('<row r="%d">%s</row>' % (r, "".join(cs)))
+    small_valid(out)
+    rewrite(out, {"xl/worksheets/sheet1.xml": '<worksheet xmlns="http://schemas.openxmlformats.org/'
+                  'spreadsheetml/2006/main"><sheetData>' + "".join(cells) + "</sheetData></worksheet>"})
+
+
+def hostile(kind, out):
+    emoji = "\U0001F34E"
+    if kind == "long_cells":
+        # At Excel's cell limit of 32,767 characters (an emoji is one), and one past it (openpyxl would cut
+        # them, so the sheet is written directly).
+        raw_sheet(out, [["SKU", "Name", "Category", "Cost Price", "Sale Price"],
+                        ["AT-LIMIT", "n" * 32767, emoji * 32767, 1, 2],
+                        ["NAME-PAST", "n" * 32768, None, 1, 2],
+                        ["CAT-PAST", "Fine", emoji * 32768, 1, 2]])
+    elif kind == "long_supplier":
+        raw_sheet(out, [["Name", "Address"], ["Far Away Ltd", "a" * 40000], ["Near Ltd", "Main Street"]])
+    elif kind == "many_rows":
+        # 3,000 products with 400-character names in new categories: a few megabytes once stored.
+        raw_sheet(out, [["SKU", "Name", "Category", "Cost Price", "Sale Price"]]
+                  + [["F-%d" % i, "Product %d " % i + "x" * 400, "Cat %d" % i, 1, 2] for i in range(3000)])
+    elif kind == "name_100mb":
+        # A 100 MB name in row 2 (about 100 kB packed); row 3 is an ordinary product.
+        streamed_sheet(out, SHEET_HEAD + '<row r="2"><c r="A2" t="inlineStr"><is><t>LONG-1</t></is></c>'
+                       '<c r="B2" t="inlineStr"><is><t>', "A", 100,
+                       '</t></is></c><c r="C2"><v>1</v></c><c r="D2"><v>2</v></c></row>' + SHEET_TAIL)
+    elif kind == "declares_1000_bytes":
+        # The sheet says it unpacks to 1,000 bytes and unpacks to 300 MB.
+        streamed_sheet(out, SHEET_HEAD + '<row r="2"><c r="A2" t="inlineStr"><is><t>', "A", 300,
+                       '</t></is></c></row>' + SHEET_TAIL)
+        data = open(out, "rb").read()
+        open(out, "wb").write(patch_entry_size(data, "xl/worksheets/sheet1.xml", 1000))
+    elif kind == "many_long_runs":
+        # One shared text of 2,000 runs of 40,000 characters each (80 million characters, 80 kB packed).
+        streamed_sheet(out, SHEET_HEAD, " ", 0, SHEET_TAIL)
+        run = "<r><t>" + "B" * 40000 + "</t></r>"
+        rewrite(out, {"xl/sharedStrings.xml":
+                      '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si>'
+                      + run * 2000 + "</si></sst>",
+                      "xl/worksheets/sheet1.xml": lambda t: t.replace(
+                          SHEET_TAIL, '<row r="2"><c r="A2" t="inlineStr"><is><t>LONG-2</t></is></c>'
+                          '<c r="B2" t="s"><v>0</v></c><c r="C2"><v>1</v></c><c r="D2"><v>2</v></c></row>' + SHEET_TAIL),
+                      "xl/_rels/workbook.xml.rels": lambda t: t.replace(
+                          "</Relationships>", '<Relationship Id="rIdS" Type="http://schemas.openxmlformats.org/'
+                          'officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>')
+                      if "sharedStrings" not in t else t})
+    else:
+        raise SystemExit("unknown kind " + kind)
+
+
 BAD_KINDS = ("not_zip", "empty_file", "zip_without_workbook", "truncated", "not_well_formed", "sheet_points_nowhere",
              "no_sheets", "bad_shared_index", "huge_entry", "beyond_last_column", "beyond_last_row", "inflates_big")
 
@@ -211,6 +313,8 @@ if __name__ == "__main__":
         excel_like(sys.argv[2])
     elif cmd == "bad":
         bad(sys.argv[2], sys.argv[3])
+    elif cmd == "hostile":
+        hostile(sys.argv[2], sys.argv[3])
     elif cmd == "prefixed":
         prefixed(sys.argv[2])
     elif cmd == "bad_all":

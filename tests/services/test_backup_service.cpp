@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "services/backup_service.h"
 #include "support/app_fixture.h"
+#include "support/kill_loop.h"
 #include "support/seed.h"
 
 #include <QCryptographicHash>
@@ -112,6 +113,19 @@ def link(name, target):
     z.writestr(info, target)
 )";
 
+// Claims an unpacked size for one entry of the archive `out`, in its local header and the central directory.
+const char* const PATCH_SIZE = R"(
+def patch(name, size):
+    b = bytearray(open(out, 'rb').read())
+    for sig, off, name_at in ((b'PK\x03\x04', 22, 30), (b'PK\x01\x02', 24, 46)):
+        i = b.find(sig)
+        while i >= 0:
+            if b[i + name_at:i + name_at + len(name)] == name.encode():
+                b[i + off:i + off + 4] = size.to_bytes(4, 'little')
+            i = b.find(sig, i + 4)
+    open(out, 'wb').write(bytes(b))
+)";
+
 } // namespace
 
 class TestBackupService : public QObject {
@@ -219,6 +233,74 @@ print(sqlite3.connect(os.path.join(d, 'pos.db')).execute("select group_concat(in
         QVERIFY_THROWS_EXCEPTION(BackupError, create_backup(dest));
         QCOMPARE(read_all(dest), QByteArray("yesterday's backup"));
         QCOMPARE(QDir(out_->path()).entryList(QDir::Files | QDir::Hidden), QStringList { "keep.zip" });
+    }
+
+    void missing_folder_names_the_chosen_file()
+    {
+        const QString dest = out_->filePath(QStringLiteral("no/such/folder/Backup.zip"));
+        QString message;
+        try {
+            create_backup(dest);
+        } catch (const BackupError& e) {
+            message = e.message();
+        }
+        QCOMPARE(message, dest + QStringLiteral(" could not be written: No such file or directory"));
+    }
+
+    // Backups killed part-way leave their working files behind; start-up and the next backup into that
+    // folder remove exactly those.
+    void working_files_of_killed_backups_are_removed()
+    {
+        {
+            // A few megabytes that do not pack, so that most kills land inside a backup.
+            Session s = get_session();
+            s.exec(QStringLiteral("CREATE TABLE filler (b BLOB)"));
+            for (int i = 0; i < 40; ++i)
+                s.exec(QStringLiteral("INSERT INTO filler VALUES (?)"), { random_bytes(200000, quint32(i)) });
+            s.commit();
+        }
+        close_all_connections();
+        const QString backups = app_path(QStringLiteral("backups"));
+        QVERIFY(QDir().mkpath(backups));
+        const QStringList decoys { QStringLiteral("notes.tmp.db"), QStringLiteral("Backup.zip"),
+            QStringLiteral(".hidden.tmp"), QStringLiteral("x.zip.tmp.dbx"), QStringLiteral(".x.zip.tmp"),
+            QStringLiteral(".x.zip.0123456789ab.tmp.old") };
+        for (const QString& d : decoys) {
+            write_bytes(QDir(backups).filePath(d), "keep me");
+            write_bytes(app_path(d), "keep me");
+        }
+
+        const test::KillLoopResult killed = test::kill_writer_repeatedly(
+            QStringLiteral(POS_BINARY_DIR "/tests/backup_kill_writer"), app_->dir(), 12);
+        QVERIFY2(killed.error.isEmpty(), qPrintable(killed.error));
+        const auto leftovers = [](const QString& dir) {
+            return QDir(dir).entryList({ QStringLiteral("*.tmp.db*"), QStringLiteral(".*.tmp*") },
+                QDir::Files | QDir::Hidden, QDir::Name);
+        };
+        // Five of the decoys match these patterns in each folder.
+        const int left_in_backups = int(leftovers(backups).size()) - 5;
+        const int left = int(leftovers(app_->dir()).size()) - 5 + left_in_backups;
+        qInfo("%d working files left by 12 kills", left);
+        QVERIFY(left > 0);
+
+        // Start-up, for the application folder.
+        const QStringList removed = remove_interrupted_backup_files(app_->dir());
+        QVERIFY(!removed.isEmpty());
+        QVERIFY(interrupted_backup_note(removed).startsWith(
+            QStringLiteral("Removed the working files of an interrupted backup: ")));
+        // The next backup into the other folder.
+        QStringList removed_by_backup;
+        create_backup(QDir(backups).filePath(QStringLiteral("Next.zip")), {}, &removed_by_backup);
+        for (const QString& dir : { app_->dir(), backups }) {
+            QCOMPARE(leftovers(dir),
+                QStringList({ QStringLiteral(".hidden.tmp"), QStringLiteral(".x.zip.0123456789ab.tmp.old"),
+                    QStringLiteral(".x.zip.tmp"), QStringLiteral("notes.tmp.db"),
+                    QStringLiteral("x.zip.tmp.dbx") }));
+            for (const QString& d : decoys)
+                QVERIFY2(QFileInfo::exists(QDir(dir).filePath(d)), qPrintable(d));
+        }
+        QVERIFY(QFileInfo::exists(QDir(backups).filePath(QStringLiteral("Next.zip"))));
+        QCOMPARE(int(removed_by_backup.size()), left_in_backups);
     }
 
     void restore_swaps_in_the_archive_and_keeps_a_safety_backup()
@@ -384,6 +466,46 @@ print(c.execute('PRAGMA integrity_check').fetchone()[0], c.execute("SELECT name 
                "b = bytearray(open(p, 'rb').read()); b[4096*5:4096*7] = b'\\xff' * 8192\n"
                "z.writestr('pos.db', bytes(b))"
             << not_db << qint64(0);
+        // Databases that open and have a sales table, but that the program could not work with.
+        const auto altered = [](const char* sql) {
+            return QStringLiteral(
+                "import sqlite3, tempfile, os, shutil\n"
+                "p = os.path.join(tempfile.mkdtemp(), 'x.db'); shutil.copy(sys.argv[2], p)\n"
+                "c = sqlite3.connect(p); c.executescript(\"\"\"%1\"\"\"); c.commit(); c.close()\n"
+                "z.write(p, 'pos.db')")
+                .arg(QString::fromUtf8(sql));
+        };
+        const QString unusable = not_db + QStringLiteral("\n\nThe program could not use it: ");
+        QTest::newRow("only a sales table")
+            << "import sqlite3, tempfile, os\n"
+               "p = os.path.join(tempfile.mkdtemp(), 'x.db')\n"
+               "c = sqlite3.connect(p); c.execute('create table sales (id integer primary key, total "
+               "float)')\n"
+               "c.commit(); c.close(); z.write(p, 'pos.db')"
+            << unusable + QStringLiteral("no such column: created_at.") << qint64(0);
+        QTest::newRow("a view in place of products")
+            << altered("drop table products; create view products as select 1 as id;")
+            << unusable + QStringLiteral("it holds view \"products\", which this program never creates.")
+            << qint64(0);
+        QTest::newRow("a trigger on sales")
+            << altered("create trigger no_sales before insert on sales begin select raise(abort, 'no'); end;")
+            << unusable + QStringLiteral("it holds trigger \"no_sales\", which this program never creates.")
+            << qint64(0);
+        QTest::newRow("CHECK (0) on sales")
+            << altered("alter table sales rename to sales_before; "
+                       "create table sales (id integer primary key, created_at datetime, \"check\" text, "
+                       "note text default 'check', check (0));")
+            << unusable
+                + QStringLiteral(
+                    "its table \"sales\" has a CHECK constraint, which this program never creates.")
+            << qint64(0);
+        QTest::newRow("a column that must be filled") << altered(
+            "drop table expense_categories; "
+            "create table expense_categories (id integer primary key, name text, code text not null);")
+                                                      << unusable
+                + QStringLiteral("its column \"expense_categories.code\" must always be filled, which this "
+                                 "program does not do.")
+                                                      << qint64(0);
         QTest::newRow("traversal names") << "z.writestr('../../escaped.txt', 'x'); "
                                             "z.writestr('../../pos.db', 'not a database')"
                                          << not_db << qint64(0);
@@ -395,10 +517,21 @@ print(c.execute('PRAGMA integrity_check').fetchone()[0], c.execute("SELECT name 
             << "z.writestr('pos.db', shop); link('product_images/passwd', '/etc/passwd')" << not_zip
             << qint64(0);
         QTest::newRow("link in place of pos.db") << "link('pos.db', '/etc/passwd')" << not_zip << qint64(0);
-        // 64 MB of zeros pack into a few kilobytes; the disk has far less room left than that.
-        QTest::newRow("inflates past the disk") << "z.writestr('pos.db', shop)\n"
-                                                   "z.writestr('product_images/huge.png', bytes(64 << 20))"
-                                                << not_zip << qint64(48 << 20);
+        // 64 MB of zeros pack into a few kilobytes, and the archive says so: the disk has less room left
+        // than that, which is said as such and not as a broken archive.
+        QTest::newRow("honest archive larger than the free space")
+            << "z.writestr('pos.db', shop)\n"
+               "z.writestr('product_images/huge.png', bytes(64 << 20))"
+            << QStringLiteral(
+                   "Could not restore backup: there is not enough free disk space (64.6 MB needed, "
+                   "48.6 MB free). Your original data has not been modified.")
+            << qint64(48 << 20);
+        // A bomb: the entry says it unpacks to 1,000 bytes and inflates to 64 MB, refused as it passes that.
+        QTest::newRow("inflates past its declared size")
+            << "z.writestr('pos.db', shop)\n"
+               "z.writestr('product_images/huge.png', bytes(64 << 20)); z.close()\n"
+                + QString::fromLatin1(PATCH_SIZE) + "patch('product_images/huge.png', 1000)"
+            << not_zip << qint64(0);
         QTest::newRow("truncated archive")
             << "z.writestr('pos.db', shop); z.close()\n"
                "b = open(out, 'rb').read(); open(out, 'wb').write(b[:len(b) // 2])"

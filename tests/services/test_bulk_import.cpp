@@ -1,17 +1,22 @@
 // Importing products and suppliers from workbooks written by openpyxl, by LibreOffice and by our own
 // template writers, into a real pos.db; the templates read back by openpyxl.
+#include "core/app/app_paths.h"
 #include "core/db/database.h"
 #include "services/bulk_import.h"
 #include "services/xlsx_reader.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
+#include "support/small_disk.h"
 #include "support/workbook_fixtures.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace pos;
 
@@ -75,6 +80,16 @@ class TestBulkImport : public QObject {
         return path;
     }
 
+    // A workbook of workbooks.py's hostile kinds.
+    QString hostile(const QString& kind)
+    {
+        const QString path = app_->path(kind + QStringLiteral(".xlsx"));
+        bool ok = false;
+        test::run_workbooks_script({ QStringLiteral("hostile"), kind, path }, &ok);
+        if (!ok) qFatal("workbooks.py could not write %s", qPrintable(kind));
+        return path;
+    }
+
 private Q_SLOTS:
     void init() { app_ = std::make_unique<test::TempApp>(); }
     void cleanup() { app_.reset(); }
@@ -114,20 +129,29 @@ private Q_SLOTS:
             id_of("suppliers", QStringLiteral("Sample Distributors")));
         QCOMPARE(a.value("category_id").toLongLong(), id_of("categories", QStringLiteral("Groceries")));
         QCOMPARE(a.value("tax_rate").toDouble(), 17.0);
-        QCOMPARE(a.value("stock_qty").toDouble(), 0.0);
+        QCOMPARE(a.value("stock_qty").toDouble(), 40.0); // its opening stock
         QCOMPARE(a.value("sell_by_amount").toInt(), 0);
         const QVariantMap oil = product(QStringLiteral("SKU-102"));
         QCOMPARE(oil.value("sell_by_amount").toInt(), 1);
         QCOMPARE(oil.value("unit_id").toLongLong(), id_of("units", QStringLiteral("Kilogram")));
         QCOMPARE(oil.value("category_id"), a.value("category_id"));
+        QCOMPARE(oil.value("stock_qty").toDouble(), 12.5);
         QVERIFY(product(QStringLiteral("SKU-101")).value("barcode").isNull());
-        QCOMPARE(test::count_rows("inventory_ledger"), qint64(0));
+        QCOMPARE(product(QStringLiteral("SKU-101")).value("stock_qty").toDouble(), 0.0);
+        // One "import" ledger row per product given a non-zero opening stock.
+        QCOMPARE(test::count_rows("inventory_ledger"), qint64(2));
 
+        // Again: the products exist, so their stock stays and the result says why.
         const ImportResult second = import_products_from_excel(path);
         QCOMPARE(second.created, 0);
         QCOMPARE(second.updated, 3);
         QCOMPARE(second.errors, QStringList());
+        QCOMPARE(second.notices,
+            (QStringList { QStringLiteral("Row 2: opening stock ignored for an existing product"),
+                QStringLiteral("Row 4: opening stock ignored for an existing product") }));
         QVERIFY(counts() == after);
+        QCOMPARE(product(QStringLiteral("SKU-100")).value("stock_qty").toDouble(), 40.0);
+        QCOMPARE(test::count_rows("inventory_ledger"), qint64(2));
     }
 
     void templates_read_back_by_openpyxl()
@@ -143,7 +167,9 @@ private Q_SLOTS:
         QCOMPARE(p.value("active").toString(), QStringLiteral("Products"));
         const QJsonArray rows = p.value("cells").toObject().value("Products").toArray();
         QCOMPARE(rows.size(), 4);
-        for (int c = 0; c < 13; ++c) {
+        QCOMPARE(PRODUCT_HEADERS.size(), 14);
+        QCOMPARE(PRODUCT_HEADERS.last(), QStringLiteral("Opening Stock"));
+        for (int c = 0; c < 14; ++c) {
             QCOMPARE(rows[0].toArray()[c].toObject().value("value").toString(), PRODUCT_HEADERS[c]);
             const QJsonObject style = p.value("header_style").toArray()[0].toArray()[c].toObject();
             QVERIFY(style.value("bold").toBool());
@@ -153,8 +179,8 @@ private Q_SLOTS:
         }
         // Widths in characters; the writer adds the few pixels of padding a spreadsheet program expects.
         const QJsonObject widths = p.value("widths").toObject().value("Products").toObject();
-        const int expected_widths[] = { 14, 14, 14, 14, 14, 14, 14, 14, 16, 16, 17, 19, 27 };
-        for (int c = 0; c < 13; ++c)
+        const int expected_widths[] = { 14, 14, 14, 14, 14, 14, 14, 14, 16, 16, 17, 19, 27, 17 };
+        for (int c = 0; c < 14; ++c)
             QCOMPARE(int(std::floor(widths.value(QString(QChar(u'A' + c))).toDouble())), expected_widths[c]);
         const QJsonArray r2 = rows[1].toArray();
         QCOMPARE(r2[1].toObject().value("type").toString(), QStringLiteral("str")); // barcode as text
@@ -165,12 +191,17 @@ private Q_SLOTS:
         QVERIFY(rows[2].toArray()[1].toObject().value("value").isNull()); // shown empty, left empty
         QCOMPARE(rows[3].toArray()[12].toObject().value("value").toString(), QStringLiteral("Yes"));
         const QJsonArray notes = p.value("cells").toObject().value("Notes").toArray();
-        QCOMPARE(notes.size(), 4);
+        QCOMPARE(notes.size(), 5);
         QCOMPARE(notes[0].toArray()[0].toObject().value("value").toString(),
             QStringLiteral(
                 "SKU is required and unique — importing a SKU that already exists updates that product."));
         QVERIFY(notes[3].toArray()[0].toObject().value("value").toString().endsWith(
             QStringLiteral("Optional (blank = No).")));
+        QCOMPARE(notes[4].toArray()[0].toObject().value("value").toString(),
+            QStringLiteral(
+                "Opening Stock sets the stock of a product the import creates (blank = 0). For a SKU "
+                "that already exists it is ignored: change its stock with Adjust Stock."));
+        QCOMPARE(rows[1].toArray()[13].toObject().value("value").toInt(), 40);
         QCOMPARE(int(p.value("widths").toObject().value("Notes").toObject().value("A").toDouble()), 100);
 
         const QJsonObject s = test::inspect_workbook(suppliers);
@@ -265,16 +296,16 @@ private Q_SLOTS:
                 header({ "SKU", "Barcode", "Name", "Category", "Supplier", "Unit", "Cost Price", "Sale Price",
                     "Tax Rate (%)", "Discount (%)", "Reorder Level", "Active (Yes/No)",
                     "Sold By Amount (Yes/No)" }),
-                QJsonArray { "P-1", null_cell, "Tea", "beverages", null_cell, null_cell, "1,200", 5,
+                QJsonArray { "P-1", null_cell, "Tea", "beverages", null_cell, null_cell, " 1200 ", 5,
                     null_cell, null_cell, null_cell, null_cell, null_cell },
                 QJsonArray { "P-2", null_cell, null_cell, "Ghost", null_cell, null_cell, 1, 2 },
                 QJsonArray { null_cell, null_cell, null_cell, "Ghost", null_cell, null_cell, 1, 2 },
                 QJsonArray { "P-1", null_cell, " Tea Large ", "BEVERAGES", null_cell, null_cell, 3, 7 },
                 QJsonArray { 0, null_cell, "Zero", "Ghost" },
                 QJsonArray { " P-3 ", 5012345678900.0, "Coffee", 0, "wholesale ltd", "Crate", "12.5", " 20 ",
-                    "17.5", true, "x", "no", "yes" },
+                    "17.5", true, "", "no", "yes" },
                 QJsonArray { "p-3", null_cell, "Coffee, lower-case SKU", null_cell, null_cell, "crate",
-                    "1,200", "$2" },
+                    null_cell, "-2.5e1" },
             });
         const ImportResult r = import_products_from_excel(path);
         QCOMPARE(r.errors, QStringList { QStringLiteral("Row 3: missing Name, skipped.") });
@@ -299,15 +330,60 @@ private Q_SLOTS:
         QCOMPARE(coffee.value("sale_price").toDouble(), 20.0);
         QCOMPARE(coffee.value("tax_rate").toDouble(), 17.5);
         QCOMPARE(coffee.value("discount_percent").toDouble(), 1.0);
-        QCOMPARE(coffee.value("reorder_level").toDouble(), 0.0);
+        QCOMPARE(coffee.value("reorder_level").toDouble(), 0.0); // empty text: the default
         QCOMPARE(coffee.value("is_active").toInt(), 0);
         QCOMPARE(coffee.value("sell_by_amount").toInt(), 1);
         QCOMPARE(product(QStringLiteral("p-3")).value("unit_id"), coffee.value("unit_id"));
         QCOMPARE(product(QStringLiteral("p-3")).value("sell_by_amount").toInt(), 0);
-        QCOMPARE(
-            product(QStringLiteral("p-3")).value("cost_price").toDouble(), 0.0); // thousands comma: no error
-        QCOMPARE(product(QStringLiteral("p-3")).value("sale_price").toDouble(), 0.0);
+        QCOMPARE(product(QStringLiteral("p-3")).value("cost_price").toDouble(), 0.0);
+        QCOMPARE(product(QStringLiteral("p-3")).value("sale_price").toDouble(), -25.0);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE sku = 'P-2'")).toInt(), 0);
+        // Without an "Opening Stock" column every product starts at 0 with no journal row.
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE stock_qty <> 0")).toInt(), 0);
+        QCOMPARE(test::count_rows("inventory_ledger"), qint64(0));
+        QVERIFY(r.notices.isEmpty());
+    }
+
+    // "Opening Stock" sets a created product's stock with one "import" ledger row; on a product that
+    // exists (stored, or made by an earlier row) it is left aside and named in the result.
+    void opening_stock_for_created_products_only()
+    {
+        const qint64 stored
+            = test::add_product({ .name = QStringLiteral("Kept"), .sku = QStringLiteral("K-1") });
+        const qint64 ledger = test::count_rows("inventory_ledger");
+        const QString path = sheet(QStringLiteral("stock.xlsx"),
+            QJsonArray {
+                header({ "SKU", "Name", "Cost Price", "Sale Price", " opening STOCK " }),
+                QJsonArray { "N-1", "Nuts", 1, 2, 7 },
+                QJsonArray { "N-2", "Oil", 1, 2, "2.5" },
+                QJsonArray { "N-3", "Salt", 1, 2, null_cell },
+                QJsonArray { "N-4", "Sugar", 1, 2, 0 },
+                QJsonArray { "N-5", "Loss", 1, 2, -3 },
+                QJsonArray { "K-1", "Kept", 1, 2, 5 },
+                QJsonArray { "N-1", "Nuts", 1, 2, 9 },
+                QJsonArray { "K-1", "Kept", 1, 2, null_cell },
+            });
+        const ImportResult r = import_products_from_excel(path);
+        QCOMPARE(r.created, 5);
+        QCOMPARE(r.updated, 3);
+        QCOMPARE(r.errors, QStringList());
+        QCOMPARE(r.notices,
+            (QStringList { QStringLiteral("Row 7: opening stock ignored for an existing product"),
+                QStringLiteral("Row 8: opening stock ignored for an existing product") }));
+        const std::pair<const char*, double> stocks[]
+            = { { "N-1", 7 }, { "N-2", 2.5 }, { "N-3", 0 }, { "N-4", 0 }, { "N-5", -3 }, { "K-1", 0 } };
+        for (const auto& [sku, qty] : stocks)
+            QCOMPARE(product(QString::fromLatin1(sku)).value("stock_qty").toDouble(), qty);
+        QCOMPARE(test::get_product(stored).stock_qty, 0.0);
+        // One journal row per non-zero opening stock, carrying the same change.
+        QCOMPARE(test::count_rows("inventory_ledger"), ledger + 3);
+        const QVariant nuts = product(QStringLiteral("N-1")).value("id");
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT change_qty || '/' || reason || '/' || COALESCE(reference_id, '-') "
+                                  "FROM inventory_ledger WHERE product_id = %1")
+                       .arg(nuts.toLongLong()))
+                .toString(),
+            QStringLiteral("7.0/import/-"));
     }
 
     void blanks_on_update_clear_and_reactivate()
@@ -482,6 +558,154 @@ private Q_SLOTS:
         QCOMPARE(s.updated, 1);
         QCOMPARE(scalar(QStringLiteral("SELECT phone FROM suppliers WHERE name = 'Fresh Farms'")).toString(),
             QStringLiteral("4212345"));
+    }
+
+    // A text in a number column that is no number refuses its row: "1,49" is not 0.00.
+    void a_number_that_is_no_number_refuses_its_row_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("German decimal comma") << "Sale Price"
+                                              << "1,49";
+        QTest::newRow("thousands comma") << "Cost Price"
+                                         << "1,200";
+        QTest::newRow("currency sign") << "Sale Price"
+                                       << "$2";
+        QTest::newRow("unit after it") << "Reorder Level"
+                                       << "12 kg";
+        QTest::newRow("a word") << "Tax Rate (%)"
+                                << "none";
+        QTest::newRow("percent sign") << "Discount (%)"
+                                      << "5%";
+    }
+    void a_number_that_is_no_number_refuses_its_row()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        const QStringList headers { "SKU", "Name", "Cost Price", "Sale Price", "Tax Rate (%)", "Discount (%)",
+            "Reorder Level" };
+        QJsonArray bad { "BAD-1", "Refused", 1, 2, 0, 0, 0 };
+        bad[int(headers.indexOf(column))] = text;
+        QJsonArray head;
+        for (const QString& h : headers)
+            head.append(h);
+        const Counts before = counts();
+        const QString path = sheet(QStringLiteral("numbers.xlsx"),
+            QJsonArray { head, QJsonArray { "OK-1", "Fine", 1.5, " 2.25 ", "", null_cell, 3 }, bad,
+                QJsonArray { "OK-2", "Also fine", 1, 2 } });
+        const ImportResult r = import_products_from_excel(path);
+        QCOMPARE(
+            r.errors, QStringList { QStringLiteral("Row 3: %1 '%2' is not a number").arg(column, text) });
+        QCOMPARE(r.created, 2);
+        QCOMPARE(counts().products, before.products + 2);
+        QVERIFY(product(QStringLiteral("BAD-1")).isEmpty());
+        QCOMPARE(product(QStringLiteral("OK-1")).value("sale_price").toDouble(), 2.25);
+        QCOMPARE(product(QStringLiteral("OK-1")).value("tax_rate").toDouble(), 0.0);
+    }
+
+    // Excel's cell limit, counted in characters (an emoji is one).
+    void a_cell_past_32767_characters_refuses_its_row()
+    {
+        const QString path = hostile(QStringLiteral("long_cells"));
+        const Counts before = counts();
+        const ImportResult r = import_products_from_excel(path);
+        QCOMPARE(r.errors,
+            QStringList({ QStringLiteral("Row 3: Name is longer than 32,767 characters"),
+                QStringLiteral("Row 4: Category is longer than 32,767 characters") }));
+        QCOMPARE(r.created, 1);
+        QCOMPARE(product(QStringLiteral("AT-LIMIT")).value("name").toString().size(), 32767);
+        QCOMPARE(counts().categories, before.categories + 1); // the refused row's category went with it
+
+        const ImportResult rs = import_suppliers_from_excel(hostile(QStringLiteral("long_supplier")));
+        QCOMPARE(
+            rs.errors, QStringList { QStringLiteral("Row 2: Address is longer than 32,767 characters") });
+        QCOMPARE(rs.created, 1);
+    }
+
+    // Workbooks made to exhaust memory are refused, or their long cells are, within 250 MB.
+    void hostile_workbooks_stay_within_memory_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("a 100 MB name")
+            << "name_100mb"
+            << "created=1 updated=0\nerror: Row 2: Name is longer than 32,767 characters";
+        QTest::newRow("a shared text of many long runs")
+            << "many_long_runs"
+            << "created=1 updated=0\nerror: Row 2: Name is longer than 32,767 characters";
+        QTest::newRow("a sheet that unpacks past its declared size")
+            << "declares_1000_bytes"
+            << "unpacks to more than the 1000 bytes it declares";
+    }
+    void hostile_workbooks_stay_within_memory()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, outcome);
+        QTemporaryDir work;
+        const QString path = hostile(kind);
+        QDir().mkpath(work.filePath(QStringLiteral("app")));
+        QProcess probe;
+        probe.start(QStringLiteral(POS_BINARY_DIR "/tests/import_memory_probe"),
+            { work.filePath(QStringLiteral("app")), path });
+        QVERIFY(probe.waitForFinished(300000));
+        const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+        QVERIFY2(out.contains(outcome), qPrintable(out));
+        const qint64 peak_kb = out.section(QStringLiteral("peak_kb="), 1).trimmed().toLongLong();
+        QVERIFY2(peak_kb > 0 && peak_kb <= 250 * 1024, qPrintable(out));
+    }
+
+    // Another program holds the write lock: the first row waits out the busy timeout once and the
+    // import ends, nothing stored.
+    void a_locked_database_ends_the_import_at_once()
+    {
+        const Counts before = counts();
+        QJsonArray rows { header({ "SKU", "Name", "Cost Price", "Sale Price" }) };
+        for (int i = 0; i < 3; ++i)
+            rows.append(QJsonArray { QStringLiteral("L-%1").arg(i), "Locked out", 1, 2 });
+        const QString path = sheet(QStringLiteral("locked.xlsx"), rows);
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(DB_PATH().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QString failure;
+        try {
+            import_products_from_excel(path);
+        } catch (const ImportError& e) {
+            failure = e.message();
+        }
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(failure, QStringLiteral("Import failed while saving: database is locked"));
+        QVERIFY(counts() == before);
+    }
+
+    // The disk fills up part-way: the import ends with the database's own reason, nothing stored.
+    void a_full_disk_ends_the_import_at_once()
+    {
+        test::SmallDisk disk(8 << 20);
+        POS_REQUIRE_SMALL_DISK(disk);
+        const QString path = hostile(QStringLiteral("many_rows"));
+        close_all_connections();
+        set_app_dir_for_tests(disk.dir());
+        test::prepare_quietly();
+        close_all_connections();
+        disk.fill_leaving(256 << 10);
+        const qint64 products_before = test::count_rows("products");
+        QString failure;
+        try {
+            const ImportResult r = import_products_from_excel(path);
+            failure
+                = QStringLiteral("imported: %1 created, errors %2").arg(r.created).arg(r.errors.join(u'|'));
+        } catch (const ImportError& e) {
+            failure = e.message();
+        }
+        QVERIFY2(failure.startsWith(QStringLiteral("Import failed while saving: database or disk is full"))
+                || failure.startsWith(QStringLiteral("Import failed while saving: disk I/O error")),
+            qPrintable(failure.left(300)));
+        QFile::remove(disk.path(QStringLiteral("filler.bin")));
+        QCOMPARE(test::count_rows("products"), products_before);
+        QCOMPARE(test::count_rows("categories"), qint64(1));
+        close_all_connections();
+        set_app_dir_for_tests(app_->dir());
     }
 
     void template_into_missing_folder_fails_with_the_reason()

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace pos::test {
@@ -36,6 +37,14 @@ QString shown_text_colour(QWidget* widget, const QString& mode)
 QString shown_background(QWidget* widget, const QString& mode)
 {
     return read_colour(widget, mode, false);
+}
+
+QString shown_tooltip(const QString& tip)
+{
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
 }
 
 } // namespace pos::test

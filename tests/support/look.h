@@ -12,4 +12,8 @@ namespace pos::test {
 QString shown_text_colour(QWidget* widget, const QString& mode = QStringLiteral("dark"));
 QString shown_background(QWidget* widget, const QString& mode = QStringLiteral("dark"));
 
+// The text a tooltip shows for `tip`, read as Qt's tooltip reads it (markup rendered when it looks like
+// rich text).
+QString shown_tooltip(const QString& tip);
+
 } // namespace pos::test

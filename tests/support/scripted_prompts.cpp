@@ -97,9 +97,10 @@ QString ScriptedPrompts::open_file_name(QWidget*, const QString& caption, const 
     calls.push_back({ QStringLiteral("open_file"), caption, QString() });
     return next_answer().toString();
 }
-QString ScriptedPrompts::save_file_name(QWidget*, const QString& caption, const QString&, const QString&)
+QString ScriptedPrompts::save_file_name(
+    QWidget*, const QString& caption, const QString&, const QString&, const QString& default_suffix)
 {
-    calls.push_back({ QStringLiteral("save_file"), caption, QString() });
+    calls.push_back({ QStringLiteral("save_file"), caption, QString(), false, default_suffix });
     return next_answer().toString();
 }
 QString ScriptedPrompts::existing_directory(QWidget*, const QString& caption, const QString&)

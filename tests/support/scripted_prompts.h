@@ -15,6 +15,7 @@ struct PromptCall {
     QString title;
     QString text; // message text, or the input dialog's label
     bool default_no = false; // questions: No is the default button
+    QString default_suffix; // save-file dialogs: the suffix given to a name without one
 };
 
 // Installs itself as the program's prompts for its lifetime. Records every call and answers from queues:
@@ -53,8 +54,8 @@ public:
         QWidget*, const QString& title, const QString& label, const QStringList& items, int current) override;
     QString open_file_name(
         QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
-    QString save_file_name(
-        QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
+    QString save_file_name(QWidget*, const QString& caption, const QString& dir, const QString& filter,
+        const QString& default_suffix) override;
     QString existing_directory(QWidget*, const QString& caption, const QString& dir) override;
     int exec_dialog(QDialog* dialog) override;
 

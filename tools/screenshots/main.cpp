@@ -76,7 +76,8 @@ public:
         log("open_file", caption, {});
         return {};
     }
-    QString save_file_name(QWidget*, const QString& caption, const QString&, const QString&) override
+    QString save_file_name(
+        QWidget*, const QString& caption, const QString&, const QString&, const QString&) override
     {
         log("save_file", caption, {});
         return {};

@@ -44,8 +44,9 @@ void fill_cart(QWidget* widget, const shots::DemoData& demo)
     w->set_paid_text(QStringLiteral("5000"));
 }
 
-// Long product names (sorted first, so they open the grid), and enough categories to scroll their panel.
-// Added once, for the "sale_window_long_*" shots only: they sort after every other shot of the sale screen.
+// Long product names (sorted first, so they open the grid; one a single long word), and enough categories to
+// scroll their panel. Added once, for the "sale_window_long_*" shots only: they sort after every other shot
+// of the sale screen.
 std::vector<qint64> long_name_products()
 {
     static std::vector<qint64> ids;
@@ -58,7 +59,7 @@ std::vector<qint64> long_name_products()
         "Assorted Premium Dark Chocolate Truffles Gift Box 24 Pieces",
         "Authentic Basmati Rice Extra Long Grain Aged Two Years 5 kg",
         "Automatic Dishwasher Tablets All in One Lemon Fresh 60 Tabs",
-        "Avocado and Olive Oil Mayonnaise Squeeze Bottle 400 g" };
+        "Avocado and Olive Oil Mayonnaise Squeeze Bottle 400 g", "Antidisestablishmentarianism" };
     Session s = get_session();
     qint64 first_category = 0;
     for (const char* name : categories) {

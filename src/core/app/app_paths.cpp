@@ -52,6 +52,17 @@ QString app_path(const QStringList& parts)
     return QDir::cleanPath(p);
 }
 
+ScopedAppDir::ScopedAppDir(const QString& dir)
+    : previous_(override_dir())
+{
+    override_dir() = QFileInfo(dir).absoluteFilePath();
+}
+
+ScopedAppDir::~ScopedAppDir()
+{
+    override_dir() = previous_;
+}
+
 void set_app_dir_for_tests(const QString& dir)
 {
     override_dir() = dir.isEmpty() ? QString() : QFileInfo(dir).absoluteFilePath();

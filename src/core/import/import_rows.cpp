@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <sqlite3.h>
 #include <utility>
 #include <vector>
 
@@ -13,7 +14,7 @@ const QStringList PRODUCT_HEADERS = { QStringLiteral("SKU"), QStringLiteral("Bar
     QStringLiteral("Name"), QStringLiteral("Category"), QStringLiteral("Supplier"), QStringLiteral("Unit"),
     QStringLiteral("Cost Price"), QStringLiteral("Sale Price"), QStringLiteral("Tax Rate (%)"),
     QStringLiteral("Discount (%)"), QStringLiteral("Reorder Level"), QStringLiteral("Active (Yes/No)"),
-    QStringLiteral("Sold By Amount (Yes/No)") };
+    QStringLiteral("Sold By Amount (Yes/No)"), QStringLiteral("Opening Stock") };
 
 const QStringList SUPPLIER_HEADERS
     = { QStringLiteral("Name"), QStringLiteral("Contact Person"), QStringLiteral("Phone"),
@@ -34,6 +35,7 @@ const QString K_DISCOUNT = QStringLiteral("discount (%)");
 const QString K_REORDER = QStringLiteral("reorder level");
 const QString K_ACTIVE = QStringLiteral("active (yes/no)");
 const QString K_SOLD_BY_AMOUNT = QStringLiteral("sold by amount (yes/no)");
+const QString K_OPENING_STOCK = QStringLiteral("opening stock");
 const QString K_CONTACT = QStringLiteral("contact person");
 const QString K_PHONE = QStringLiteral("phone");
 const QString K_EMAIL = QStringLiteral("email");
@@ -44,7 +46,10 @@ const QString INSERT_PRODUCT
     = QStringLiteral("INSERT INTO products (sku, barcode, name, category_id, preferred_supplier_id, unit_id, "
                      "cost_price, sale_price, "
                      "tax_rate, discount_percent, reorder_level, is_active, sell_by_amount, stock_qty) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+// A new product's opening stock, journalled as every stock change is.
+const QString INSERT_OPENING_STOCK = QStringLiteral(
+    "INSERT INTO inventory_ledger (product_id, change_qty, reason, notes) VALUES (?, ?, 'import', ?)");
 const QString UPDATE_KEEPING_SOLD_BY_AMOUNT = QStringLiteral(
     "UPDATE products SET barcode = ?, name = ?, category_id = ?, preferred_supplier_id = ?, unit_id = ?, "
     "cost_price = ?, sale_price = ?, tax_rate = ?, discount_percent = ?, reorder_level = ?, is_active = ? "
@@ -54,9 +59,59 @@ const QString UPDATE_WITH_SOLD_BY_AMOUNT = QStringLiteral(
     "cost_price = ?, sale_price = ?, tax_rate = ?, discount_percent = ?, reorder_level = ?, is_active = ?, "
     "sell_by_amount = ? WHERE id = ?");
 
+bool parse_decimal(QStringView text, double& out);
+
 bool is_unique_refusal(const QString& message)
 {
     return message.contains(QLatin1String("UNIQUE constraint failed"));
+}
+
+// A failure of the database itself rather than of one row's values: the next row would fail the same way
+// (after waiting out the lock again), and SQLite may already have rolled the whole transaction back.
+bool is_database_failure(const QString& message)
+{
+    static const int CODES[] = { SQLITE_BUSY, SQLITE_LOCKED, SQLITE_IOERR, SQLITE_FULL, SQLITE_READONLY,
+        SQLITE_CORRUPT, SQLITE_NOTADB, SQLITE_CANTOPEN, SQLITE_NOMEM, SQLITE_PROTOCOL };
+    for (const int code : CODES)
+        if (message == QLatin1String(sqlite3_errstr(code))) return true;
+    return message == QLatin1String("another open session of this program holds the database")
+        || message.startsWith(QLatin1String("The database was restored by another copy"));
+}
+
+// The longest text a cell may hold: Excel's own limit, to which the report export also cuts.
+constexpr qsizetype MAX_CELL_CHARS = 32767;
+
+qsizetype char_count(const QString& s)
+{
+    qsizetype n = s.size();
+    for (const QChar c : s)
+        if (c.isLowSurrogate()) --n;
+    return n;
+}
+
+// A row refused for one of its cells: "Row {row}: {message}", nothing stored for the row.
+struct RowRefusal {
+    QString message;
+};
+
+// Refuses the row when the cell holds more text than a cell may.
+void check_length(const CellValue& cell, const QString& column)
+{
+    if (cell.kind == CellValue::Kind::Text && cell.text.size() > MAX_CELL_CHARS
+        && char_count(cell.text) > MAX_CELL_CHARS)
+        throw RowRefusal { column + QStringLiteral(" is longer than 32,767 characters") };
+}
+
+// A number column's value: its default when empty, refusing the row for a text that is no number.
+double number_or_refuse(const CellValue& cell, const QString& column)
+{
+    if (cell.kind == CellValue::Kind::Text) {
+        const QString t = cell.text.trimmed();
+        double v = 0;
+        if (!t.isEmpty() && !parse_decimal(t, v))
+            throw RowRefusal { column + QStringLiteral(" '") + t + QStringLiteral("' is not a number") };
+    }
+    return _parse_float(cell);
 }
 
 // Optional sign, digits with an optional fraction (or a fraction alone), optional exponent; blanks around.
@@ -205,7 +260,7 @@ struct ProductRowImporter::Impl {
     QHash<QString, qint64> skus; // stored SKU (exactly as written) -> product id, with those this import made
     // Column of each field (0 when the header is missing: no cell there).
     int c_sku = 0, c_barcode = 0, c_name = 0, c_category = 0, c_supplier = 0, c_unit = 0, c_cost = 0,
-        c_sale = 0, c_tax = 0, c_discount = 0, c_reorder = 0, c_active = 0, c_sold = 0;
+        c_sale = 0, c_tax = 0, c_discount = 0, c_reorder = 0, c_active = 0, c_sold = 0, c_opening = 0;
 
     void find_columns()
     {
@@ -223,6 +278,7 @@ struct ProductRowImporter::Impl {
         c_reorder = col(K_REORDER);
         c_active = col(K_ACTIVE);
         c_sold = col(K_SOLD_BY_AMOUNT);
+        c_opening = col(K_OPENING_STOCK);
     }
 
     // Finds or creates a category, supplier or unit by name; records what it added for a row's undo.
@@ -251,17 +307,23 @@ struct ProductRowImporter::Impl {
     void write_row(const SheetRow& row, const QString& sku, const QString& name, std::vector<Added>& added)
     {
         const auto cell = [&](int column) -> const CellValue& { return row.cell(column); };
+        // Every cell is checked before anything of the row is written.
+        const int text_columns[] = { c_sku, c_barcode, c_name, c_category, c_supplier, c_unit };
+        for (int i = 0; i < 6; ++i)
+            check_length(cell(text_columns[i]), PRODUCT_HEADERS.at(i));
+        const double cost = number_or_refuse(cell(c_cost), PRODUCT_HEADERS.at(6));
+        const double sale = number_or_refuse(cell(c_sale), PRODUCT_HEADERS.at(7));
+        const double tax = number_or_refuse(cell(c_tax), PRODUCT_HEADERS.at(8));
+        const double discount = number_or_refuse(cell(c_discount), PRODUCT_HEADERS.at(9));
+        const double reorder = number_or_refuse(cell(c_reorder), PRODUCT_HEADERS.at(10));
         const std::optional<qint64> category_id = lookup(cell(c_category), categories, "categories", added);
         const std::optional<qint64> supplier_id = lookup(cell(c_supplier), suppliers, "suppliers", added);
         const std::optional<qint64> unit_id = lookup(cell(c_unit), units, "units", added);
         const std::optional<QString> barcode = optional_text(cell(c_barcode));
-        const double cost = _parse_float(cell(c_cost));
-        const double sale = _parse_float(cell(c_sale));
-        const double tax = _parse_float(cell(c_tax));
-        const double discount = _parse_float(cell(c_discount));
-        const double reorder = _parse_float(cell(c_reorder));
         const bool active = _parse_bool(cell(c_active), true);
         const bool sold_by_amount = has_sold_by_amount && _parse_bool(cell(c_sold), false);
+        // Without the column the cell is empty: 0, as a workbook without it has always imported.
+        const double opening_stock = _parse_float(cell(c_opening));
 
         const auto found = skus.constFind(sku);
         if (found != skus.cend()) {
@@ -272,11 +334,26 @@ struct ProductRowImporter::Impl {
             binds << existing;
             s.exec(has_sold_by_amount ? UPDATE_WITH_SOLD_BY_AMOUNT : UPDATE_KEEPING_SOLD_BY_AMOUNT, binds);
             ++result.updated;
+            // Stock already held is changed only through its own journalled actions.
+            if (opening_stock != 0.0)
+                result.notices << QStringLiteral("Row %1: opening stock ignored for an existing product")
+                                      .arg(row.number);
         } else {
             s.exec(INSERT_PRODUCT,
                 { sku, text_or_null(barcode), name, id_or_null(category_id), id_or_null(supplier_id),
-                    id_or_null(unit_id), cost, sale, tax, discount, reorder, active, sold_by_amount });
-            skus.insert(sku, s.last_insert_id());
+                    id_or_null(unit_id), cost, sale, tax, discount, reorder, active, sold_by_amount,
+                    opening_stock });
+            const qint64 id = s.last_insert_id();
+            if (opening_stock != 0.0) {
+                try {
+                    s.exec(INSERT_OPENING_STOCK, { id, opening_stock, QStringLiteral("opening stock") });
+                } catch (...) {
+                    // Stock never stands without its ledger row: the row's product goes too.
+                    s.exec(QStringLiteral("DELETE FROM products WHERE id = ?"), { id });
+                    throw;
+                }
+            }
+            skus.insert(sku, id);
             ++result.created;
         }
     }
@@ -322,9 +399,11 @@ void ProductRowImporter::add_row(const SheetRow& row)
     std::vector<Added> added;
     try {
         d->write_row(row, *sku, *name, added);
+    } catch (const RowRefusal& refusal) {
+        d->result.errors << QStringLiteral("Row %1: ").arg(row.number) + refusal.message;
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
-        if (is_unique_refusal(message)) throw_save_failure(message);
+        if (is_unique_refusal(message) || is_database_failure(message)) throw_save_failure(message);
         for (const Added& a : added) {
             a.map->remove(a.key);
             d->s.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(QLatin1String(a.table)), { a.id });
@@ -362,6 +441,13 @@ void SupplierRowImporter::add_row(const SheetRow& row)
     const auto cell = [&](const QString& key) -> const CellValue& { return _get_cell(row, d->headers, key); };
     const std::optional<QString> name = _key_text(cell(K_NAME));
     if (!name) return;
+    try {
+        for (int i = 0; i < 5; ++i)
+            check_length(cell(SUPPLIER_HEADERS.at(i).toLower()), SUPPLIER_HEADERS.at(i));
+    } catch (const RowRefusal& refusal) {
+        d->result.errors << QStringLiteral("Row %1: ").arg(row.number) + refusal.message;
+        return;
+    }
     const QVariant contact = text_or_null(optional_text(cell(K_CONTACT)));
     const QVariant phone = text_or_null(optional_text(cell(K_PHONE)));
     const QVariant email = text_or_null(optional_text(cell(K_EMAIL)));
@@ -384,7 +470,7 @@ void SupplierRowImporter::add_row(const SheetRow& row)
         }
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
-        if (is_unique_refusal(message)) throw_save_failure(message);
+        if (is_unique_refusal(message) || is_database_failure(message)) throw_save_failure(message);
         d->result.errors << QStringLiteral("Row %1: ").arg(row.number) + message;
     }
 }

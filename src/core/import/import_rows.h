@@ -24,6 +24,9 @@ struct ImportResult {
     int created = 0;
     int updated = 0;
     QStringList errors; // "Row {row}: ..." in sheet order
+    // Rows imported with part of their input left aside ("Row {row}: opening stock ignored for an
+    // existing product"), in sheet order.
+    QStringList notices;
 };
 
 extern const QStringList PRODUCT_HEADERS;
@@ -36,7 +39,7 @@ HeaderMap _header_index_map(const SheetRow& header_row);
 // The cell under the header `key` (lower case), or an empty cell when there is no such column.
 const CellValue& _get_cell(const SheetRow& row, const HeaderMap& headers, const QString& key);
 // A number from a cell: numbers as they are, true/false as 1/0, texts that read as a decimal number;
-// `default_value` for empty cells and any other text (a thousands comma, a currency sign).
+// `default_value` for empty cells and any other text (the importers refuse a row with such a text first).
 double _parse_float(const CellValue& cell, double default_value = 0.0);
 // Yes/No from a cell: "yes", "y", "true", "1" (any case) are true, any other text false; blank gives
 // `default_value`.
@@ -46,9 +49,11 @@ std::optional<QString> _key_text(const CellValue& cell);
 
 // The rows of one product import inside the caller's session (nothing is committed here). Construction
 // checks the header map (throws ImportError "Missing required column(s): ...") and loads the categories,
-// suppliers and units by lower-cased name. A uniqueness refusal of the database on any row throws
-// ImportError "Import failed while saving: {error}"; other failures of a row are recorded as
-// "Row {row}: {error}" and undone for that row alone.
+// suppliers and units by lower-cased name. A uniqueness refusal or a failure of the database itself
+// (locked, I/O error, disk full, read-only, corrupt) on any row throws ImportError "Import failed while
+// saving: {error}"; other failures of a row are recorded as "Row {row}: {error}" and undone for that row
+// alone. A text that is no number in a number column ("Row {row}: {column} '{text}' is not a number") or
+// a cell longer than 32,767 characters refuses its row before anything of it is written.
 class ProductRowImporter {
 public:
     ProductRowImporter(Session& session, const HeaderMap& headers);

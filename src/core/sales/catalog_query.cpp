@@ -2,6 +2,8 @@
 
 #include "core/db/loaders.h"
 
+#include <algorithm>
+
 namespace pos {
 
 namespace {
@@ -40,6 +42,28 @@ std::vector<Product> read_page(Session& session, const QString& sql, const QVari
 }
 
 } // namespace
+
+std::vector<TileStock> query_tile_stock(Session& session, const std::vector<qint64>& ids)
+{
+    // A few hundred placeholders per statement stay far below SQLite's limit of bound values.
+    constexpr size_t CHUNK = 500;
+    std::vector<TileStock> stock;
+    stock.reserve(ids.size());
+    for (size_t start = 0; start < ids.size(); start += CHUNK) {
+        const size_t n = std::min(CHUNK, ids.size() - start);
+        QString sql = QStringLiteral("SELECT id, stock_qty, reorder_level FROM products WHERE id IN (?");
+        QVariantList binds { QVariant(ids[start]) };
+        for (size_t i = 1; i < n; ++i) {
+            sql += QStringLiteral(", ?");
+            binds << QVariant(ids[start + i]);
+        }
+        sql += QLatin1Char(')');
+        Query q = session.query(sql, binds);
+        while (q.next())
+            stock.push_back({ q.value(0).toLongLong(), q.value(1).toDouble(), q.value(2).toDouble() });
+    }
+    return stock;
+}
 
 std::vector<Product> query_grid_products(
     Session& session, std::optional<qint64> category_id, const QString& search, int offset, int limit)

@@ -21,4 +21,15 @@ std::vector<Product> query_grid_products(
 std::vector<Product> query_grid_products_after(Session& session, std::optional<qint64> category_id,
     const QString& search, const QString& after_name, qint64 after_id, int limit);
 
+// A product's stock as its grid tile shows it.
+struct TileStock {
+    qint64 id = 0;
+    double stock_qty = 0.0;
+    double reorder_level = 0.0;
+};
+
+// The stock and reorder level of the products with these ids (any order; ids without a product are left
+// out), so that tiles already shown can follow a sale without the grid being read again.
+std::vector<TileStock> query_tile_stock(Session& session, const std::vector<qint64>& ids);
+
 } // namespace pos

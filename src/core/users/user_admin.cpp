@@ -54,6 +54,12 @@ QString role_label(const QString& role)
     return capitalized(role);
 }
 
+bool pin_in_use(const QString& pin, qint64 except_user_id)
+{
+    Session s = get_session();
+    return pin_taken(s, hash_pin(pin), except_user_id);
+}
+
 UserSaveResult add_user(const UserInput& in)
 {
     if (in.name.isEmpty() || in.pin.isEmpty()) return UserSaveResult::MissingData;

@@ -47,6 +47,10 @@ UserSaveResult add_user(const UserInput& input);
 // accepted) and replaces the user's permission rows by the checked codes, in one commit.
 UserSaveResult edit_user(qint64 user_id, const UserInput& input);
 
+// Whether a user other than `except_user_id` (0: none), active or not, has this PIN's hash; the dialog asks
+// before saving, and add_user / edit_user check again in their own commit.
+bool pin_in_use(const QString& pin, qint64 except_user_id);
+
 // Inverts is_active of the user (no-op for an unknown id).
 void toggle_user_active(qint64 user_id);
 

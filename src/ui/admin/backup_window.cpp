@@ -80,19 +80,22 @@ void BackupWindow::create_backup_clicked()
 {
     const QString proposed
         = QDir(QDir::homePath()).filePath(QStringLiteral("Desktop/") + default_backup_filename());
-    QString path = prompts().save_file_name(this, QStringLiteral("Save Backup"), proposed, FILTER);
+    QString path = prompts().save_file_name(
+        this, QStringLiteral("Save Backup"), proposed, FILTER, QStringLiteral("zip"));
     if (path.isEmpty()) return;
     path = with_zip_extension(path);
+    QStringList leftovers;
     const bool ok = run_action(
         this, QStringLiteral("Could not create backup:\n"),
         [&] {
             WorkProgress work(this, QStringLiteral("Create Backup"), QStringLiteral("Creating the backup…"));
-            create_backup(path, work.callback());
+            create_backup(path, work.callback(), &leftovers);
         },
         QStringLiteral("Backup Failed"));
-    if (ok)
-        prompts().information(
-            this, QStringLiteral("Backup Created"), QStringLiteral("Backup saved to:\n") + path);
+    if (!ok) return;
+    QString text = QStringLiteral("Backup saved to:\n") + path;
+    if (!leftovers.isEmpty()) text += QStringLiteral("\n\n") + interrupted_backup_note(leftovers) + u'.';
+    prompts().information(this, QStringLiteral("Backup Created"), text);
 }
 
 void BackupWindow::restore_clicked()

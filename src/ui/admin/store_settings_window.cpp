@@ -32,14 +32,6 @@ QString printer_hint_text(const std::optional<QString>& default_printer)
             "time\" to choose a printer when printing.");
 }
 
-QLabel* small_hint(const QString& text, QWidget* parent)
-{
-    QLabel* l = make_hint(text, parent);
-    // These two hint lines are a little smaller than the theme's hints; the colour stays the theme's.
-    l->setStyleSheet(QStringLiteral("font-size: 8.5pt;"));
-    return l;
-}
-
 } // namespace
 
 StoreSettingsWindow::StoreSettingsWindow(const User& user, QWidget* parent)
@@ -78,6 +70,11 @@ StoreSettingsWindow::StoreSettingsWindow(const User& user, QWidget* parent)
     });
 
     form->addRow(QStringLiteral("Store Name"), store_name_);
+    // The name is read-only here; the hint says where it does come from.
+    store_name_hint_ = make_small_hint(
+        QStringLiteral("The store name is set in installation.ini beside the program (name= under [store])."),
+        this);
+    form->addRow(QString(), store_name_hint_);
     form->addRow(QStringLiteral("Address"), address_);
     form->addRow(QStringLiteral("City"), city_);
     form->addRow(QStringLiteral("Country"), country_);
@@ -89,10 +86,10 @@ StoreSettingsWindow::StoreSettingsWindow(const User& user, QWidget* parent)
     layout->addLayout(form);
 
     currency_hint_
-        = small_hint(QStringLiteral("This determines the currency symbol shown throughout the app — the "
-                                    "Sale screen, receipts, and all reports."),
+        = make_small_hint(QStringLiteral("This determines the currency symbol shown throughout the app — the "
+                                         "Sale screen, receipts, and all reports."),
             this);
-    printer_hint_ = small_hint(printer_hint_text(default_printer), this);
+    printer_hint_ = make_small_hint(printer_hint_text(default_printer), this);
     layout->addWidget(currency_hint_);
     layout->addWidget(printer_hint_);
 

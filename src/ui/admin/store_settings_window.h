@@ -33,6 +33,7 @@ public:
     QComboBox* currency_box() const { return currency_; }
     // Items carry the stored value: "" (system default), ASK_EVERY_TIME or a printer's name.
     QComboBox* printer_box() const { return printer_; }
+    QLabel* store_name_hint() const { return store_name_hint_; }
     QLabel* currency_hint() const { return currency_hint_; }
     QLabel* printer_hint() const { return printer_hint_; }
     QPushButton* save_button() const { return save_; }
@@ -48,6 +49,7 @@ private:
     QLineEdit* website_ = nullptr;
     QComboBox* currency_ = nullptr;
     QComboBox* printer_ = nullptr;
+    QLabel* store_name_hint_ = nullptr;
     QLabel* currency_hint_ = nullptr;
     QLabel* printer_hint_ = nullptr;
     QPushButton* save_ = nullptr;

@@ -15,9 +15,10 @@
 namespace pos::ui {
 
 UserDialog::UserDialog(QWidget* parent, const std::optional<User>& user)
-    : QDialog(parent)
+    : CheckedDialog(parent)
 {
     setWindowTitle(user ? QStringLiteral("Edit User") : QStringLiteral("Add User"));
+    if (user) editing_id_ = user->id;
     resize(450, 550);
 
     auto* layout = new QVBoxLayout(this);
@@ -99,6 +100,24 @@ UserInput UserDialog::get_data() const
     for (const QCheckBox* box : boxes_)
         if (box->isChecked()) in.permission_codes.insert(box->property("code").toString());
     return in;
+}
+
+std::optional<InputProblem> UserDialog::input_problem() const
+{
+    const bool adding = editing_id_ == 0;
+    const QString name = name_->text().trimmed();
+    const QString pin = pin_->text().trimmed();
+    if (name.isEmpty() || (adding && pin.isEmpty()))
+        return InputProblem { QStringLiteral("Missing Data"),
+            adding ? QStringLiteral("Name and PIN are required for a new user.")
+                   : QStringLiteral("Name is required."),
+            name.isEmpty() ? name_ : pin_ };
+    if (!pin.isEmpty() && pin_in_use(pin, editing_id_))
+        return InputProblem { QStringLiteral("Duplicate PIN"),
+            adding ? QStringLiteral("That PIN is already in use by another user.")
+                   : QStringLiteral("That PIN is already in use."),
+            pin_ };
+    return std::nullopt;
 }
 
 } // namespace pos::ui

@@ -2,8 +2,8 @@
 
 #include "core/db/records.h"
 #include "core/users/user_admin.h"
+#include "ui/common/checked_dialog.h"
 
-#include <QDialog>
 #include <optional>
 #include <vector>
 
@@ -16,8 +16,9 @@ namespace pos::ui {
 
 // The add form (no user) and the edit form (a user) of the users screen. The permission boxes start
 // from the user's own codes when editing and from the cashier template when adding; choosing another
-// role template sets every box to that template, and the boxes stay free afterwards.
-class UserDialog : public QDialog {
+// role template sets every box to that template, and the boxes stay free afterwards. Save refuses a
+// missing name (or, for a new user, PIN) and a PIN another user has, and stays open.
+class UserDialog : public CheckedDialog {
     Q_OBJECT
 public:
     UserDialog(QWidget* parent, const std::optional<User>& user = std::nullopt);
@@ -25,6 +26,7 @@ public:
 
     // The form's input: name and PIN trimmed, the role key, the active flag and the checked codes.
     UserInput get_data() const;
+    std::optional<InputProblem> input_problem() const override;
 
     QLineEdit* name_edit() const { return name_; }
     QLineEdit* pin_edit() const { return pin_; }
@@ -42,6 +44,7 @@ private:
     QComboBox* role_ = nullptr;
     QCheckBox* active_ = nullptr;
     std::vector<QCheckBox*> boxes_;
+    qint64 editing_id_ = 0; // 0 when adding
     QDialogButtonBox* buttons_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/common/text_table_model.h"
 
+#include "ui/common/tones.h"
+
 namespace pos::ui {
 
 TextTableModel::TextTableModel(QStringList headers, QObject* parent)
@@ -68,8 +70,9 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return text(row, column);
+    case Qt::ToolTipRole:
+        return plain_tooltip(text(row, column));
     case Qt::ForegroundRole: {
         std::optional<QColor> c;
         if (source_) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextDocument>
 
 namespace pos::ui {
 
@@ -30,6 +31,15 @@ QLabel* make_plain_label(const QString& text, QWidget* parent)
     return l;
 }
 
+QString plain_tooltip(const QString& text)
+{
+    // Qt reads a tooltip as rich text only when it looks like markup; only then is it escaped, inside a
+    // paragraph that keeps blanks and line breaks and still wraps a long text.
+    if (!Qt::mightBeRichText(text)) return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped()
+        + QStringLiteral("</p>");
+}
+
 QLabel* make_title(const QString& text, QWidget* parent)
 {
     QLabel* l = make_plain_label(text, parent);
@@ -42,6 +52,13 @@ QLabel* make_hint(const QString& text, QWidget* parent)
     QLabel* l = make_plain_label(text, parent);
     l->setProperty("role", QStringLiteral("hint"));
     l->setWordWrap(true);
+    return l;
+}
+
+QLabel* make_small_hint(const QString& text, QWidget* parent)
+{
+    QLabel* l = make_hint(text, parent);
+    l->setProperty("small", true);
     return l;
 }
 

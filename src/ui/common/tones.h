@@ -29,7 +29,11 @@ QPushButton* make_button(const QString& text, Tone tone, QWidget* parent = nullp
 // Plain-text labels (texts from the database are never read as rich text).
 QLabel* make_title(const QString& text, QWidget* parent = nullptr);
 QLabel* make_hint(const QString& text, QWidget* parent = nullptr);
+// The same hint a step smaller (8.5pt): the reports' click hints, the tier example, Store Setup's notes.
+QLabel* make_small_hint(const QString& text, QWidget* parent = nullptr);
 QLabel* make_plain_label(const QString& text, QWidget* parent = nullptr);
+// A tooltip that shows `text` as written: Qt renders any tooltip that looks like markup as rich text.
+QString plain_tooltip(const QString& text);
 
 // "&" doubled, so a button or tab shows the text as written instead of taking a shortcut from it.
 QString escape_mnemonic(QString text);

@@ -22,7 +22,7 @@ std::optional<QString> optional_text(const QLineEdit* field)
 } // namespace
 
 CustomerDialog::CustomerDialog(QWidget* parent, const std::optional<Customer>& customer)
-    : QDialog(parent)
+    : CheckedDialog(parent)
 {
     setWindowTitle(customer ? QStringLiteral("Edit Customer") : QStringLiteral("Add Customer"));
     setMinimumWidth(380);
@@ -67,6 +67,12 @@ CustomerData CustomerDialog::get_data() const
     d.address = optional_text(address_);
     d.is_active = active_->isChecked();
     return d;
+}
+
+std::optional<InputProblem> CustomerDialog::input_problem() const
+{
+    if (!name_->text().trimmed().isEmpty()) return std::nullopt;
+    return InputProblem { QStringLiteral("Missing Data"), QStringLiteral("Name is required."), name_ };
 }
 
 } // namespace pos::ui

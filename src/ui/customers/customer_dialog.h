@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/customers/customers.h"
+#include "ui/common/checked_dialog.h"
 
-#include <QDialog>
 #include <optional>
 
 class QCheckBox;
@@ -11,15 +11,16 @@ class QPushButton;
 
 namespace pos::ui {
 
-// Adds or edits one customer: name, phone, e-mail, address and the active flag. Save accepts without a
-// check; the caller checks get_data after the dialog has closed.
-class CustomerDialog : public QDialog {
+// Adds or edits one customer: name, phone, e-mail, address and the active flag. Save refuses an empty
+// name with "Missing Data" and stays open.
+class CustomerDialog : public CheckedDialog {
     Q_OBJECT
 public:
     explicit CustomerDialog(QWidget* parent, const std::optional<Customer>& customer = std::nullopt);
 
     // The texts trimmed; phone, e-mail and address absent when empty.
     CustomerData get_data() const;
+    std::optional<InputProblem> input_problem() const override;
 
     QLineEdit* name_field() const { return name_; }
     QLineEdit* phone_field() const { return phone_; }

@@ -17,7 +17,7 @@
 namespace pos::ui {
 
 ExpenseDialog::ExpenseDialog(QWidget* parent, const std::optional<Expense>& expense)
-    : QDialog(parent)
+    : CheckedDialog(parent)
 {
     setWindowTitle(expense ? QStringLiteral("Edit Expense") : QStringLiteral("Add Expense"));
     setMinimumWidth(420);
@@ -90,6 +90,13 @@ ExpenseData ExpenseDialog::get_data() const
     const QString notes = notes_->toPlainText().trimmed();
     if (!notes.isEmpty()) d.notes = notes;
     return d;
+}
+
+std::optional<InputProblem> ExpenseDialog::input_problem() const
+{
+    if (amount_->value() > 0.0) return std::nullopt;
+    return InputProblem { QStringLiteral("Missing Data"), QStringLiteral("Amount must be greater than zero."),
+        amount_ };
 }
 
 } // namespace pos::ui

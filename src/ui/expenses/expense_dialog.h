@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/expenses/expenses.h"
+#include "ui/common/checked_dialog.h"
 
-#include <QDialog>
 #include <optional>
 
 class QComboBox;
@@ -14,9 +14,9 @@ class QPushButton;
 
 namespace pos::ui {
 
-// Adds or edits one expense. Save accepts without a check; the caller checks get_data after the dialog
-// has closed. Reads the categories when built (throws DbError when it cannot).
-class ExpenseDialog : public QDialog {
+// Adds or edits one expense. Save refuses an amount of 0 with "Missing Data" and stays open. Reads the
+// categories when built (throws DbError when it cannot).
+class ExpenseDialog : public CheckedDialog {
     Q_OBJECT
 public:
     static constexpr double MAX_AMOUNT = 99999999.0;
@@ -26,6 +26,7 @@ public:
     // Category id (absent for "(None)"), description and notes trimmed (absent when empty), the amount as
     // the box holds it (two decimals), the method, and the date at 00:00:00 in the stored form.
     ExpenseData get_data() const;
+    std::optional<InputProblem> input_problem() const override;
 
     QComboBox* category_box() const { return category_; }
     QLineEdit* description_field() const { return description_; }

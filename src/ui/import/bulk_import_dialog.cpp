@@ -1,6 +1,7 @@
 #include "ui/import/bulk_import_dialog.h"
 
 #include "services/bulk_import.h"
+#include "services/report_export.h"
 #include "ui/common/progress_dialog.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
@@ -64,9 +65,10 @@ BulkImportDialog::BulkImportDialog(QWidget* parent, const QString& title, Import
 void BulkImportDialog::download_template()
 {
     const QString proposal = QDir::homePath() + QStringLiteral("/Desktop/") + template_name_;
-    QString path = prompts().save_file_name(this, QStringLiteral("Save Template"), proposal, EXCEL_FILTER);
+    QString path = prompts().save_file_name(
+        this, QStringLiteral("Save Template"), proposal, EXCEL_FILTER, QStringLiteral("xlsx"));
     if (path.isEmpty()) return;
-    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) path += QStringLiteral(".xlsx");
+    path = with_extension(path, QStringLiteral(".xlsx"));
     try {
         template_fn_(path);
     } catch (...) {
@@ -109,6 +111,7 @@ void BulkImportDialog::show_result(const ImportResult& result)
         lines << QStringLiteral("%1 row(s) had problems and were skipped:").arg(result.errors.size());
         lines << result.errors;
     }
+    if (!result.notices.isEmpty()) lines << QString() << result.notices;
     result_area_->setPlainText(lines.join(u'\n'));
 }
 

@@ -432,9 +432,13 @@ void InventoryWindow::adjust_stock()
             this, QStringLiteral("Select Product"), QStringLiteral("Select a product row first."));
         return;
     }
+    // The prompt names the product, so a long list's neighbouring row is not adjusted by mistake.
+    const int row = products_view_->currentIndex().row();
+    const QString product
+        = QStringLiteral("%1 (%2)").arg(products_model_->text(row, 2), products_model_->text(row, 0));
     const std::optional<double> change = prompts().get_double(this, QStringLiteral("Adjust Stock"),
-        QStringLiteral("Quantity change (positive to add, negative to remove):"), 0.0, -1000000.0, 1000000.0,
-        2);
+        product + QStringLiteral("\nQuantity change (positive to add, negative to remove):"), 0.0, -1000000.0,
+        1000000.0, 2);
     if (!change || *change == 0.0) return;
     const std::optional<QString> reason
         = prompts().get_text(this, QStringLiteral("Reason"), QStringLiteral("Reason for adjustment:"));

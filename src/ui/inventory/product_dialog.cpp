@@ -80,7 +80,7 @@ int initial_height()
 } // namespace
 
 ProductDialog::ProductDialog(QWidget* parent, const std::optional<Product>& product)
-    : QDialog(parent)
+    : CheckedDialog(parent)
     , product_(product)
 {
     setWindowTitle(product ? QStringLiteral("Edit Product") : QStringLiteral("Add Product"));
@@ -224,11 +224,8 @@ QWidget* ProductDialog::build_tier_group()
     buttons->addWidget(remove);
     buttons->addStretch(1);
     QLabel* hint
-        = make_hint(QStringLiteral("Example: 5 units @ 90.00 each, 10 units @ 80.00 each. The highest "
-                                   "qualifying tier for the cart quantity applies."));
-    // The theme sizes every hint; this one is a step smaller, set where the theme's rule cannot win.
-    hint->setObjectName(QStringLiteral("tierHint"));
-    hint->setStyleSheet(QStringLiteral("QLabel#tierHint { font-size: 8.5pt; }"));
+        = make_small_hint(QStringLiteral("Example: 5 units @ 90.00 each, 10 units @ 80.00 each. The highest "
+                                         "qualifying tier for the cart quantity applies."));
     auto* layout = new QVBoxLayout(group);
     layout->addWidget(tier_view_);
     layout->addLayout(buttons);
@@ -358,6 +355,17 @@ void ProductDialog::_refresh_tiers()
     for (const TierInput& t : tiers_)
         rows.push_back({ .cells = { fmt_general(t.min_qty), fmt_money(t.unit_price) } });
     tier_model_->set_rows(std::move(rows));
+}
+
+std::optional<InputProblem> ProductDialog::input_problem() const
+{
+    // SKU and name are what the import matches and the stickers print; both are required, also on edit.
+    QLineEdit* missing = sku_->text().trimmed().isEmpty() ? sku_
+        : name_->text().trimmed().isEmpty()               ? name_
+                                                          : nullptr;
+    if (!missing) return std::nullopt;
+    return InputProblem { QStringLiteral("Missing Data"), QStringLiteral("SKU and Name are required."),
+        missing };
 }
 
 } // namespace pos::ui

@@ -2,8 +2,8 @@
 
 #include "core/db/records.h"
 #include "core/inventory/inventory.h"
+#include "ui/common/checked_dialog.h"
 
-#include <QDialog>
 #include <QVariantMap>
 #include <optional>
 #include <vector>
@@ -22,8 +22,8 @@ class TextTableModel;
 
 // Creates or edits a product. Writes nothing to the database: after Save the caller reads the 14 fields
 // with get_data() and the volume tiers with get_tiers(). The one thing it writes itself is the copy of a
-// chosen picture in product_images, made at once.
-class ProductDialog : public QDialog {
+// chosen picture in product_images, made at once. Save refuses an empty SKU or name and stays open.
+class ProductDialog : public CheckedDialog {
     Q_OBJECT
 public:
     static constexpr int PREVIEW_SIZE = 90;
@@ -36,6 +36,7 @@ public:
     // sku, barcode, name, category_id, preferred_supplier_id, unit_id, cost_price, sale_price, tax_rate,
     // discount_percent, reorder_level, is_active, sell_by_amount, image_path; absent values are null.
     QVariantMap get_data() const;
+    std::optional<InputProblem> input_problem() const override;
     // Ascending by minimum quantity; equal minimums in the order they were added.
     std::vector<TierInput> get_tiers() const { return tiers_; }
     const std::optional<QString>& image_path() const { return image_path_; }

@@ -20,7 +20,7 @@ std::optional<QString> absent_when_empty(const QLineEdit* edit)
 } // namespace
 
 SupplierDialog::SupplierDialog(QWidget* parent, const std::optional<Supplier>& supplier)
-    : QDialog(parent)
+    : CheckedDialog(parent)
 {
     setWindowTitle(supplier ? QStringLiteral("Edit Supplier") : QStringLiteral("Add Supplier"));
     setModal(true);
@@ -59,6 +59,12 @@ SupplierData SupplierDialog::get_data() const
 {
     return { name_->text().trimmed(), absent_when_empty(contact_), absent_when_empty(phone_),
         absent_when_empty(email_), absent_when_empty(address_), active_->isChecked() };
+}
+
+std::optional<InputProblem> SupplierDialog::input_problem() const
+{
+    if (!name_->text().trimmed().isEmpty()) return std::nullopt;
+    return InputProblem { QStringLiteral("Missing Data"), QStringLiteral("Name is required."), name_ };
 }
 
 } // namespace pos::ui

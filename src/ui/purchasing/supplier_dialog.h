@@ -2,8 +2,8 @@
 
 #include "core/db/records.h"
 #include "core/purchasing/suppliers.h"
+#include "ui/common/checked_dialog.h"
 
-#include <QDialog>
 #include <optional>
 
 class QCheckBox;
@@ -12,14 +12,15 @@ class QPushButton;
 
 namespace pos::ui {
 
-// "Add Supplier" (empty, Active ticked) or "Edit Supplier" (prefilled from the supplier). Save accepts
-// without any check; the screen checks the name afterwards.
-class SupplierDialog : public QDialog {
+// "Add Supplier" (empty, Active ticked) or "Edit Supplier" (prefilled from the supplier). Save refuses an
+// empty name with "Missing Data" and stays open.
+class SupplierDialog : public CheckedDialog {
 public:
     explicit SupplierDialog(QWidget* parent, const std::optional<Supplier>& supplier = std::nullopt);
 
     // Texts trimmed; the name stays a (possibly empty) text, the other four become absent when empty.
     SupplierData get_data() const;
+    std::optional<InputProblem> input_problem() const override;
 
     QLineEdit* name_edit() const { return name_; }
     QLineEdit* contact_edit() const { return contact_; }

@@ -40,6 +40,13 @@ QTableView* detail_table(TextTableModel* model, QWidget* parent)
     return view;
 }
 
+void fit_height_to_rows(QTableView* view, int rows)
+{
+    const int header = view->horizontalHeader()->sizeHint().height();
+    view->setFixedHeight(
+        2 * view->frameWidth() + header + rows * view->verticalHeader()->defaultSectionSize());
+}
+
 QString or_dash(const QString& text)
 {
     return text.isEmpty() ? QStringLiteral("—") : text;

@@ -16,5 +16,7 @@ QString or_dash(const QString& text); // "—" for an empty text
 class TextTableModel;
 // A read-only lines table: the first column stretched, the others as wide as their texts and headers.
 QTableView* detail_table(TextTableModel* model, QWidget* parent);
+// Fixes a polished view's height to its header and `rows` rows, so they show without scrolling.
+void fit_height_to_rows(QTableView* view, int rows);
 
 } // namespace pos::ui

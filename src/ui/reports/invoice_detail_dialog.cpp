@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace pos::ui {
 
@@ -45,15 +46,19 @@ InvoiceDetailDialog::InvoiceDetailDialog(QWidget* parent, qint64 sale_id)
         line_rows.push_back(
             { { or_dash(l.product), fmt_general(l.qty), fmt_money(l.unit_price), fmt_money(l.line_total) } });
     lines_->set_rows(std::move(line_rows));
-    layout->addWidget(detail_table(lines_, this), 3);
+    layout->addWidget(detail_table(lines_, this), 1);
 
     layout->addWidget(bold_plain_label(QStringLiteral("Payments"), this));
     payments_ = new TextTableModel({ QStringLiteral("Method"), QStringLiteral("Amount") }, this);
     std::vector<TextTableModel::Row> paid_rows;
     for (const InvoiceDetail::Paid& p : sale->payments)
         paid_rows.push_back({ { capitalized(p.method), fmt_money(p.amount) } });
+    const int paid_count = int(paid_rows.size());
     payments_->set_rows(std::move(paid_rows));
-    layout->addWidget(detail_table(payments_, this), 1);
+    payments_view_ = detail_table(payments_, this);
+    // A split payment's rows all show; the lines table above takes the rest of the height.
+    payments_view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(payments_view_);
 
     totals_ = make_plain_label(QStringLiteral("Subtotal: ") + fmt_money(sale->subtotal)
             + QStringLiteral("   Discount: ") + fmt_money(sale->discount) + QStringLiteral("   Tax: ")
@@ -70,6 +75,8 @@ InvoiceDetailDialog::InvoiceDetailDialog(QWidget* parent, qint64 sale_id)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
+    ensurePolished(); // the header's height depends on the look
+    fit_height_to_rows(payments_view_, std::clamp(paid_count, 1, MAX_PAYMENT_ROWS_SHOWN));
 }
 
 } // namespace pos::ui

@@ -14,12 +14,16 @@ class TextTableModel;
 // "Invoice not found.".
 class InvoiceDetailDialog : public QDialog {
 public:
+    // Payments beyond this many scroll; up to it every row shows.
+    static constexpr int MAX_PAYMENT_ROWS_SHOWN = 4;
+
     InvoiceDetailDialog(QWidget* parent, qint64 sale_id);
 
     bool found() const { return found_; }
     QLabel* header_label() const { return header_; }
     TextTableModel* lines_model() const { return lines_; }
     TextTableModel* payments_model() const { return payments_; }
+    QTableView* payments_view() const { return payments_view_; }
     QLabel* totals_label() const { return totals_; }
     QLabel* grand_total_label() const { return grand_total_; }
     QLabel* comment_label() const { return comment_; } // nullptr without a comment
@@ -29,6 +33,7 @@ private:
     QLabel* header_ = nullptr;
     TextTableModel* lines_ = nullptr;
     TextTableModel* payments_ = nullptr;
+    QTableView* payments_view_ = nullptr;
     QLabel* totals_ = nullptr;
     QLabel* grand_total_ = nullptr;
     QLabel* comment_ = nullptr;

@@ -85,7 +85,7 @@ void ReportTab::add_summary(bool word_wrap)
 
 void ReportTab::add_hint(const QString& text)
 {
-    layout_->addWidget(make_hint(text, this));
+    layout_->addWidget(make_small_hint(text, this));
 }
 
 void ReportTab::_add_export_row(bool with_summary)

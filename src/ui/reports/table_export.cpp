@@ -20,7 +20,8 @@ void export_table(QWidget* parent, const QAbstractItemModel& table, const QStrin
     const bool pdf = kind == Kind::Pdf;
     QString path = prompts().save_file_name(parent,
         pdf ? QStringLiteral("Save Report as PDF") : QStringLiteral("Save Report as Excel"), default_name,
-        pdf ? QStringLiteral("PDF Files (*.pdf)") : QStringLiteral("Excel Files (*.xlsx)"));
+        pdf ? QStringLiteral("PDF Files (*.pdf)") : QStringLiteral("Excel Files (*.xlsx)"),
+        pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
     if (path.isEmpty()) return;
     path = with_extension(path, pdf ? QStringLiteral(".pdf") : QStringLiteral(".xlsx"));
     if (table.rowCount() == 0) {

@@ -11,7 +11,7 @@ ElidingButton::ElidingButton(const QString& full_text, QWidget* parent)
     : QPushButton(escape_mnemonic(full_text), parent)
     , full_text_(full_text)
 {
-    setToolTip(full_text_);
+    setToolTip(plain_tooltip(full_text_));
 }
 
 void ElidingButton::resizeEvent(QResizeEvent* event)

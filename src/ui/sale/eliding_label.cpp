@@ -41,28 +41,36 @@ void ElidingLabel::fit_text()
     const int max_lines = std::max(1, max_height_ / std::max(1, fm.lineSpacing()));
     QString shown = full_text_;
     if (width > 0) {
+        // Wrapped as the label wraps, at word boundaries only: a word wider than the label would be
+        // clipped mid-glyph, so such a line ends in an ellipsis instead.
         QTextLayout layout(full_text_, font());
         QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(QTextOption::WordWrap);
         layout.setTextOption(option);
         layout.beginLayout();
-        int lines = 0;
+        QStringList lines;
         int last_start = 0;
         bool more = false;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
-            if (lines == max_lines) {
+            if (lines.size() == max_lines) {
                 more = true;
                 break;
             }
             last_start = line.textStart();
-            ++lines;
+            lines << full_text_.mid(line.textStart(), line.textLength());
         }
         layout.endLayout();
-        if (more) {
-            const QString rest = full_text_.mid(last_start).simplified();
-            shown = full_text_.left(last_start) + fm.elidedText(rest, Qt::ElideRight, width);
+        bool cut = more;
+        if (more) lines.back() = full_text_.mid(last_start).simplified();
+        for (QString& line : lines) {
+            line = line.trimmed();
+            if (fm.horizontalAdvance(line) > width) {
+                line = fm.elidedText(line, Qt::ElideRight, width);
+                cut = true;
+            }
         }
+        if (cut) shown = lines.join(QLatin1Char('\n'));
     }
     if (shown != text()) setText(shown);
 }

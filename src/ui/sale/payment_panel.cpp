@@ -34,6 +34,13 @@ constexpr int ADD_ENTRY_ROLE = Qt::UserRole + 1;
 // Between the columns side by side, and in two rows, where every pixel of width counts.
 constexpr int COLUMN_SPACING = 20;
 constexpr int TWO_ROW_SPACING = 12;
+// 12px high; 6px at the sides so that the two large buttons share a row on 1280 px screens. The compact
+// form gives them the height of the other buttons.
+const char* const LARGE_BUTTON_STYLE = "QPushButton { padding: 12px 6px; }";
+const char* const COMPACT_LARGE_BUTTON_STYLE = "QPushButton { padding: 8px 6px; }";
+const char* const PAID_STYLE = "font-size: 18px; font-weight: bold;";
+// Buttons of the compact form's quick-cash row: narrower than the look's 40 px and 8 px padding.
+const char* const COMPACT_KEY_STYLE = "QPushButton { padding: 7px 2px; min-width: 30px; }";
 
 // What may be typed into the paid field: 0 to MAX_PAID with at most two decimals. The keypad and the
 // buttons write the text directly and are not held to this.
@@ -71,8 +78,7 @@ QLabel* caption(const QString& text)
 QPushButton* coloured_button(const QString& text, Tone tone, const QString& tooltip, bool large = false)
 {
     QPushButton* b = make_button(text, tone);
-    // 12px high; 6px at the sides so that the two large buttons share a row on 1280 px screens.
-    if (large) b->setStyleSheet(QStringLiteral("QPushButton { padding: 12px 6px; }"));
+    if (large) b->setStyleSheet(QString::fromLatin1(LARGE_BUTTON_STYLE));
     b->setToolTip(tooltip);
     return b;
 }
@@ -93,7 +99,139 @@ PaymentPanel::PaymentPanel(bool can_discount, bool can_void, QWidget* parent)
 {
     setObjectName(QStringLiteral("salePaymentPanel"));
     setMinimumHeight(250);
+    build_widgets(can_discount, can_void);
     outer_ = new QVBoxLayout(this);
+    lay_out_wide();
+    load_customers();
+}
+
+PaymentPanel::~PaymentPanel()
+{
+    // While unfolded over the screen the keypad's frame belongs to the screen, not to this panel.
+    delete keypad_popup_.data();
+}
+
+void PaymentPanel::build_widgets(bool can_discount, bool can_void)
+{
+    paid_caption_ = caption(QStringLiteral("Paid Amount (type or click keypad)"));
+    paid_ = new QLineEdit(QStringLiteral("0"));
+    paid_->setValidator(new PaidValidator(paid_));
+    paid_->setStyleSheet(QString::fromLatin1(PAID_STYLE) + QStringLiteral(" padding: 10px;"));
+    connect(paid_, &QLineEdit::textChanged, this, &PaymentPanel::paid_changed);
+
+    auto amount = [](const char* tone) {
+        auto* value = new QLabel(fmt_money_unbroken(0.0));
+        value->setWordWrap(true);
+        value->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
+        value->setProperty("tone", QString::fromLatin1(tone));
+        return value;
+    };
+    due_caption_ = caption(QStringLiteral("Due Amount"));
+    due_ = amount("due");
+    change_caption_ = caption(QStringLiteral("Change Amount"));
+    change_ = amount("change");
+
+    customer_caption_ = caption(QStringLiteral("Customer"));
+    customer_ = new QComboBox;
+    // Long customer names must not widen the screen; the open list still shows them in full.
+    customer_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    customer_->setMinimumContentsLength(8);
+    connect(customer_, &QComboBox::currentIndexChanged, this, &PaymentPanel::on_customer_chosen);
+    pay_by_caption_ = caption(QStringLiteral("Pay By"));
+    pay_by_ = new QComboBox;
+    pay_by_->addItems({ QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("Other") });
+    comment_caption_ = caption(QStringLiteral("Comment (optional)"));
+    comment_ = new QLineEdit;
+
+    quick_cash_caption_ = caption(QStringLiteral("Quick Cash"));
+    for (double value : QUICK_CASH) {
+        auto* b = new QPushButton(plain_amount(value));
+        b->setObjectName(QStringLiteral("denomButton"));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, value] { add_quick_cash(value); });
+        quick_cash_.push_back(b);
+    }
+
+    keypad_caption_ = caption(QStringLiteral("Keypad"));
+    static const char* const keys[] = { "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "0", "C" };
+    auto make_key = [this](const QString& key) {
+        auto* b = new QPushButton(key);
+        b->setObjectName(QStringLiteral("keypadButton"));
+        // Narrower than the look's keys (10px side padding, 40px wide) so that three keys stand beside
+        // the paid column on a 1024 px screen; wider panels stretch them anyway.
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { padding-left: 6px; padding-right: 6px; min-width: 26px; }"));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, key] { press_key(key); });
+        keypad_.push_back(b);
+        return b;
+    };
+    for (const char* key : keys) {
+        QPushButton* b = make_key(QString::fromUtf8(key));
+        if (b->text() == QLatin1String("C")) b->setToolTip(QStringLiteral("Clear"));
+    }
+    make_key(BACK_KEY);
+    keypad_toggle_ = new QPushButton(QStringLiteral("Keypad"));
+    keypad_toggle_->setObjectName(QStringLiteral("keypadButton"));
+    keypad_toggle_->setStyleSheet(QString::fromLatin1(COMPACT_KEY_STYLE)
+        + QStringLiteral("QPushButton { font-size: 10pt; padding-left: 8px; padding-right: 8px; }"));
+    keypad_toggle_->setCheckable(true);
+    keypad_toggle_->setFocusPolicy(Qt::NoFocus);
+    keypad_toggle_->setToolTip(QStringLiteral("Show or hide the keypad"));
+    connect(keypad_toggle_, &QPushButton::toggled, this, &PaymentPanel::show_keypad);
+    keypad_popup_ = new QFrame(this);
+    keypad_popup_->setObjectName(QStringLiteral("saleKeypadPopup"));
+    keypad_popup_->hide();
+
+    total_payable_ = new QLabel;
+    total_payable_->setObjectName(QStringLiteral("totalPayableValue"));
+    total_payable_->setWordWrap(true);
+    discount_caption_ = caption(QStringLiteral("Overall Disc %"));
+    discount_ = new QDoubleSpinBox;
+    use_plain_numbers(discount_);
+    discount_->setRange(0.0, 100.0);
+    discount_->setDecimals(2);
+    discount_->setEnabled(can_discount);
+    connect(discount_, &QDoubleSpinBox::valueChanged, this, &PaymentPanel::discount_changed);
+    discount_applied_ = new QLabel;
+    discount_applied_->setProperty("role", QStringLiteral("hint"));
+    discount_applied_->setWordWrap(true);
+
+    cash_ = coloured_button(
+        QStringLiteral("Cash"), Tone::Confirm, QStringLiteral("Set Pay By = Cash and fill exact amount due"));
+    save_ = coloured_button(
+        QStringLiteral("Save"), Tone::Neutral, QStringLiteral("Hold this sale for later (Only Save)"));
+    clear_ = coloured_button(QStringLiteral("Clear"), Tone::Remove, QStringLiteral("Clear Cart"));
+    clear_->setEnabled(can_void);
+    complete_ = coloured_button(QStringLiteral("Complete (F9)"), Tone::Danger,
+        QStringLiteral("Complete and Preview receipt — shortcut: F9"), true);
+    print_ = coloured_button(QStringLiteral("Print (Ctrl+↵)"), Tone::Neutral,
+        QStringLiteral("Print + Enter — finalize immediately"), true);
+    split_ = coloured_button(QStringLiteral("Split Payment"), Tone::Primary,
+        QStringLiteral("Pay with multiple tenders (e.g. part cash, part card)"));
+    connect(cash_, &QPushButton::clicked, this, &PaymentPanel::cash_clicked);
+    connect(save_, &QPushButton::clicked, this, &PaymentPanel::save_clicked);
+    connect(clear_, &QPushButton::clicked, this, &PaymentPanel::clear_clicked);
+    connect(complete_, &QPushButton::clicked, this, &PaymentPanel::complete_clicked);
+    connect(print_, &QPushButton::clicked, this, &PaymentPanel::print_clicked);
+    connect(split_, &QPushButton::clicked, this, &PaymentPanel::split_clicked);
+    show_totals(Totals {});
+}
+
+void PaymentPanel::clear_layout()
+{
+    // Sub-layouts go with their items; the widgets stay, to be placed again.
+    while (QLayoutItem* item = outer_->takeAt(0))
+        delete item;
+    if (QLayout* keys = keypad_popup_ ? keypad_popup_->layout() : nullptr) delete keys;
+    rows_[0] = rows_[1] = nullptr;
+    columns_.clear();
+}
+
+void PaymentPanel::lay_out_wide()
+{
+    paid_caption_->setWordWrap(true);
+    paid_->setStyleSheet(QString::fromLatin1(PAID_STYLE) + QStringLiteral(" padding: 10px;"));
     outer_->setContentsMargins(18, 16, 18, 16);
     outer_->setSpacing(TWO_ROW_SPACING);
     for (QHBoxLayout*& row : rows_) {
@@ -101,11 +239,153 @@ PaymentPanel::PaymentPanel(bool can_discount, bool can_void, QWidget* parent)
         row->setSpacing(COLUMN_SPACING);
         outer_->addLayout(row);
     }
-    columns_ = { { build_paid_column(), 2 }, { build_quick_cash_column(), 1 }, { build_keypad_column(), 2 },
-        { build_totals_column(can_discount, can_void), 3 } };
+    columns_ = { { paid_column(), 2 }, { quick_cash_column(), 1 }, { keypad_column(), 2 },
+        { totals_column(), 3 } };
+    two_rows_ = false;
     for (const auto& [column, share] : columns_)
         rows_[0]->addLayout(column, share);
-    load_customers();
+    for (QWidget* w : { static_cast<QWidget*>(quick_cash_caption_), static_cast<QWidget*>(keypad_caption_) })
+        w->show();
+    for (QPushButton* key : keypad_)
+        key->show();
+    keypad_toggle_->hide();
+    for (QPushButton* b : quick_cash_)
+        b->setStyleSheet(QString());
+    for (QPushButton* b : { complete_, print_ })
+        b->setStyleSheet(QString::fromLatin1(LARGE_BUTTON_STYLE));
+    arrange(width() < one_row_min_width());
+}
+
+void PaymentPanel::lay_out_compact()
+{
+    outer_->setContentsMargins(14, 10, 14, 10);
+    outer_->setSpacing(4);
+    for (QPushButton* b : { complete_, print_ })
+        b->setStyleSheet(QString::fromLatin1(COMPACT_LARGE_BUTTON_STYLE));
+    auto field = [](QLabel* title, QWidget* w) {
+        auto* v = new QVBoxLayout;
+        v->setSpacing(2);
+        v->addWidget(title);
+        v->addWidget(w);
+        return v;
+    };
+
+    // The paid field beside due, change and the discount applied, each a caption and its value in a line.
+    auto* money = new QHBoxLayout;
+    money->setSpacing(12);
+    paid_caption_->setWordWrap(false);
+    paid_->setStyleSheet(QString::fromLatin1(PAID_STYLE) + QStringLiteral(" padding: 6px 10px;"));
+    money->addLayout(field(paid_caption_, paid_), 1);
+    auto* amounts = new QGridLayout;
+    amounts->setHorizontalSpacing(8);
+    amounts->setVerticalSpacing(2);
+    amounts->addWidget(due_caption_, 0, 0);
+    amounts->addWidget(due_, 0, 1, Qt::AlignRight);
+    amounts->addWidget(change_caption_, 1, 0);
+    amounts->addWidget(change_, 1, 1, Qt::AlignRight);
+    amounts->addWidget(discount_applied_, 2, 0, 1, 2);
+    money->addLayout(amounts);
+    outer_->addLayout(money);
+
+    auto* quick = new QHBoxLayout;
+    quick->setSpacing(4);
+    // Seven amounts and the keypad button share one row, also beside the cart on a 1024 px screen.
+    for (QPushButton* b : quick_cash_) {
+        b->setStyleSheet(QString::fromLatin1(COMPACT_KEY_STYLE));
+        quick->addWidget(b, 1);
+    }
+    quick->addSpacing(6);
+    quick->addWidget(keypad_toggle_);
+    outer_->addLayout(quick);
+
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(12);
+    fields->setVerticalSpacing(6);
+    fields->addLayout(field(customer_caption_, customer_), 0, 0);
+    fields->addLayout(field(pay_by_caption_, pay_by_), 0, 1);
+    fields->addLayout(field(comment_caption_, comment_), 1, 0);
+    fields->addLayout(field(discount_caption_, discount_), 1, 1);
+    fields->setColumnStretch(0, 3);
+    fields->setColumnStretch(1, 2);
+    outer_->addLayout(fields);
+
+    outer_->addWidget(total_payable_);
+
+    auto* row1 = new QHBoxLayout;
+    for (QPushButton* b : { cash_, save_, clear_, split_ })
+        row1->addWidget(b);
+    auto* row2 = new QHBoxLayout;
+    row2->addWidget(complete_);
+    row2->addWidget(print_);
+    outer_->addLayout(row1);
+    outer_->addLayout(row2);
+
+    // The keypad stands in its own frame, unfolded over the screen above the "Keypad" button.
+    auto* keys = new QVBoxLayout(keypad_popup_);
+    keys->setContentsMargins(12, 10, 12, 10);
+    keys->setSpacing(6);
+    keys->addWidget(keypad_caption_);
+    keys->addLayout(key_grid());
+    keys->addWidget(keypad_.back());
+    quick_cash_caption_->hide();
+    keypad_toggle_->show();
+    two_rows_ = false;
+}
+
+void PaymentPanel::set_compact(bool compact)
+{
+    if (compact == compact_) return;
+    compact_ = compact;
+    show_keypad(false);
+    {
+        const QSignalBlocker blocker(keypad_toggle_);
+        keypad_toggle_->setChecked(false);
+    }
+    clear_layout();
+    if (compact)
+        lay_out_compact();
+    else
+        lay_out_wide();
+    // Widgets moved to another parent are shown again, except what this form keeps hidden.
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != keypad_popup_ && w != keypad_toggle_ && w != quick_cash_caption_) w->show();
+    updateGeometry();
+}
+
+bool PaymentPanel::keypad_unfolded() const
+{
+    return keypad_popup_ && keypad_popup_->isVisible();
+}
+
+void PaymentPanel::show_keypad(bool unfold)
+{
+    if (!keypad_popup_) return;
+    if (!unfold || !compact_) {
+        keypad_popup_->hide();
+        return;
+    }
+    // Over the screen, not inside this panel, so that it covers the grid instead of pushing it away.
+    QWidget* host = parentWidget() ? parentWidget() : this;
+    if (keypad_popup_->parentWidget() != host) keypad_popup_->setParent(host);
+    for (QWidget* w : keypad_popup_->findChildren<QWidget*>())
+        w->show();
+    keypad_popup_->adjustSize();
+    place_keypad_popup();
+    keypad_popup_->show();
+    keypad_popup_->raise();
+    paid_->setFocus();
+}
+
+void PaymentPanel::place_keypad_popup()
+{
+    QWidget* host = keypad_popup_->parentWidget();
+    const QSize size = keypad_popup_->sizeHint().expandedTo(QSize(220, 0));
+    // Its lower right corner at the upper right corner of the button, moved inside the screen.
+    const QPoint corner = keypad_toggle_->mapTo(host, keypad_toggle_->rect().topRight());
+    QRect r(QPoint(corner.x() - size.width() + 1, corner.y() - size.height() - 6), size);
+    r.moveLeft(std::clamp(r.left(), 0, std::max(0, host->width() - r.width())));
+    r.moveTop(std::clamp(r.top(), 0, std::max(0, host->height() - r.height())));
+    keypad_popup_->setGeometry(r);
 }
 
 int PaymentPanel::one_row_min_width() const
@@ -119,6 +399,7 @@ int PaymentPanel::one_row_min_width() const
 
 QSize PaymentPanel::minimumSizeHint() const
 {
+    if (compact_) return QFrame::minimumSizeHint();
     // Two rows: the first three columns over the totals column.
     int first = 0;
     for (std::size_t i = 0; i + 1 < columns_.size(); ++i)
@@ -132,7 +413,17 @@ QSize PaymentPanel::minimumSizeHint() const
 void PaymentPanel::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
+    if (compact_) {
+        if (keypad_unfolded()) place_keypad_popup();
+        return;
+    }
     arrange(width() < one_row_min_width());
+}
+
+void PaymentPanel::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    keypad_toggle_->setChecked(false);
 }
 
 void PaymentPanel::arrange(bool two_rows)
@@ -153,142 +444,69 @@ void PaymentPanel::arrange(bool two_rows)
     updateGeometry();
 }
 
-QVBoxLayout* PaymentPanel::build_paid_column()
+QVBoxLayout* PaymentPanel::paid_column()
 {
     auto* v = column_layout();
-    v->addWidget(caption(QStringLiteral("Paid Amount (type or click keypad)")));
-    paid_ = new QLineEdit(QStringLiteral("0"));
-    paid_->setValidator(new PaidValidator(paid_));
-    paid_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; padding: 10px;"));
-    connect(paid_, &QLineEdit::textChanged, this, &PaymentPanel::paid_changed);
+    v->addWidget(paid_caption_);
     v->addWidget(paid_);
-
     auto* amounts = new QHBoxLayout;
-    auto add_amount = [&](const QString& title, const char* tone) {
+    for (const auto& [title, value] :
+        { std::pair { due_caption_, due_ }, std::pair { change_caption_, change_ } }) {
         auto* box = new QVBoxLayout;
         box->setSpacing(2);
-        box->addWidget(caption(title));
-        auto* value = new QLabel(fmt_money_unbroken(0.0));
-        value->setWordWrap(true);
-        value->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
-        value->setProperty("tone", QString::fromLatin1(tone));
+        box->addWidget(title);
         box->addWidget(value);
         amounts->addLayout(box);
-        return value;
-    };
-    due_ = add_amount(QStringLiteral("Due Amount"), "due");
-    change_ = add_amount(QStringLiteral("Change Amount"), "change");
-    v->addLayout(amounts);
-
-    v->addWidget(caption(QStringLiteral("Customer")));
-    customer_ = new QComboBox;
-    // Long customer names must not widen the screen; the open list still shows them in full.
-    customer_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    customer_->setMinimumContentsLength(8);
-    connect(customer_, &QComboBox::currentIndexChanged, this, &PaymentPanel::on_customer_chosen);
-    v->addWidget(customer_);
-    v->addWidget(caption(QStringLiteral("Pay By")));
-    pay_by_ = new QComboBox;
-    pay_by_->addItems({ QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("Other") });
-    v->addWidget(pay_by_);
-    v->addWidget(caption(QStringLiteral("Comment (optional)")));
-    comment_ = new QLineEdit;
-    v->addWidget(comment_);
-    v->addStretch(1);
-    return v;
-}
-
-QVBoxLayout* PaymentPanel::build_quick_cash_column()
-{
-    auto* v = column_layout();
-    v->addWidget(caption(QStringLiteral("Quick Cash")));
-    for (double amount : QUICK_CASH) {
-        auto* b = new QPushButton(plain_amount(amount));
-        b->setObjectName(QStringLiteral("denomButton"));
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, [this, amount] { add_quick_cash(amount); });
-        v->addWidget(b);
-        quick_cash_.push_back(b);
     }
+    v->addLayout(amounts);
+    for (QWidget* w : { static_cast<QWidget*>(customer_caption_), static_cast<QWidget*>(customer_),
+             static_cast<QWidget*>(pay_by_caption_), static_cast<QWidget*>(pay_by_),
+             static_cast<QWidget*>(comment_caption_), static_cast<QWidget*>(comment_) })
+        v->addWidget(w);
     v->addStretch(1);
     return v;
 }
 
-QVBoxLayout* PaymentPanel::build_keypad_column()
+QVBoxLayout* PaymentPanel::quick_cash_column()
 {
     auto* v = column_layout();
-    v->addWidget(caption(QStringLiteral("Keypad")));
+    v->addWidget(quick_cash_caption_);
+    for (QPushButton* b : quick_cash_)
+        v->addWidget(b);
+    v->addStretch(1);
+    return v;
+}
+
+QLayout* PaymentPanel::key_grid()
+{
     auto* grid = new QGridLayout;
     grid->setSpacing(6);
-    static const char* const keys[4][3]
-        = { { "1", "2", "3" }, { "4", "5", "6" }, { "7", "8", "9" }, { ".", "0", "C" } };
-    auto make_key = [this](const QString& key) {
-        auto* b = new QPushButton(key);
-        b->setObjectName(QStringLiteral("keypadButton"));
-        // Narrower than the look's keys (10px side padding, 40px wide) so that three keys stand beside
-        // the paid column on a 1024 px screen; wider panels stretch them anyway.
-        b->setStyleSheet(
-            QStringLiteral("QPushButton { padding-left: 6px; padding-right: 6px; min-width: 26px; }"));
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, [this, key] { press_key(key); });
-        keypad_.push_back(b);
-        return b;
-    };
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c) {
-            QPushButton* b = make_key(QString::fromUtf8(keys[r][c]));
-            if (b->text() == QLatin1String("C")) b->setToolTip(QStringLiteral("Clear"));
-            grid->addWidget(b, r, c);
-        }
-    v->addLayout(grid);
-    v->addWidget(make_key(BACK_KEY));
+    // Four rows of three: 1 2 3; 4 5 6; 7 8 9; . 0 C ("⌫ Back" is the last key, under the grid).
+    for (int i = 0; i + 1 < int(keypad_.size()); ++i)
+        grid->addWidget(keypad_[size_t(i)], i / 3, i % 3);
+    return grid;
+}
+
+QVBoxLayout* PaymentPanel::keypad_column()
+{
+    auto* v = column_layout();
+    v->addWidget(keypad_caption_);
+    v->addLayout(key_grid());
+    v->addWidget(keypad_.back());
     v->addStretch(1);
     return v;
 }
 
-QVBoxLayout* PaymentPanel::build_totals_column(bool can_discount, bool can_void)
+QVBoxLayout* PaymentPanel::totals_column()
 {
     auto* v = column_layout();
-    total_payable_ = new QLabel;
-    total_payable_->setObjectName(QStringLiteral("totalPayableValue"));
-    total_payable_->setWordWrap(true);
     v->addWidget(total_payable_);
-
     auto* disc_row = new QHBoxLayout;
-    disc_row->addWidget(caption(QStringLiteral("Overall Disc %")));
-    discount_ = new QDoubleSpinBox;
-    use_plain_numbers(discount_);
-    discount_->setRange(0.0, 100.0);
-    discount_->setDecimals(2);
-    discount_->setEnabled(can_discount);
-    connect(discount_, &QDoubleSpinBox::valueChanged, this, &PaymentPanel::discount_changed);
+    disc_row->addWidget(discount_caption_);
     disc_row->addWidget(discount_, 1);
     v->addLayout(disc_row);
-    discount_applied_ = new QLabel;
-    discount_applied_->setProperty("role", QStringLiteral("hint"));
-    discount_applied_->setWordWrap(true);
     v->addWidget(discount_applied_);
     v->addStretch(1);
-
-    cash_ = coloured_button(
-        QStringLiteral("Cash"), Tone::Confirm, QStringLiteral("Set Pay By = Cash and fill exact amount due"));
-    save_ = coloured_button(
-        QStringLiteral("Save"), Tone::Neutral, QStringLiteral("Hold this sale for later (Only Save)"));
-    clear_ = coloured_button(QStringLiteral("Clear"), Tone::Remove, QStringLiteral("Clear Cart"));
-    clear_->setEnabled(can_void);
-    complete_ = coloured_button(QStringLiteral("Complete (F9)"), Tone::Danger,
-        QStringLiteral("Complete and Preview receipt — shortcut: F9"), true);
-    print_ = coloured_button(QStringLiteral("Print (Ctrl+↵)"), Tone::Neutral,
-        QStringLiteral("Print + Enter — finalize immediately"), true);
-    split_ = coloured_button(QStringLiteral("Split Payment"), Tone::Primary,
-        QStringLiteral("Pay with multiple tenders (e.g. part cash, part card)"));
-    connect(cash_, &QPushButton::clicked, this, &PaymentPanel::cash_clicked);
-    connect(save_, &QPushButton::clicked, this, &PaymentPanel::save_clicked);
-    connect(clear_, &QPushButton::clicked, this, &PaymentPanel::clear_clicked);
-    connect(complete_, &QPushButton::clicked, this, &PaymentPanel::complete_clicked);
-    connect(print_, &QPushButton::clicked, this, &PaymentPanel::print_clicked);
-    connect(split_, &QPushButton::clicked, this, &PaymentPanel::split_clicked);
-
     auto* row1 = new QHBoxLayout;
     row1->addWidget(cash_);
     row1->addWidget(save_);
@@ -299,7 +517,6 @@ QVBoxLayout* PaymentPanel::build_totals_column(bool can_discount, bool can_void)
     v->addLayout(row1);
     v->addLayout(row2);
     v->addWidget(split_);
-    show_totals(Totals {});
     return v;
 }
 

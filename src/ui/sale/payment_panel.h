@@ -3,6 +3,7 @@
 #include "core/sales/cart.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -12,6 +13,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -30,6 +32,7 @@ public:
     static const QString ADD_CUSTOMER; // "+ Add New Customer…"
 
     PaymentPanel(bool can_discount, bool can_void, QWidget* parent = nullptr);
+    ~PaymentPanel() override;
 
     // A text as an amount: a decimal number with a point; empty, unreadable or not finite counts as 0.
     static double parse_amount(const QString& text);
@@ -83,28 +86,57 @@ Q_SIGNALS:
 public:
     // True while the columns stand in two rows because the panel is narrower than they need side by side.
     bool two_rows() const { return two_rows_; }
-    // The narrowest the panel gets: its columns in two rows.
+    // The compact form for screens of little height: quick cash as one row, customer, pay-by, comment and
+    // discount in two columns, the keypad folded behind the "Keypad" button over the screen.
+    void set_compact(bool compact);
+    bool compact() const { return compact_; }
+    // The button that unfolds and folds the keypad; shown in the compact form only.
+    QPushButton* keypad_toggle() const { return keypad_toggle_; }
+    // The frame the keypad stands in while unfolded in the compact form.
+    QFrame* keypad_popup() const { return keypad_popup_; }
+    bool keypad_unfolded() const;
+    // The narrowest the panel gets: its columns in two rows (or the compact form's rows).
     QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void arrange(bool two_rows);
     int one_row_min_width() const;
-    QVBoxLayout* build_paid_column();
-    QVBoxLayout* build_quick_cash_column();
-    QVBoxLayout* build_keypad_column();
-    QVBoxLayout* build_totals_column(bool can_discount, bool can_void);
+    void build_widgets(bool can_discount, bool can_void);
+    void clear_layout();
+    void lay_out_wide();
+    void lay_out_compact();
+    QVBoxLayout* paid_column();
+    QVBoxLayout* quick_cash_column();
+    QVBoxLayout* keypad_column();
+    QVBoxLayout* totals_column();
+    QLayout* key_grid();
+    void show_keypad(bool unfold);
+    void place_keypad_popup();
 
     QVBoxLayout* outer_ = nullptr;
     QHBoxLayout* rows_[2] = {};
     std::vector<std::pair<QVBoxLayout*, int>> columns_; // with their width shares
     bool two_rows_ = false;
+    bool compact_ = false;
     void fill_customers(std::optional<qint64> choose);
     void on_customer_chosen(int index);
     void add_new_customer();
 
+    QLabel* paid_caption_ = nullptr;
+    QLabel* due_caption_ = nullptr;
+    QLabel* change_caption_ = nullptr;
+    QLabel* customer_caption_ = nullptr;
+    QLabel* pay_by_caption_ = nullptr;
+    QLabel* comment_caption_ = nullptr;
+    QLabel* quick_cash_caption_ = nullptr;
+    QLabel* keypad_caption_ = nullptr;
+    QLabel* discount_caption_ = nullptr;
+    QPushButton* keypad_toggle_ = nullptr;
+    QPointer<QFrame> keypad_popup_; // over the screen while unfolded, so not always a child of this panel
     QLineEdit* paid_ = nullptr;
     QLabel* due_ = nullptr;
     QLabel* change_ = nullptr;

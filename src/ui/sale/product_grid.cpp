@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <cmath>
+#include <unordered_map>
 
 namespace pos::ui {
 
@@ -138,6 +139,31 @@ bool ProductGrid::load_more()
     loading_ = false;
     if (!error.isEmpty()) Q_EMIT load_failed(error);
     return !products.empty();
+}
+
+void ProductGrid::refresh_stock()
+{
+    if (shown_ == 0) return;
+    std::vector<qint64> ids;
+    ids.reserve(size_t(shown_));
+    for (int i = 0; i < shown_; ++i)
+        ids.push_back(tiles_[size_t(i)]->product_id());
+    std::vector<TileStock> stock;
+    try {
+        Session s = get_session();
+        stock = query_tile_stock(s, ids);
+    } catch (const DbError& e) {
+        Q_EMIT load_failed(e.message());
+        return;
+    }
+    std::unordered_map<qint64, const TileStock*> by_id;
+    for (const TileStock& t : stock)
+        by_id.emplace(t.id, &t);
+    for (int i = 0; i < shown_; ++i) {
+        ProductTile* tile = tiles_[size_t(i)];
+        if (const auto found = by_id.find(tile->product_id()); found != by_id.end())
+            tile->set_stock(found->second->stock_qty, found->second->reorder_level);
+    }
 }
 
 void ProductGrid::append(const std::vector<Product>& products)

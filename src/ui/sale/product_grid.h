@@ -36,6 +36,9 @@ public:
     void populate_grid();
     // Reads and shows the next page; false when there was nothing more.
     bool load_more();
+    // Reads the stock of the shown tiles again and shows it, without reading or rebuilding the grid.
+    // A failure is reported through load_failed.
+    void refresh_stock();
 
     // (Re)starts the reflow timer; when it fires the columns follow the visible width.
     void schedule_reflow();

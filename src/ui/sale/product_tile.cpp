@@ -98,13 +98,11 @@ void ProductTile::set_product(const Product& product)
     }
 
     name_->set_full_text(product.name);
-    name_->setToolTip(product.name);
+    name_->setToolTip(plain_tooltip(product.name));
     bulk_badge_->setVisible(!product.volume_tiers.empty());
     amount_badge_->setVisible(product.sell_by_amount);
 
-    stock_->setText(QStringLiteral("Stock: ") + fmt_qty(product.stock_qty));
-    // Re-polishing costs, so a reused tile only does it when the tone really changes.
-    set_text_tone(stock_, product.stock_qty <= product.reorder_level ? "stock_low" : "stock");
+    set_stock(product.stock_qty, product.reorder_level);
     price_->setText(QStringLiteral("Price: ") + fmt_money(product.sale_price));
     if (product.discount_percent != 0.0) {
         discount_->setText(
@@ -113,6 +111,14 @@ void ProductTile::set_product(const Product& product)
     } else {
         discount_->hide();
     }
+}
+
+void ProductTile::set_stock(double stock_qty, double reorder_level)
+{
+    const QString text = QStringLiteral("Stock: ") + fmt_qty(stock_qty);
+    if (stock_->text() != text) stock_->setText(text);
+    // Re-polishing costs, so a reused tile only does it when the tone really changes.
+    set_text_tone(stock_, stock_qty <= reorder_level ? "stock_low" : "stock");
 }
 
 bool ProductTile::has_picture() const

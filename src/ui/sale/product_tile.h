@@ -23,6 +23,8 @@ public:
     ProductTile(const Product& product, QWidget* parent = nullptr);
 
     void set_product(const Product& product);
+    // "Stock: {qty}", red at or below the reorder level.
+    void set_stock(double stock_qty, double reorder_level);
     qint64 product_id() const { return product_id_; }
 
     bool has_picture() const;

@@ -49,6 +49,7 @@ void SaleWindow::hold_sale()
     cart_.clear();
     set_overall_discount(0.0);
     refresh_all();
+    refresh_tile_stock();
     prompts().information(
         this, QStringLiteral("Sale Held"), QStringLiteral("Saved. Use 'Held Sales' to bring it back."));
 }
@@ -61,7 +62,10 @@ void SaleWindow::resume_sale()
         return;
 
     ResumeSaleDialog dialog(this);
-    if (prompts().exec_dialog(&dialog) != QDialog::Accepted) return;
+    const int result = prompts().exec_dialog(&dialog);
+    // Whatever was chosen or deleted there, the tiles show the stock as it is now.
+    refresh_tile_stock();
+    if (result != QDialog::Accepted) return;
     const std::optional<qint64> id = dialog.selected_held_sale_id();
     if (!id) return;
 

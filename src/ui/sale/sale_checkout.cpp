@@ -177,6 +177,8 @@ void SaleWindow::_finish_and_reset()
     // The first entry is always "Walk-in Customer".
     payment_->customer_box()->setCurrentIndex(0);
     refresh_all();
+    // The tiles show the stock the sale has just lowered.
+    refresh_tile_stock();
     payment_->paid_field()->setFocus();
 }
 

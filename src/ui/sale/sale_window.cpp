@@ -280,6 +280,11 @@ void SaleWindow::populate_grid()
     grid_->set_filter(active_category_id_, search_text_);
 }
 
+void SaleWindow::refresh_tile_stock()
+{
+    grid_->refresh_stock();
+}
+
 int SaleWindow::grid_columns() const
 {
     return grid_->grid_columns();
@@ -450,6 +455,7 @@ void SaleWindow::report_db_error(const QString& what, const QString& error)
 void SaleWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    payment_->set_compact(height() < COMPACT_BELOW_HEIGHT);
     grid_->schedule_reflow();
 }
 

@@ -29,6 +29,9 @@ class TotalsPanel;
 class SaleWindow : public QWidget {
     Q_OBJECT
 public:
+    // Below this height the payment panel takes its compact form, so that the grid keeps two rows of tiles.
+    static constexpr int COMPACT_BELOW_HEIGHT = 900;
+
     SaleWindow(const User& user, std::function<void()> toggle_sidebar = {}, QWidget* parent = nullptr);
     ~SaleWindow() override;
 
@@ -72,6 +75,9 @@ public:
 public Q_SLOTS:
     void add_product_id_to_cart(qint64 product_id);
     void populate_grid();
+    // Shows the current stock on the tiles already in the grid (after a sale, a hold or a resume); the
+    // grid itself is not read again.
+    void refresh_tile_stock();
     void refresh_all();
     void refresh_totals_only();
     void on_barcode_entered();

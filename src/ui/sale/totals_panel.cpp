@@ -126,7 +126,8 @@ void TotalsPanel::show_cart(const std::vector<CartLine>& cart)
     for (int r = 0; r < int(cart.size()); ++r) {
         const CartLine& line = cart[size_t(r)];
         QTableWidgetItem* name = set_cell(table_, r, 0, line.product.name);
-        if (name->toolTip() != line.product.name) name->setToolTip(line.product.name);
+        const QString tip = plain_tooltip(line.product.name);
+        if (name->toolTip() != tip) name->setToolTip(tip);
         set_cell(table_, r, 1, fmt_qty(line.qty));
         set_cell(table_, r, 2, fmt_money(line.unit_price()), true);
         set_cell(table_, r, 3, fmt_money(line.line_total()), true);

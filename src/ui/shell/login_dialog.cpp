@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,7 +18,8 @@ namespace {
 
 // The dialog's own look: it is the same in the dark and the light application look, and it wins over
 // the application sheet wherever both set a property. Every rule names its widget: a sheet set here also
-// reaches the message boxes opened over the dialog, which must keep the application's look.
+// reaches the message boxes opened over the dialog, which must keep the application's look. The user list's
+// arrow is the one the dark look draws for its dark fields, whichever look is applied.
 const char* const LOGIN_STYLE = R"(
 QDialog#loginDialog { background: #161f2b; }
 QLabel#loginTitle { background: transparent; color: white; font-size: 20px; font-weight: 700; }
@@ -27,6 +27,7 @@ QLabel#loginSubtitle { background: transparent; color: #8b95a3; font-size: 10.5p
 QComboBox#loginUser { font-size: 13px; color: white; background: #1f2a3a; border: 1px solid #2c3a4d;
     border-radius: 6px; padding: 6px 10px; selection-background-color: #2f6fed; selection-color: white; }
 QComboBox#loginUser::drop-down { border: none; width: 26px; }
+QComboBox#loginUser::down-arrow { image: url(:/theme/arrow_down_dark.png); width: 10px; height: 6px; }
 QComboBox#loginUser QAbstractItemView { color: white; background: #1f2a3a; border: 1px solid #2c3a4d;
     selection-background-color: #2f6fed; selection-color: white; }
 QLineEdit#loginPin { font-size: 24px; color: white; background: #1f2a3a; border: 1px solid #2c3a4d;
@@ -53,25 +54,6 @@ QAbstractItemView { color: white; background: #1f2a3a; border: 1px solid #2c3a4d
 
 constexpr int KEY_HEIGHT = 52;
 
-// The application sheet styles the drop-down button so that no arrow is drawn; a user list needs one.
-class UserList final : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QComboBox::paintEvent(event);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x8b, 0x95, 0xa3));
-        const QPointF c(width() - 16.0, height() / 2.0);
-        const QPointF points[3] = { c + QPointF(-5, -3), c + QPointF(5, -3), c + QPointF(0, 3) };
-        p.drawPolygon(points, 3);
-    }
-};
-
 } // namespace
 
 LoginDialog::LoginDialog(QWidget* parent)
@@ -96,7 +78,7 @@ LoginDialog::LoginDialog(QWidget* parent)
     subtitle->setAlignment(Qt::AlignCenter);
     layout->addWidget(subtitle);
 
-    users_ = new UserList;
+    users_ = new QComboBox;
     users_->setObjectName(QStringLiteral("loginUser"));
     users_->view()->window()->setStyleSheet(QString::fromLatin1(LOGIN_POPUP_STYLE));
     layout->addWidget(users_);

@@ -1,11 +1,14 @@
 #include "ui/shell/prompts.h"
 
 #include "services/print_service.h"
+#include "services/report_export.h"
 #include "ui/common/number_box.h"
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace pos::ui {
@@ -22,6 +25,16 @@ int show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
     box.setTextFormat(Qt::PlainText);
     if (default_button != QMessageBox::NoButton) box.setDefaultButton(default_button);
     return box.exec();
+}
+
+// An input dialog whose label may quote outside text (a product's name): the label is plain text, as the
+// message boxes are, so markup in a name shows as typed.
+void prepare_input(QInputDialog& dialog, const QString& title, const QString& label)
+{
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
 }
 
 class QtPrompts final : public Prompts {
@@ -52,18 +65,18 @@ public:
     std::optional<QString> get_text(
         QWidget* parent, const QString& title, const QString& label, const QString& initial) override
     {
-        bool ok = false;
-        const QString t = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
-        if (!ok) return std::nullopt;
-        return t;
+        QInputDialog dialog(parent);
+        prepare_input(dialog, title, label);
+        dialog.setTextValue(initial);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.textValue();
     }
     std::optional<double> get_double(QWidget* parent, const QString& title, const QString& label,
         double value, double min, double max, int decimals) override
     {
         QInputDialog dialog(parent);
         dialog.setLocale(number_box_locale());
-        dialog.setWindowTitle(title);
-        dialog.setLabelText(label);
+        prepare_input(dialog, title, label);
         dialog.setInputMode(QInputDialog::DoubleInput);
         dialog.setDoubleDecimals(decimals);
         dialog.setDoubleRange(min, max);
@@ -76,31 +89,51 @@ public:
     {
         QInputDialog dialog(parent);
         dialog.setLocale(number_box_locale());
-        dialog.setWindowTitle(title);
-        dialog.setLabelText(label);
+        prepare_input(dialog, title, label);
         dialog.setInputMode(QInputDialog::IntInput);
         dialog.setIntRange(min, max);
         dialog.setIntValue(value);
+        dialog.setIntStep(1);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.intValue();
     }
     std::optional<QString> get_item(QWidget* parent, const QString& title, const QString& label,
         const QStringList& items, int current) override
     {
-        bool ok = false;
-        const QString t = QInputDialog::getItem(parent, title, label, items, current, false, &ok);
-        if (!ok) return std::nullopt;
-        return t;
+        QInputDialog dialog(parent);
+        prepare_input(dialog, title, label);
+        dialog.setComboBoxItems(items);
+        dialog.setComboBoxEditable(false);
+        dialog.setTextValue(items.value(current));
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.textValue();
     }
     QString open_file_name(
         QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
         return QFileDialog::getOpenFileName(parent, caption, dir, filter);
     }
-    QString save_file_name(
-        QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    QString save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+        const QString& default_suffix) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+        QFileDialog dialog(parent, caption, dir, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(default_suffix);
+        const QString extension = QLatin1Char('.') + default_suffix;
+        for (;;) {
+            if (dialog.exec() != QDialog::Accepted) return {};
+            const QString chosen = dialog.selectedFiles().value(0);
+            if (chosen.isEmpty()) return {};
+            // The dialog adds its suffix only to a name without any ("Stickers", not "Stickers.v2"); the
+            // caller adds it to the others, so a file of that final name needs the same question.
+            const QString path = with_extension(chosen, extension);
+            if (path == chosen || !QFileInfo::exists(path)) return path;
+            if (warning_question(parent, caption,
+                    QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                        .arg(QFileInfo(path).fileName())))
+                return path;
+        }
     }
     QString existing_directory(QWidget* parent, const QString& caption, const QString& dir) override
     {

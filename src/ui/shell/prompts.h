@@ -46,8 +46,10 @@ public:
     virtual QString open_file_name(
         QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
         = 0;
-    virtual QString save_file_name(
-        QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+    // `default_suffix` ("pdf", no dot) is added to a chosen name that lacks it before the dialog asks
+    // whether to replace an existing file, so the question is about the name that will be written.
+    virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& dir,
+        const QString& filter, const QString& default_suffix)
         = 0;
     virtual QString existing_directory(QWidget* parent, const QString& caption, const QString& dir) = 0;
 

@@ -3,6 +3,7 @@
 #include "core/app/files.h"
 #include "core/store/store_settings.h"
 #include "services/print_service.h"
+#include "services/report_export.h"
 #include "ui/common/progress_dialog.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
@@ -137,10 +138,10 @@ void BarcodeStickerWindow::generate_pdf()
     const std::vector<StickerLabel> labels = _build_label_list();
     if (!have_labels(labels)) return;
     QString path = prompts().save_file_name(this, QStringLiteral("Save Barcode Stickers"),
-        QDir::current().filePath(QStringLiteral("Barcode_Stickers.pdf")),
-        QStringLiteral("PDF Files (*.pdf)"));
+        QDir::current().filePath(QStringLiteral("Barcode_Stickers.pdf")), QStringLiteral("PDF Files (*.pdf)"),
+        QStringLiteral("pdf"));
     if (path.isEmpty()) return;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    path = with_extension(path, QStringLiteral(".pdf"));
 
     run_action(this, QStringLiteral("Could not create PDF: "), [&] {
         AtomicFileTarget target(path);

@@ -2,10 +2,24 @@
 
 #include "ui/common/number_box.h"
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
+#include <QStyleOptionSpinBox>
+#include <algorithm>
 
 namespace pos::ui {
+
+namespace {
+
+// A spin box whose style option can be read, to find where the style puts its arrows.
+class CopiesBox : public QSpinBox {
+public:
+    using QSpinBox::initStyleOption;
+    using QSpinBox::QSpinBox;
+};
+
+} // namespace
 
 CopiesDelegate::CopiesDelegate(int maximum, QObject* parent)
     : QStyledItemDelegate(parent)
@@ -17,7 +31,7 @@ CopiesDelegate::~CopiesDelegate() = default;
 
 QSpinBox* CopiesDelegate::make_spin_box(QWidget* parent) const
 {
-    auto* box = new QSpinBox(parent);
+    auto* box = new CopiesBox(parent);
     use_plain_numbers(box);
     box->setRange(0, maximum_);
     box->setAlignment(Qt::AlignCenter);
@@ -106,6 +120,44 @@ void CopiesDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
     auto* box = static_cast<QSpinBox*>(editor);
     box->interpretText();
     model->setData(index, box->value(), Qt::EditRole);
+}
+
+int CopiesDelegate::arrow_step(const QRect& cell, const QPoint& point) const
+{
+    const QRect box = box_rect(cell);
+    if (!box.contains(point)) return 0;
+    if (!painter_box_) {
+        painter_box_.reset(make_spin_box(nullptr));
+        painter_box_->setAttribute(Qt::WA_DontShowOnScreen);
+    }
+    auto* spin = static_cast<CopiesBox*>(painter_box_.get());
+    spin->resize(box.size());
+    spin->ensurePolished();
+    QStyleOptionSpinBox option;
+    spin->initStyleOption(&option);
+    option.rect = QRect(QPoint(), box.size());
+    const QStyle::SubControl hit
+        = spin->style()->hitTestComplexControl(QStyle::CC_SpinBox, &option, point - box.topLeft(), spin);
+    if (hit == QStyle::SC_SpinBoxUp) return 1;
+    if (hit == QStyle::SC_SpinBoxDown) return -1;
+    return 0;
+}
+
+bool CopiesDelegate::editorEvent(
+    QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && (index.flags() & Qt::ItemIsEditable)) {
+            const int step = arrow_step(option.rect, mouse->position().toPoint());
+            if (step != 0) {
+                const int value = std::clamp(index.data(Qt::EditRole).toInt() + step, 0, maximum_);
+                model->setData(index, value, Qt::EditRole);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 void CopiesDelegate::updateEditorGeometry(

@@ -30,12 +30,18 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(
         QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A click on a painted box's arrow counts at once, as it does on an open box: the first click on a
+    // row would otherwise only open its editor.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
 
     // Where the box sits inside a cell.
     static QRect box_rect(const QRect& cell);
 
 private:
     QSpinBox* make_spin_box(QWidget* parent) const;
+    // +1 on the painted box's up arrow, -1 on its down arrow, 0 elsewhere (`point` in cell coordinates).
+    int arrow_step(const QRect& cell, const QPoint& point) const;
     // The painted box for a value and size, rendered once from an unshown spin box.
     const QPixmap& box_picture(int value, const QSize& size, qreal dpr, bool enabled) const;
 

@@ -4,6 +4,7 @@
 #include "support/seed.h"
 
 #include <QtTest>
+#include <map>
 
 using namespace pos;
 
@@ -147,6 +148,29 @@ private Q_SLOTS:
         Session s = get_session();
         QCOMPARE(names(query_grid_products(s, std::nullopt, QStringLiteral("Flag"), 0, 10)),
             (QStringList { "Flag null", "Flag text" }));
+    }
+
+    // Stock of many shown tiles is read in more than one statement; ids without a product are left out.
+    void tile_stock_of_the_given_ids()
+    {
+        std::vector<qint64> ids;
+        for (int i = 0; i < 1203; ++i)
+            ids.push_back(test::add_product({ .name = QStringLiteral("S%1").arg(i),
+                .stock_qty = i * 0.5,
+                .reorder_level = double(i % 7) }));
+        ids.push_back(999999);
+        Session s = get_session();
+        const std::vector<TileStock> stock = query_tile_stock(s, ids);
+        QCOMPARE(stock.size(), size_t(1203));
+        std::map<qint64, TileStock> by_id;
+        for (const TileStock& t : stock)
+            by_id[t.id] = t;
+        for (int i = 0; i < 1203; ++i) {
+            const TileStock& t = by_id.at(ids[size_t(i)]);
+            QCOMPARE(t.stock_qty, i * 0.5);
+            QCOMPARE(t.reorder_level, double(i % 7));
+        }
+        QVERIFY(query_tile_stock(s, {}).empty());
     }
 
 private:

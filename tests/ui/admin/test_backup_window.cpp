@@ -184,6 +184,7 @@ private Q_SLOTS:
         prompts_->answer(out_->filePath(chosen));
         QTest::mouseClick(w.backup_button(), Qt::LeftButton);
         QCOMPARE(prompts_->calls.front().title, QStringLiteral("Save Backup"));
+        QCOMPARE(prompts_->calls.front().default_suffix, QStringLiteral("zip"));
         const QString path = out_->filePath(written);
         QCOMPARE(QDir(out_->path()).entryList(QDir::Files | QDir::Hidden), QStringList { written });
         QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
@@ -359,11 +360,21 @@ private Q_SLOTS:
         QCOMPARE(prompts_->of_kind(QStringLiteral("dialog")).size(), size_t(1));
         QCOMPARE(sales_in(DB_PATH()), QStringLiteral("INV-OLDSHOP"));
 
+        // The restore prepared the older database as start-up does, before swapping it in.
+        {
+            Session s = get_session();
+            QVERIFY(
+                s.scalar(
+                     QStringLiteral(
+                         "SELECT COUNT(*) FROM pragma_table_info('products') WHERE name = 'sell_by_amount'"))
+                    .toInt()
+                == 1);
+        }
+        close_all_connections();
         // Started again: the real program, installed in the restored folder.
         const auto [console, waiting_for_login]
-            = start_program_in(app_->dir(), QStringLiteral("Added columns"));
-        QVERIFY2(
-            console.contains(QStringLiteral("Added columns: products.sell_by_amount")), qPrintable(console));
+            = start_program_in(app_->dir(), QStringLiteral("database already up to date"));
+        QVERIFY2(console.contains(QStringLiteral("No columns needed adding")), qPrintable(console));
         QVERIFY2(waiting_for_login, qPrintable(console));
 
         // And the restored clerk logs in.

@@ -7,6 +7,7 @@
 #include "core/store/currencies.h"
 #include "core/store/store_settings.h"
 #include "services/print_service.h"
+#include "services/theme.h"
 #include "services/theme_prefs.h"
 #include "support/app_fixture.h"
 #include "support/cups_env.h"
@@ -235,6 +236,28 @@ private Q_SLOTS:
         QVERIFY(!print_receipt_text(receipt_text(), _get_configured_printer_name()));
         QCOMPARE(int(prompts_->of_kind("dialog").size()), 1);
         QCOMPARE(prompts_->last().title, QStringLiteral("Print"));
+    }
+
+    // The greyed name says where it comes from, right under it and in the small hint size.
+    void store_name_hint_sits_under_the_name()
+    {
+        qApp->setStyleSheet(get_stylesheet(QStringLiteral("light")));
+        StoreSettingsWindow w(admin_);
+        w.resize(1024, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLabel* hint = w.store_name_hint();
+        QCOMPARE(hint->text(),
+            QStringLiteral(
+                "The store name is set in installation.ini beside the program (name= under [store])."));
+        QVERIFY(hint->isVisible());
+        const QRect name = w.store_name_edit()->geometry();
+        QVERIFY(hint->geometry().top() >= name.bottom());
+        QVERIFY(hint->geometry().bottom() < w.address_edit()->geometry().top());
+        QCOMPARE(hint->geometry().left(), name.left());
+        for (QLabel* l : { hint, w.currency_hint(), w.printer_hint() })
+            QCOMPARE(l->font().pointSizeF(), 8.5);
+        qApp->setStyleSheet(QString());
     }
 
     void default_printer_hint()

@@ -24,12 +24,12 @@ namespace {
 class DirPrompts : public test::ScriptedPrompts {
 public:
     QString last_dir;
-    QString save_file_name(
-        QWidget* p, const QString& caption, const QString& dir, const QString& filter) override
+    QString save_file_name(QWidget* p, const QString& caption, const QString& dir, const QString& filter,
+        const QString& default_suffix) override
     {
         last_dir = dir;
         last_filter = filter;
-        return ScriptedPrompts::save_file_name(p, caption, dir, filter);
+        return ScriptedPrompts::save_file_name(p, caption, dir, filter, default_suffix);
     }
     QString open_file_name(
         QWidget* p, const QString& caption, const QString& dir, const QString& filter) override
@@ -94,6 +94,7 @@ private Q_SLOTS:
         d->download_template();
         QCOMPARE(prompts_->calls.size(), size_t(1));
         QCOMPARE(prompts_->last().title, QStringLiteral("Save Template"));
+        QCOMPARE(prompts_->last().default_suffix, QStringLiteral("xlsx"));
         QCOMPARE(
             prompts_->last_dir, QDir::homePath() + QStringLiteral("/Desktop/Products_Import_Template.xlsx"));
         QCOMPARE(prompts_->last_filter, QStringLiteral("Excel Files (*.xlsx)"));
@@ -145,6 +146,17 @@ private Q_SLOTS:
         QCOMPARE(d->result_area()->toPlainText(),
             QStringLiteral("Created: 0\nUpdated: 1\n\n2 row(s) had problems and were skipped:\n"
                            "Row 3: missing Name, skipped.\nRow 4: missing Name, skipped."));
+
+        // An opening stock left aside is listed after the errors.
+        const QString stock = app_->path(QStringLiteral("stock.xlsx"));
+        QVERIFY(test::write_sheet(stock,
+            QJsonArray { QJsonArray { "SKU", "Name", "Cost Price", "Sale Price", "Opening Stock" },
+                QJsonArray { "A-1", "Apple", 1, 2, 6 } }));
+        prompts_->answer(stock);
+        d->run_import();
+        QCOMPARE(d->result_area()->toPlainText(),
+            QStringLiteral("Created: 0\nUpdated: 1\n\nNo errors.\n\n"
+                           "Row 2: opening stock ignored for an existing product"));
     }
 
     void failures_keep_the_previous_result()

@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(test::count_rows("inventory_ledger"), ledger);
         QCOMPARE(stock_of(tea_), 2.0);
         QCOMPARE(prompts_->of_kind(QStringLiteral("get_double")).back().text,
-            QStringLiteral("Quantity change (positive to add, negative to remove):"));
+            QStringLiteral("Tea (T-1)\nQuantity change (positive to add, negative to remove):"));
 
         prompts_->answer(-5.0);
         prompts_->answer(QString());

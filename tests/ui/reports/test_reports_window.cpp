@@ -1,5 +1,6 @@
 #include "core/app/clock.h"
 #include "core/db/database.h"
+#include "services/theme.h"
 #include "support/app_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -36,12 +38,12 @@ class ExportPrompts : public ScriptedPrompts {
 public:
     QStringList proposed;
     QStringList filters;
-    QString save_file_name(
-        QWidget* p, const QString& caption, const QString& dir, const QString& filter) override
+    QString save_file_name(QWidget* p, const QString& caption, const QString& dir, const QString& filter,
+        const QString& default_suffix) override
     {
         proposed << dir;
         filters << filter;
-        return ScriptedPrompts::save_file_name(p, caption, dir, filter);
+        return ScriptedPrompts::save_file_name(p, caption, dir, filter, default_suffix);
     }
 };
 
@@ -262,6 +264,62 @@ private Q_SLOTS:
         QCOMPARE(po_notes, QStringLiteral("Notes: ring first"));
     }
 
+    // Up to four payments of a split sale all show without scrolling, in both looks; a fifth scrolls.
+    void invoice_detail_shows_every_payment_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::addColumn<int>("payments");
+        for (const char* look : { "dark", "light" })
+            for (int n : { 1, 2, 4, 5 })
+                QTest::addRow("%s, %d", look, n) << QString::fromLatin1(look) << n;
+    }
+    void invoice_detail_shows_every_payment()
+    {
+        QFETCH(QString, look);
+        QFETCH(int, payments);
+        qApp->setStyleSheet(get_stylesheet(look));
+        const qint64 tea = add_product({ .name = "Tea" });
+        const qint64 sale = add_sale_row({ .invoice_no = "INV-S",
+            .grand_total = 50,
+            .notes = "split",
+            .created_at = "2024-03-15 08:00:00" });
+        add_sale_item(sale, tea, 1, 50, 50, 0);
+        const char* methods[] = { "cash", "card", "other" };
+        for (int i = 0; i < payments; ++i)
+            add_payment(sale, QString::fromLatin1(methods[i % 3]), 10);
+        ui::InvoiceDetailDialog d(nullptr, sale);
+        d.resize(480, 560);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTableView* view = d.payments_view();
+        const int shown = std::min(payments, int(ui::InvoiceDetailDialog::MAX_PAYMENT_ROWS_SHOWN));
+        const QRect viewport = view->viewport()->rect();
+        for (int r = 0; r < shown; ++r) {
+            const QRect cell = view->visualRect(view->model()->index(r, 0));
+            QVERIFY2(viewport.contains(cell), qPrintable(QStringLiteral("row %1 is cut").arg(r)));
+        }
+        QCOMPARE(view->verticalScrollBar()->maximum() > 0, payments > shown);
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
+        qApp->setStyleSheet(QString());
+    }
+
+    // The click hints and the cost note are the small hints.
+    void report_hints_are_small()
+    {
+        qApp->setStyleSheet(get_stylesheet(QStringLiteral("dark")));
+        ReportsWindow w(admin_);
+        QStringList hints;
+        for (int i : { 0, 1, 7 })
+            for (QLabel* l : w.tab(i)->findChildren<QLabel*>())
+                if (l->property("role").toString() == QLatin1String("hint")) {
+                    l->ensurePolished();
+                    QCOMPARE(l->font().pointSizeF(), 8.5);
+                    hints << l->text().left(12);
+                }
+        QCOMPARE(hints, (QStringList { "Click an inv", "COGS uses ea", "Click a PO r" }));
+        qApp->setStyleSheet(QString());
+    }
+
     void detail_dialogs_without_their_record()
     {
         ui::InvoiceDetailDialog invoice(nullptr, 999);
@@ -293,6 +351,7 @@ private Q_SLOTS:
         sales->export_pdf_button()->click();
         QCOMPARE(prompts_->calls.size(), size_t(1));
         QCOMPARE(prompts_->last().title, QStringLiteral("Save Report as PDF"));
+        QCOMPARE(prompts_->last().default_suffix, QStringLiteral("pdf"));
         QCOMPARE(prompts_->proposed.last(), QStringLiteral("Sales_Report.pdf"));
         QCOMPARE(prompts_->filters.last(), QStringLiteral("PDF Files (*.pdf)"));
 
@@ -317,6 +376,7 @@ private Q_SLOTS:
         prompts_->answer(dir.filePath("top.XLSX"));
         top->export_xlsx_button()->click();
         QCOMPARE(prompts_->proposed.last(), QStringLiteral("Top_Products.xlsx"));
+        QCOMPARE(prompts_->of_kind("save_file").at(0).default_suffix, QStringLiteral("xlsx"));
         QCOMPARE(prompts_->filters.last(), QStringLiteral("Excel Files (*.xlsx)"));
         QCOMPARE(prompts_->calls.size(), size_t(2));
         QCOMPARE(prompts_->last().title, QStringLiteral("Nothing to Export"));

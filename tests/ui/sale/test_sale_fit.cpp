@@ -4,11 +4,18 @@
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "ui/sale/payment_panel.h"
+#include "ui/sale/product_grid.h"
+#include "ui/sale/product_tile.h"
 #include "ui/sale/sale_window.h"
 #include "ui/shell/main_window.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -54,6 +61,10 @@ private Q_SLOTS:
         app_ = std::make_unique<test::TempApp>();
         prompts_ = std::make_unique<test::ScriptedPrompts>();
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
+        picture_ = app_->path(QStringLiteral("tile.png"));
+        QImage image(120, 90, QImage::Format_RGB32);
+        image.fill(QColor(0x33, 0x99, 0x66));
+        QVERIFY(image.save(picture_));
         // Long names in long categories, at prices whose amounts take the most room.
         for (int i = 0; i < 12; ++i) {
             const qint64 category
@@ -62,6 +73,8 @@ private Q_SLOTS:
             p.name = QStringLiteral("Aged Farmhouse Cheddar Cheese Extra Mature Block 500 g No. %1").arg(i);
             p.sale_price = 1234.56 + i;
             p.category_id = category;
+            // The first row of tiles with pictures: the tallest tiles there are.
+            if (i < 8) p.image_path = picture_;
             products_.push_back(test::add_product(p));
         }
     }
@@ -72,16 +85,23 @@ private Q_SLOTS:
         app_.reset();
     }
 
+    // Every control stays inside the window; where it is asked for, the grid shows two whole rows of tiles
+    // (the first row with pictures, the tallest tiles) above the compact payment panel.
     void fits_small_screens_data()
     {
         QTest::addColumn<QString>("look");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("sidebar");
+        QTest::addColumn<bool>("two_rows");
         for (const QString& look : { QStringLiteral("dark"), QStringLiteral("light") }) {
             QTest::newRow(qPrintable(look + QStringLiteral(" 1024x768")))
-                << look << QSize(1024, 768) << false;
+                << look << QSize(1024, 768) << false << true;
+            QTest::newRow(qPrintable(look + QStringLiteral(" 1366x768")))
+                << look << QSize(1366, 768) << false << true;
+            QTest::newRow(qPrintable(look + QStringLiteral(" 1366x768 sidebar")))
+                << look << QSize(1366, 768) << true << true;
             QTest::newRow(qPrintable(look + QStringLiteral(" 1280x720 sidebar")))
-                << look << QSize(1280, 720) << true;
+                << look << QSize(1280, 720) << true << false;
         }
     }
     void fits_small_screens()
@@ -89,6 +109,7 @@ private Q_SLOTS:
         QFETCH(QString, look);
         QFETCH(QSize, size);
         QFETCH(bool, sidebar);
+        QFETCH(bool, two_rows);
         qApp->setStyleSheet(get_stylesheet(look));
         ui::MainWindow window(admin_, [] {});
         window.nav_button(QStringLiteral("Sale (POS)"))->click();
@@ -111,6 +132,77 @@ private Q_SLOTS:
         QCOMPARE(window.size(), size);
         const QStringList off = outside(&window);
         QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral("; "))));
+        ui::PaymentPanel* pay = sale->payment_panel();
+        QVERIFY(pay->compact());
+        QVERIFY(pay->keypad_toggle()->isVisibleTo(&window));
+        const std::vector<QWidget*> controls = { pay->paid_field(), pay->due_value(), pay->change_value(),
+            pay->customer_box(), pay->pay_by_box(), pay->comment_field(), pay->discount_box(),
+            pay->total_payable_label(), pay->discount_applied_label(), pay->cash_button(), pay->save_button(),
+            pay->clear_button(), pay->complete_button(), pay->print_button(), pay->split_button() };
+        for (QWidget* control : controls)
+            QVERIFY(control->isVisibleTo(&window));
+        for (QPushButton* b : pay->quick_cash_buttons())
+            QVERIFY(b->isVisibleTo(&window));
+
+        if (!two_rows) return;
+        ui::ProductGrid* grid = sale->product_grid();
+        const int columns = grid->grid_columns();
+        QVERIFY(grid->tile_count() >= 2 * columns);
+        QVERIFY(grid->tile(0)->has_picture());
+        const int row_height = grid->tile(0)->height();
+        QVERIFY(row_height >= ui::ProductTile::MIN_HEIGHT_WITH_PICTURE);
+        QVERIFY2(grid->viewport()->height() >= 2 * row_height + ui::ProductGrid::TILE_SPACING,
+            qPrintable(QStringLiteral("grid %1 px high, tiles %2 px")
+                           .arg(grid->viewport()->height())
+                           .arg(row_height)));
+        for (int i = 0; i < 2 * columns; ++i) {
+            const ui::ProductTile* tile = grid->tile(i);
+            const QRect shown(tile->mapTo(grid->viewport(), QPoint(0, 0)), tile->size());
+            QVERIFY2(grid->viewport()->rect().contains(shown), qPrintable(QString::number(i)));
+        }
+    }
+
+    // In the compact form the keypad unfolds over the screen from its button, types into the paid field
+    // without taking the focus, and folds again.
+    void compact_keypad_unfolds()
+    {
+        ui::MainWindow window(admin_, [] {});
+        window.nav_button(QStringLiteral("Sale (POS)"))->click();
+        auto* sale = qobject_cast<ui::SaleWindow*>(window.current_screen());
+        window.resize(1024, 768);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ui::PaymentPanel* pay = sale->payment_panel();
+        QTRY_VERIFY(pay->compact());
+        QVERIFY(!pay->key_button(QStringLiteral("5"))->isVisibleTo(&window));
+        sale->set_paid_text(QStringLiteral("0"));
+        pay->paid_field()->setFocus();
+
+        pay->keypad_toggle()->click();
+        QVERIFY(pay->keypad_unfolded());
+        for (QPushButton* key : pay->keypad_buttons()) {
+            QVERIFY(key->isVisibleTo(&window));
+            const QRect r(key->mapTo(&window, QPoint(0, 0)), key->size());
+            QVERIFY(window.rect().contains(r));
+        }
+        // Over the grid, above the button.
+        const QRect popup(pay->keypad_popup()->mapTo(&window, QPoint(0, 0)), pay->keypad_popup()->size());
+        QVERIFY(popup.bottom() < pay->keypad_toggle()->mapTo(&window, QPoint(0, 0)).y());
+        QTest::mouseClick(pay->key_button(QStringLiteral("5")), Qt::LeftButton);
+        QTest::mouseClick(pay->key_button(QStringLiteral("0")), Qt::LeftButton);
+        QCOMPARE(pay->paid_field()->text(), QStringLiteral("50"));
+        QCOMPARE(QApplication::focusWidget(), pay->paid_field());
+
+        pay->keypad_toggle()->click();
+        QVERIFY(!pay->keypad_unfolded());
+        // A tall window goes back to the keypad beside the quick cash.
+        pay->keypad_toggle()->click();
+        window.resize(1920, 1080);
+        QTRY_VERIFY(!pay->compact());
+        QVERIFY(!pay->keypad_unfolded());
+        QVERIFY(!pay->keypad_toggle()->isVisibleTo(&window));
+        QVERIFY(pay->key_button(QStringLiteral("5"))->isVisibleTo(&window));
+        QVERIFY(pay->quick_cash_buttons().front()->isVisibleTo(&window));
     }
 
 private:
@@ -118,6 +210,7 @@ private:
     std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
     std::vector<qint64> products_;
+    QString picture_;
 };
 
 QTEST_MAIN(TestSaleFit)

@@ -1,17 +1,22 @@
 #include "core/db/database.h"
 #include "core/sales/catalog_query.h"
+#include "services/theme.h"
 #include "support/app_fixture.h"
 #include "support/look.h"
+#include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "ui/sale/eliding_label.h"
+#include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
 #include "ui/sale/product_tile.h"
 #include "ui/sale/sale_window.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -252,26 +257,49 @@ private Q_SLOTS:
         QCOMPARE(tile.name_label()->text(), p.name);
     }
 
-    // A name too long for the tile's 40 px of name ends in an ellipsis; the tooltip keeps it whole.
+    // A name too long for the tile's 40 px of name ends in an ellipsis, also when it is one word longer than
+    // the line or a short word squeezed by both badges; every shown line fits the label, the tooltip keeps
+    // the name whole.
+    void long_names_elide_within_their_space_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("badges");
+        QTest::newRow("many words")
+            << "Extra Virgin Cold Pressed Olive Oil from the Hills of the Old Valley 5 l" << 200 << false;
+        QTest::newRow("one long word") << "Supercalifragilisticexpialidocious" << 200 << false;
+        QTest::newRow("long word then more") << "Supercalifragilisticexpialidocious Soap Bar" << 200 << false;
+        QTest::newRow("beside two badges") << "Bananas" << 170 << true;
+    }
     void long_names_elide_within_their_space()
     {
+        QFETCH(QString, name);
+        QFETCH(int, width);
+        QFETCH(bool, badges);
+        qApp->setStyleSheet(get_stylesheet(QStringLiteral("dark")));
         Product p;
         p.id = 9;
-        p.name = QStringLiteral("Extra Virgin Cold Pressed Olive Oil from the Hills of the Old Valley 5 l");
+        p.name = name;
         p.sale_price = 1;
+        p.sell_by_amount = badges;
+        if (badges) p.volume_tiers.push_back({ 1, 9, 5, 0.9 });
         ProductTile tile(p);
-        tile.resize(200, 140);
+        tile.resize(width, 140);
         tile.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tile));
-        ui::ElidingLabel* name = tile.name_label();
-        QCOMPARE(name->toolTip(), p.name);
-        QCOMPARE(name->full_text(), p.name);
-        QVERIFY2(name->text().endsWith(QChar(0x2026)), qPrintable(name->text()));
-        QVERIFY(name->heightForWidth(name->width()) <= 40);
+        ui::ElidingLabel* label = tile.name_label();
+        QCOMPARE(label->toolTip(), name);
+        QCOMPARE(label->full_text(), name);
+        QVERIFY2(label->text().contains(QChar(0x2026)), qPrintable(label->text()));
+        QVERIFY(label->heightForWidth(label->width()) <= 40);
+        const QFontMetrics fm(label->font());
+        for (const QString& line : label->text().split(QLatin1Char('\n')))
+            QVERIFY2(fm.horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
         // A short name is shown whole.
-        p.name = QStringLiteral("Bananas");
+        p.name = QStringLiteral("Tea");
         tile.set_product(p);
-        QCOMPARE(name->text(), QStringLiteral("Bananas"));
+        QCOMPARE(label->text(), QStringLiteral("Tea"));
+        qApp->setStyleSheet(QString());
     }
 
     void tile_picture_data()

@@ -159,6 +159,23 @@ private Q_SLOTS:
                 .color(QPalette::WindowText));
     }
 
+    // The dialog keeps its own look: it is drawn the same, pixel for pixel, under either application look
+    // (the user list's drop-down arrow included).
+    void same_in_both_looks()
+    {
+        QImage shown[2];
+        int i = 0;
+        for (const QString& look : { QStringLiteral("dark"), QStringLiteral("light") }) {
+            qApp->setStyleSheet(get_stylesheet(look));
+            LoginDialog d;
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            shown[i++] = d.grab().toImage();
+        }
+        QCOMPARE(shown[0].size(), QSize(340, 560));
+        QVERIFY(shown[0] == shown[1]);
+    }
+
     void keypad_enters_at_most_eight_digits()
     {
         LoginDialog d;

@@ -2,6 +2,7 @@
 // (the bars scan), printing on the private print scheduler's queues (POS_NEEDS_CUPS).
 
 #include "core/db/database.h"
+#include "services/theme.h"
 #include "support/app_fixture.h"
 #include "support/cups_env.h"
 #include "support/scripted_prompts.h"
@@ -205,6 +206,46 @@ private Q_SLOTS:
         QCOMPARE(w.print_button()->property("tone").toString(), QStringLiteral("confirm"));
     }
 
+    // The first click on a row's up arrow counts, as every later one does, in both looks.
+    void first_click_on_an_arrow_counts_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::newRow("dark") << QStringLiteral("dark");
+        QTest::newRow("light") << QStringLiteral("light");
+    }
+    void first_click_on_an_arrow_counts()
+    {
+        QFETCH(QString, look);
+        qApp->setStyleSheet(get_stylesheet(look));
+        BarcodeStickerWindow w(admin_);
+        w.resize(900, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTableView* t = w.table();
+        const auto arrow = [&](int row, bool up) {
+            const QRect box = CopiesDelegate::box_rect(
+                t->visualRect(w.model()->index(row, StickerTableModel::CopiesColumn)));
+            return QPoint(
+                box.right() - 8, up ? box.top() + box.height() / 4 : box.bottom() - box.height() / 4);
+        };
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, arrow(1, true));
+        QCOMPARE(w.model()->copies(1), 1);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, arrow(1, true));
+        QTRY_COMPARE(w.model()->copies(1), 2);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, arrow(3, true)); // another row: counts too
+        QCOMPARE(w.model()->copies(3), 1);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, arrow(1, false));
+        QTRY_COMPARE(w.model()->copies(1), 1);
+        QCOMPARE(w.model()->copies(3), 1);
+        // The middle of the box still opens it for typing.
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {},
+            CopiesDelegate::box_rect(t->visualRect(w.model()->index(0, StickerTableModel::CopiesColumn)))
+                    .center()
+                - QPoint(10, 0));
+        QCOMPARE(w.model()->copies(0), 0);
+        qApp->setStyleSheet(QString());
+    }
+
     void copies_box_edits_on_click_and_typing()
     {
         BarcodeStickerWindow w(admin_);
@@ -279,6 +320,7 @@ private Q_SLOTS:
         w.generate_pdf();
         QVERIFY(QFile::exists(path + ".pdf"));
         QCOMPARE(prompts_->of_kind("save_file").at(0).title, QStringLiteral("Save Barcode Stickers"));
+        QCOMPARE(prompts_->of_kind("save_file").at(0).default_suffix, QStringLiteral("pdf"));
         QCOMPARE(prompts_->last().title, QStringLiteral("PDF Created"));
         QCOMPARE(prompts_->last().text, QStringLiteral("22 sticker(s) saved to:\n%1.pdf").arg(path));
         QVERIFY(QDir().entryList({ ".*.tmp" }, QDir::Files | QDir::Hidden).isEmpty());
