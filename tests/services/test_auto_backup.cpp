@@ -226,10 +226,15 @@ private Q_SLOTS:
             }
             s.commit();
         }
+        // One verified backup is there before the first kill, so every round has one to keep even where the
+        // machine is too slow for a backup to finish between two kills.
+        Clock::set_fixed(QDateTime(QDate(2024, 6, 1), QTime(9, 0, 0), Qt::LocalTime));
+        QVERIFY(!run_automatic_backup(folder_, 3).isEmpty());
         close_all_connections();
         const QMap<QString, QByteArray> others = write_others(folder_);
 
         QStringList before = backups_in(folder_);
+        QCOMPARE(before.size(), 1);
         int rotated = 0;
         const auto check = [&]() -> QString {
             const QStringList now = backups_in(folder_);
