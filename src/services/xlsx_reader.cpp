@@ -725,10 +725,6 @@ QStringList XlsxReader::sheet_names() const
 {
     return d->sheet_names;
 }
-int XlsxReader::active_index() const
-{
-    return d->active;
-}
 QString XlsxReader::active_sheet_name() const
 {
     return d->sheet_names.value(d->active);

@@ -69,6 +69,9 @@ public:
     virtual void write_lock(const char* name) = 0;
     // Whether the connection can no longer be used (the server went away): it is not pooled again.
     virtual bool broken() const { return false; }
+    // Looks, without waiting, whether a pooled connection is still there (the server may have ended it
+    // while it sat in the pool).
+    virtual bool still_open() { return true; }
     // The SQLite handle, or nullptr on the server.
     virtual sqlite3* sqlite_handle() const { return nullptr; }
     // Whether the database file this connection opened is no longer the one at its path (a restore by

@@ -48,6 +48,9 @@ DatabaseBackend database_backend();
 QString database_server();
 // The server as shown in messages: host, port and database, never a password.
 QString database_server_display();
+// Tests only: points the process at a server (a connection string) in place of installation.ini's
+// setting; empty goes back to that setting.
+void set_database_server_for_tests(const QString& conninfo);
 
 // The kinds of a result value (the same numbers as SQLite's).
 enum ColumnType : int {
@@ -200,6 +203,20 @@ public:
     virtual std::optional<qint64> version() = 0;
 };
 std::unique_ptr<ChangeProbe> open_change_probe();
+
+// Held while start-up prepares the database. On the server, a second till starting at the same moment
+// waits here until the first has created, migrated and seeded everything, and then finds it done; on
+// pos.db it does nothing (start-up runs before any window, on one machine).
+class StartupLock {
+public:
+    StartupLock();
+    ~StartupLock();
+    StartupLock(const StartupLock&) = delete;
+    StartupLock& operator=(const StartupLock&) = delete;
+
+private:
+    std::shared_ptr<Connection> conn_;
+};
 
 // Helpers to bind optional values.
 template <typename T> QVariant opt(const std::optional<T>& v)

@@ -100,8 +100,24 @@ QString DB_PATH()
     return app_path(QStringLiteral("pos.db"));
 }
 
+namespace {
+
+QString& server_for_tests()
+{
+    static QString conninfo;
+    return conninfo;
+}
+
+} // namespace
+
+void set_database_server_for_tests(const QString& conninfo)
+{
+    server_for_tests() = conninfo;
+}
+
 QString database_server()
 {
+    if (!server_for_tests().isEmpty()) return server_for_tests();
     return installation_settings().database_server;
 }
 
@@ -127,10 +143,11 @@ Session get_session()
         p.free.clear();
         throw_database_replaced();
     }
-    if (!p.free.empty()) {
+    while (!p.free.empty()) {
         auto conn = std::move(p.free.back());
         p.free.pop_back();
-        return Session(std::move(conn));
+        // A server connection ended while pooled is dropped: the action gets a new one.
+        if (conn->still_open()) return Session(std::move(conn));
     }
     return Session(server.isEmpty() ? open_sqlite_connection(target) : open_server_connection(server));
 }

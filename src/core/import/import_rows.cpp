@@ -77,7 +77,8 @@ bool is_database_failure(const QString& message)
     for (const int code : CODES)
         if (message == QLatin1String(sqlite3_errstr(code))) return true;
     return message == QLatin1String("another open session of this program holds the database")
-        || message.startsWith(QLatin1String("The database was restored by another copy"));
+        || message.startsWith(QLatin1String("The database was restored by another copy"))
+        || message.startsWith(QLatin1String("the database server"));
 }
 
 // The longest text a cell may hold: Excel's own limit, to which the report export also cuts.
