@@ -889,8 +889,23 @@ QString default_backup_filename()
         .arg(Clock::now_local().toString(QStringLiteral("yyyyMMdd_HHmmss")));
 }
 
+namespace {
+
+// Backups and restores copy pos.db; a shop on a database server backs that up on the server itself.
+void refuse_on_server()
+{
+    if (database_backend() == DatabaseBackend::Server)
+        throw BackupError(
+            QStringLiteral("This till keeps its data on the database server %1, which is backed "
+                           "up on the server itself; backups here copy only pos.db.")
+                .arg(database_server_display()));
+}
+
+} // namespace
+
 void create_backup(const QString& destination, const ProgressFn& progress, QStringList* removed)
 {
+    refuse_on_server();
     write_backup(destination, progress, nullptr, removed);
 }
 
@@ -918,6 +933,7 @@ QString validate_backup(const QString& archive, const ProgressFn& progress)
 
 QString restore_backup(const QString& archive, const ProgressFn& progress)
 {
+    refuse_on_server();
     // Refused at once, before any work, while a session would still be using pos.db.
     close_connections_for_swap();
     // A swap that could not be put back keeps its marker and the previous files until the next start-up;
