@@ -1,11 +1,13 @@
 #include "services/report_export.h"
 
 #include "core/app/files.h"
+#include "core/app/outside_text.h"
 #include "core/app/text_cut.h"
 #include "services/c_numbers.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -16,6 +18,8 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <xlsxwriter.h>
 
 namespace pos {
@@ -78,7 +82,7 @@ QString document_html(const QString& title, const QString& summary, const TableD
     QString html;
     html.reserve(int(to - from) * 40 * std::max<int>(1, int(data.headers.size())) + 512);
     if (with_heading) {
-        html += QStringLiteral("<h2>") + title.toHtmlEscaped() + QStringLiteral("</h2>");
+        html += QStringLiteral("<h2>") + plain_line(title).toHtmlEscaped() + QStringLiteral("</h2>");
         // The summary keeps the spaces between its parts.
         if (!summary.isEmpty())
             html += QStringLiteral("<p style=\"white-space:pre-wrap;\">") + summary.toHtmlEscaped()
@@ -91,13 +95,13 @@ QString document_html(const QString& title, const QString& summary, const TableD
     for (int c = 0; c < data.headers.size(); ++c) {
         html += percents.empty() ? QStringLiteral("<th>")
                                  : QStringLiteral("<th width=\"%1%\">").arg(percents[size_t(c)]);
-        html += data.headers.at(c).toHtmlEscaped() + QStringLiteral("</th>");
+        html += plain_line(data.headers.at(c)).toHtmlEscaped() + QStringLiteral("</th>");
     }
     html += QStringLiteral("</tr></thead>");
     for (size_t r = from; r < to; ++r) {
         html += QStringLiteral("<tr>");
         for (const QString& cell : data.rows[r])
-            html += QStringLiteral("<td>") + cell.toHtmlEscaped() + QStringLiteral("</td>");
+            html += QStringLiteral("<td>") + plain_line(cell).toHtmlEscaped() + QStringLiteral("</td>");
         html += QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table>");
@@ -112,11 +116,6 @@ QTextTable* first_table(QTextDocument& doc)
 }
 
 } // namespace
-
-QString report_html(const QString& title, const QString& summary, const TableData& data)
-{
-    return document_html(title, summary, data, 0, data.rows.size(), pdf_column_percents(data), true);
-}
 
 void write_report_pdf(const QString& path, const QString& title, const QString& summary,
     const TableData& data, const ProgressFn& progress)
@@ -175,8 +174,7 @@ void write_report_pdf(const QString& path, const QString& title, const QString& 
                 estimated_pages
                     = std::max<qint64>(1, qint64(double(pages) * double(rows) / double(next - from)));
             for (int i = 0; i < pages; ++i) {
-                if (painted > 0 && !printer.newPage())
-                    throw ExportError(QStringLiteral("%1 could not be written.").arg(path));
+                if (painted > 0 && !printer.newPage()) fail_incomplete_file(path);
                 const QRectF view(0, i * height, page.width(), height);
                 painter.save();
                 painter.translate(0, -i * height);
@@ -193,10 +191,10 @@ void write_report_pdf(const QString& path, const QString& title, const QString& 
             from = next;
             first_piece = false;
         }
-        if (!painter.end()) throw ExportError(QStringLiteral("%1 could not be written.").arg(path));
+        if (!painter.end()) fail_incomplete_file(path);
     }
-    if (QFileInfo(target.temp_path()).size() <= 0)
-        throw ExportError(QStringLiteral("%1 could not be written.").arg(path));
+    // The PDF writer loses the errors of a full disk: a file without its end marker is cut short.
+    if (!file_ends_with(target.temp_path(), "%%EOF")) fail_incomplete_file(path);
     target.commit();
 }
 
@@ -227,7 +225,8 @@ constexpr int XLSX_MAX_CELL_CHARS = 32767;
 
 class Workbook {
 public:
-    explicit Workbook(const QString& path)
+    Workbook(const QString& path, QString final_path)
+        : final_path_(std::move(final_path))
     {
         const QByteArray file = QFile::encodeName(path);
         lxw_workbook_options options {};
@@ -244,12 +243,19 @@ public:
     lxw_workbook* get() const { return book_; }
     void close()
     {
+        errno = 0;
         const lxw_error rc = workbook_close(book_);
         book_ = nullptr;
-        if (rc != LXW_NO_ERROR) throw ExportError(QString::fromUtf8(lxw_strerror(rc)));
+        // The system's reason (a full disk) where the library only says that its zip writer failed.
+        if (rc != LXW_NO_ERROR)
+            throw ExportError(QStringLiteral("%1 could not be written: %2")
+                                  .arg(QDir::toNativeSeparators(final_path_),
+                                      errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                                 : QString::fromUtf8(lxw_strerror(rc))));
     }
 
 private:
+    QString final_path_;
     ScopedCNumbers c_numbers_; // before the book: outlives every write to it
     lxw_workbook* book_ = nullptr;
 };
@@ -262,7 +268,8 @@ void check(lxw_error rc)
 void put(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const QString& text, lxw_format* format)
 {
     if (text.isEmpty()) return; // an empty cell stays empty
-    const QByteArray utf8 = left_chars(text, XLSX_MAX_CELL_CHARS).toUtf8();
+    // A NUL would end the cell; a cell may hold a tab.
+    const QByteArray utf8 = left_chars(plain_line(text, true), XLSX_MAX_CELL_CHARS).toUtf8();
     check(worksheet_write_string(sheet, row, col, utf8.constData(), format));
 }
 
@@ -273,7 +280,7 @@ void write_report_xlsx(const QString& path, const QString& title, const QString&
 {
     AtomicFileTarget target(path);
     {
-        Workbook book(target.temp_path());
+        Workbook book(target.temp_path(), path);
         const QByteArray sheet_name = xlsx_sheet_name(title).toUtf8();
         lxw_worksheet* sheet = workbook_add_worksheet(book.get(), sheet_name.constData());
         if (!sheet)

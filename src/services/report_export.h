@@ -30,10 +30,6 @@ TableData get_table_data(const QAbstractItemModel& model);
 // `path`, with `extension` (".pdf", ".xlsx") appended unless it already ends in it, case ignored.
 QString with_extension(const QString& path, const QString& extension);
 
-// The document of a PDF export: the title as a heading, the summary paragraph when there is one, and the
-// table with a header row; every text is escaped, so "<b>" or "A & B" read as typed.
-QString report_html(const QString& title, const QString& summary, const TableData& data);
-
 // Writes the table as a PDF at `path` (through a temporary file renamed into place): landscape above five
 // columns, else the printer's default portrait page; painted page by page, reporting pages done.
 // Throws ExportError or FileError.

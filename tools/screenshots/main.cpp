@@ -14,8 +14,10 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QWidget>
 #include <algorithm>
 #include <clocale>
@@ -82,11 +84,6 @@ public:
         log("save_file", caption, {});
         return {};
     }
-    QString existing_directory(QWidget*, const QString& caption, const QString&) override
-    {
-        log("directory", caption, {});
-        return {};
-    }
     int exec_dialog(QDialog* dialog) override
     {
         log("dialog", dialog->windowTitle(), {});
@@ -128,7 +125,19 @@ bool selected(const QString& name, const QStringList& filters)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, on one screen larger than every shot: the main window keeps itself inside its screen,
+    // and the platform's small default screen would shrink the larger shots.
+    QTemporaryFile screen_config(QDir::temp().filePath(QStringLiteral("pos-shots-screen-XXXXXX.json")));
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if ((platform.isEmpty() || platform == "offscreen") && screen_config.open()) {
+        screen_config.write(
+            R"({ "screens": [ { "name": "shots", "x": 0, "y": 0, "width": 3840, "height": 2160,
+            "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] })");
+        screen_config.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen_config.fileName()));
+    } else if (platform.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     qInstallMessageHandler(quiet_messages);
     QApplication app(argc, argv);
     // The application object set the C library's locale from the environment; numbers are written the
@@ -163,6 +172,17 @@ int main(int argc, char** argv)
     ui::set_prompts(&silent);
 
     std::vector<shots::Shot> shots = shots::registry();
+    // The back-office lists once more beside the sidebar of a 1024 px window: no list may need a
+    // horizontal scroll bar there.
+    for (const char* list : { "suppliers_window", "purchase_orders_window", "purchase_returns_window",
+             "returns_window", "customers_window", "expenses_window", "users_window" })
+        for (const shots::Shot& shot : shots::registry())
+            if (shot.name == QLatin1String(list)) {
+                shots::Shot narrow = shot;
+                narrow.name += QStringLiteral("_1024");
+                narrow.size.setWidth(1024 - 230);
+                shots.push_back(narrow);
+            }
     std::stable_sort(
         shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
 
