@@ -47,6 +47,7 @@ public:
     {
         fail(c, {});
     }
+    QString existing_directory(QWidget*, const QString& c, const QString&) override { fail(c, {}); }
     int exec_dialog(QDialog* d) override { fail(QStringLiteral("dialog"), d->windowTitle()); }
 };
 

@@ -103,6 +103,11 @@ QString ScriptedPrompts::save_file_name(
     calls.push_back({ QStringLiteral("save_file"), caption, QString(), false, default_suffix });
     return next_answer().toString();
 }
+QString ScriptedPrompts::existing_directory(QWidget*, const QString& caption, const QString&)
+{
+    calls.push_back({ QStringLiteral("directory"), caption, QString() });
+    return next_answer().toString();
+}
 int ScriptedPrompts::exec_dialog(QDialog* dialog)
 {
     calls.push_back({ QStringLiteral("dialog"), dialog->windowTitle(), QString() });

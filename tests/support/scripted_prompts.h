@@ -11,7 +11,7 @@ namespace pos::test {
 
 struct PromptCall {
     QString kind; // "information", "warning", "critical", "question", "warning_question", "get_text",
-                  // "get_double", "get_int", "get_item", "open_file", "save_file", "dialog"
+                  // "get_double", "get_int", "get_item", "open_file", "save_file", "directory", "dialog"
     QString title;
     QString text; // message text, or the input dialog's label
     bool default_no = false; // questions: No is the default button
@@ -56,6 +56,7 @@ public:
         QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
     QString save_file_name(QWidget*, const QString& caption, const QString& dir, const QString& filter,
         const QString& default_suffix) override;
+    QString existing_directory(QWidget*, const QString& caption, const QString& dir) override;
     int exec_dialog(QDialog* dialog) override;
 
 private:

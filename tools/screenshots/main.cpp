@@ -84,6 +84,11 @@ public:
         log("save_file", caption, {});
         return {};
     }
+    QString existing_directory(QWidget*, const QString& caption, const QString&) override
+    {
+        log("directory", caption, {});
+        return {};
+    }
     int exec_dialog(QDialog* dialog) override
     {
         log("dialog", dialog->windowTitle(), {});

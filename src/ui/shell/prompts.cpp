@@ -136,6 +136,10 @@ public:
                 return path;
         }
     }
+    QString existing_directory(QWidget* parent, const QString& caption, const QString& dir) override
+    {
+        return QFileDialog::getExistingDirectory(parent, caption, dir);
+    }
     int exec_dialog(QDialog* dialog) override { return dialog->exec(); }
 };
 

@@ -51,6 +51,7 @@ public:
     virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& dir,
         const QString& filter, const QString& default_suffix)
         = 0;
+    virtual QString existing_directory(QWidget* parent, const QString& caption, const QString& dir) = 0;
 
     // Runs a modal dialog (QDialog::exec or a subclass such as QPrintDialog); returns its result code.
     virtual int exec_dialog(QDialog* dialog) = 0;
