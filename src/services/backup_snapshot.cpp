@@ -229,9 +229,19 @@ void write_archive(const QString& path, const QString& db_file, const ProgressFn
 
 namespace backup_internal {
 
+void refuse_on_server()
+{
+    if (database_backend() == DatabaseBackend::Server)
+        throw BackupError(
+            QStringLiteral("This till keeps its data on the database server %1, which is backed up on the "
+                           "server itself; backups here copy only pos.db.")
+                .arg(database_server_display()));
+}
+
 void write_backup(
     const QString& destination, const ProgressFn& progress, sqlite3* source, QStringList* removed)
 {
+    refuse_on_server();
     const QFileInfo dest(destination);
     // Said of the chosen file, not of the working file beside it that would be opened first.
     if (!dest.absoluteDir().exists())
