@@ -4,6 +4,7 @@
 #include "core/app/clock.h"
 #include "core/app/startup.h"
 #include "core/db/database.h"
+#include "support/server_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +16,17 @@ TempApp::TempApp(bool prepare)
 {
     close_all_connections();
     set_app_dir_for_tests(dir_.path());
+    if (on_server()) set_database_server_for_tests(create_server_schema(&schema_));
     if (prepare) prepare_quietly();
 }
 
 TempApp::~TempApp()
 {
     close_all_connections();
+    if (!schema_.isEmpty()) {
+        set_database_server_for_tests(QString());
+        drop_server_schema(schema_);
+    }
     set_app_dir_for_tests(QString());
     Clock::set_fixed(std::nullopt);
 }

@@ -177,6 +177,17 @@ int main(int argc, char** argv)
     ui::set_prompts(&silent);
 
     std::vector<shots::Shot> shots = shots::registry();
+    // The back-office lists once more beside the sidebar of a 1024 px window: no list may need a
+    // horizontal scroll bar there.
+    for (const char* list : { "suppliers_window", "purchase_orders_window", "purchase_returns_window",
+             "returns_window", "customers_window", "expenses_window", "users_window" })
+        for (const shots::Shot& shot : shots::registry())
+            if (shot.name == QLatin1String(list)) {
+                shots::Shot narrow = shot;
+                narrow.name += QStringLiteral("_1024");
+                narrow.size.setWidth(1024 - 230);
+                shots.push_back(narrow);
+            }
     std::stable_sort(
         shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
 

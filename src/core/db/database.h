@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -23,6 +24,19 @@ public:
     using Error::Error;
 };
 
+// The database file was replaced under this process (a restore by another copy of the program on the same
+// folder): what() is DATABASE_REPLACED_MESSAGE. Nothing was written; the user must log in again.
+class DatabaseReplacedError : public DbError {
+public:
+    using DbError::DbError;
+};
+inline constexpr const char* DATABASE_REPLACED_MESSAGE
+    = "The database was restored by another copy of the program: please log in again";
+
+// Called (on the program's one thread) each time a DatabaseReplacedError is thrown, so that the window
+// can end the user's session; empty for none.
+void set_database_replaced_handler(std::function<void()> handler);
+
 // Absolute path of pos.db in the application folder.
 QString DB_PATH();
 
@@ -34,6 +48,9 @@ DatabaseBackend database_backend();
 QString database_server();
 // The server as shown in messages: host, port and database, never a password.
 QString database_server_display();
+// Tests only: points the process at a server (a connection string) in place of installation.ini's
+// setting; empty goes back to that setting.
+void set_database_server_for_tests(const QString& conninfo);
 
 // The kinds of a result value (the same numbers as SQLite's).
 enum ColumnType : int {
@@ -186,6 +203,20 @@ public:
     virtual std::optional<qint64> version() = 0;
 };
 std::unique_ptr<ChangeProbe> open_change_probe();
+
+// Held while start-up prepares the database. On the server, a second till starting at the same moment
+// waits here until the first has created, migrated and seeded everything, and then finds it done; on
+// pos.db it does nothing (start-up runs before any window, on one machine).
+class StartupLock {
+public:
+    StartupLock();
+    ~StartupLock();
+    StartupLock(const StartupLock&) = delete;
+    StartupLock& operator=(const StartupLock&) = delete;
+
+private:
+    std::shared_ptr<Connection> conn_;
+};
 
 // Helpers to bind optional values.
 template <typename T> QVariant opt(const std::optional<T>& v)

@@ -234,6 +234,15 @@ std::string key_columns(const std::string& table, const std::string& detail)
     return out;
 }
 
+// A lock's number: a hash of its name (FNV-1a), the same in every till.
+quint64 lock_key(const char* name)
+{
+    quint64 h = 1469598103934665603ULL;
+    for (const char* p = name; *p; ++p)
+        h = (h ^ quint64(static_cast<unsigned char>(*p))) * 1099511628211ULL;
+    return h;
+}
+
 class ServerConnection;
 
 // Every server connection of the process: a write that would wait on a lock looks here whether one of
@@ -480,12 +489,8 @@ public:
     bool insert_returns_id() const override { return true; }
     void write_lock(const char* name) override
     {
-        // The lock's number is a hash of its name (FNV-1a), the same in every till.
-        quint64 h = 1469598103934665603ULL;
-        for (const char* p = name; *p; ++p)
-            h = (h ^ quint64(static_cast<unsigned char>(*p))) * 1099511628211ULL;
         set_lock_timeout_for_write();
-        const std::string key = number_text(qint64(h));
+        const std::string key = number_text(qint64(lock_key(name)));
         const char* values[] = { key.c_str() };
         PGresult* r = PQexecParams(conn_, "SELECT pg_advisory_xact_lock(CAST($1 AS bigint))", 1, nullptr,
             values, nullptr, nullptr, 0);
@@ -493,6 +498,28 @@ public:
         PQclear(r);
     }
     bool broken() const override { return !conn_ || PQstatus(conn_) != CONNECTION_OK; }
+    bool still_open() override
+    {
+        // Reads whatever the server sent meanwhile (an ended connection's farewell first, its closed
+        // socket at the next read); either failing turns the status bad.
+        if (!conn_) return false;
+        for (int i = 0; i < 2 && PQstatus(conn_) == CONNECTION_OK; ++i)
+            if (PQconsumeInput(conn_) != 1) break;
+        return PQstatus(conn_) == CONNECTION_OK;
+    }
+
+    // A lock of that name held until this connection closes, waited for as long as a start-up may take.
+    void hold_session_lock(const char* name)
+    {
+        const std::string key = number_text(qint64(lock_key(name)));
+        run("SET lock_timeout = 120000");
+        lock_timeout_ = -1;
+        const char* values[] = { key.c_str() };
+        PGresult* r = PQexecParams(
+            conn_, "SELECT pg_advisory_lock(CAST($1 AS bigint))", 1, nullptr, values, nullptr, nullptr, 0);
+        check(r, PGRES_TUPLES_OK);
+        PQclear(r);
+    }
 
     void execute(ServerStatement& s)
     {
@@ -651,6 +678,17 @@ QString database_server_display()
     return out + QLatin1Char('"');
 }
 
+StartupLock::StartupLock()
+{
+    if (database_backend() != DatabaseBackend::Server) return;
+    // A connection of its own, outside the pool: the lock goes when it closes, even if start-up fails.
+    auto conn = open_server_connection(database_server());
+    static_cast<ServerConnection&>(*conn).hold_session_lock("startup");
+    conn_ = std::move(conn);
+}
+
+StartupLock::~StartupLock() = default;
+
 std::unique_ptr<ChangeProbe> open_server_change_probe()
 {
     return std::make_unique<ServerChangeProbe>();
@@ -669,7 +707,8 @@ void server_init_db(Session& s)
     if (new_products) s.exec(QString::fromLatin1(PRODUCTS_BARCODE_INDEX));
     for (const char* index : schema_indexes())
         s.exec(QString::fromLatin1(index));
-    s.exec(QString::fromLatin1(SERVER_FUNCTIONS));
+    for (const char* function : server_functions())
+        s.exec(QString::fromLatin1(function));
     s.commit();
 }
 

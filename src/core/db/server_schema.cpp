@@ -29,11 +29,19 @@ QString server_create_table(const TableDef& table)
     return server_column_type(table.create_sql);
 }
 
+// total(x): SQLite's TOTAL, a sum that is 0.0 over no rows and always a real number.
 // pos_contains(text, needle): whether needle occurs in text, ignoring the case of A to Z only, as the
 // embedded backend's function of the same name does (lower() under "C" folds ASCII letters only).
-const char* const SERVER_FUNCTIONS
-    = "CREATE OR REPLACE FUNCTION pos_contains(hay text, needle text) RETURNS boolean "
-      "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
-      "$$SELECT position(lower(needle COLLATE \"C\") IN lower(hay COLLATE \"C\")) > 0$$";
+const std::vector<const char*>& server_functions()
+{
+    static const std::vector<const char*> functions = {
+        "CREATE OR REPLACE FUNCTION pos_contains(hay text, needle text) RETURNS boolean "
+        "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS "
+        "$$SELECT position(lower(needle COLLATE \"C\") IN lower(hay COLLATE \"C\")) > 0$$",
+        "CREATE OR REPLACE AGGREGATE total(double precision) (SFUNC = float8pl, STYPE = double precision, "
+        "INITCOND = '0')"
+    };
+    return functions;
+}
 
 } // namespace pos

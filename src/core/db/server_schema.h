@@ -8,6 +8,7 @@
 #include "core/db/schema.h"
 
 #include <QString>
+#include <vector>
 
 namespace pos {
 
@@ -19,6 +20,6 @@ QString server_column_type(const QString& declared);
 QString server_create_table(const TableDef& table);
 
 // Functions the server's schema adds so that the program's SQL runs unchanged there.
-extern const char* const SERVER_FUNCTIONS;
+const std::vector<const char*>& server_functions();
 
 } // namespace pos

@@ -171,6 +171,7 @@ ReturnResult record_return(const ReturnRequest& request)
 {
     if (!(request.qty > 0.0)) throw Error("The quantity to return must be above zero.");
     Session s = get_session();
+    s.write_lock("returns");
     std::optional<SaleItem> item = read_sale_item(s, request.sale_item_id);
     if (!item) throw Error("This sale line no longer exists.");
     const double refund = refund_due(s, *item, request.qty);

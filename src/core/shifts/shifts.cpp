@@ -85,6 +85,7 @@ Shift open_shift(qint64 cashier_id, double opening_cash)
 {
     if (!is_money(opening_cash)) throw Error("The opening float must be an amount of 0 or more.");
     Session s = get_session();
+    s.write_lock("shifts");
     // The new row is the first write: with the write lock held, a second open shift of this cashier
     // (another till, a double click) is seen below and refused.
     const qint64 id = s.insert("shifts",
@@ -106,6 +107,7 @@ CashMovement record_cash_movement(qint64 shift_id, double amount, const QString&
     const QString why = reason.trimmed();
     if (why.isEmpty()) throw Error("Enter a reason for the cash movement.");
     Session s = get_session();
+    s.write_lock("shifts");
     const qint64 id = s.insert("cash_movements",
         { { "shift_id", shift_id }, { "amount", round_cents(amount) }, { "reason", why },
             { "created_by_id", user_id } });
@@ -183,6 +185,7 @@ ZReport close_shift(qint64 shift_id, double counted_cash)
 {
     if (!is_money(counted_cash)) throw Error("The counted cash must be an amount of 0 or more.");
     Session s = get_session();
+    s.write_lock("shifts");
     // The close is the first write, and only an open shift is closed: of two closes only one finds it
     // open, and no sale or movement can join the shift between this check and the commit.
     const int closed = s.exec(QStringLiteral("UPDATE shifts SET closing_cash = ?, closed_at = ? "

@@ -465,14 +465,6 @@ void SaleWindow::set_paid_text(const QString& text)
     payment_->set_paid_text(text);
 }
 
-void SaleWindow::_load_customers_into_combo(std::optional<qint64> choose_id)
-{
-    if (choose_id)
-        payment_->load_customers_choosing(choose_id);
-    else
-        payment_->load_customers();
-}
-
 void SaleWindow::set_overall_discount(double pct)
 {
     QDoubleSpinBox* box = payment_->discount_box();

@@ -3,12 +3,14 @@
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
 #include "core/app/window_prefs.h"
+#include "core/db/database.h"
 #include "core/users/permissions.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/prompts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,6 +21,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -141,6 +144,26 @@ MainWindow::MainWindow(
     sidebar_shade_->hide();
 
     open_landing_screen();
+    set_database_replaced_handler([this] { QTimer::singleShot(0, this, &MainWindow::database_replaced); });
+}
+
+MainWindow::~MainWindow()
+{
+    set_database_replaced_handler({});
+}
+
+void MainWindow::database_replaced()
+{
+    if (ending_for_replaced_database_) return;
+    // A message box of the failed action may still be open: wait until it is closed.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, this, &MainWindow::database_replaced);
+        return;
+    }
+    ending_for_replaced_database_ = true;
+    prompts().information(
+        this, QStringLiteral("Database Restored"), QString::fromLatin1(DATABASE_REPLACED_MESSAGE));
+    logout();
 }
 
 void MainWindow::build_sidebar()
@@ -181,7 +204,7 @@ void MainWindow::build_sidebar()
     run_action(this, QStringLiteral("Could not read your permissions: "),
         [&] { granted = get_user_permission_codes(user_); });
     for (const NavEntry& entry : nav_table_) {
-        // A screen that is not built yet is not offered at all.
+        // An entry without a screen is not offered at all.
         if (!entry.builder) continue;
         if (!granted.contains(entry.permission)) continue;
         QPushButton* b = make_nav_button(entry.label);

@@ -27,6 +27,7 @@ public:
     // `nav_table` is the table of screens; tests hand in their own.
     MainWindow(const User& user, std::function<void()> on_logout,
         std::vector<NavEntry> nav_table = navigation_table(), QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Builds a fresh screen and shows it in place of the current one. A builder that throws is reported
     // ("Screen Failed to Load") and the screen shown before stays.
@@ -69,6 +70,9 @@ private:
     void build_sidebar();
     void open_landing_screen();
     void highlight(const QString& label);
+    // Another copy of the program restored a backup: once the screen's own message is closed, says so and
+    // ends the session, so the next login works on the restored database.
+    void database_replaced();
 
     User user_;
     std::function<void()> on_logout_;
@@ -85,6 +89,7 @@ private:
     QPushButton* logout_button_ = nullptr;
     QPushButton* about_button_ = nullptr;
     QString current_label_;
+    bool ending_for_replaced_database_ = false;
 };
 
 // "admin" -> "Admin": first letter upper case, the rest lower case.

@@ -6,6 +6,7 @@
 #include "core/users/permissions.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
+#include "support/server_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,7 +109,13 @@ const QMap<QString, QStringList>& reference_schema()
                 "scale_enabled BOOLEAN 0 0", "scale_prefixes VARCHAR(100) 0 0",
                 "scale_item_digits INTEGER 0 0", "scale_value_digits INTEGER 0 0",
                 "scale_value_kind VARCHAR(10) 0 0", "scale_value_decimals INTEGER 0 0",
-                "scale_price_check BOOLEAN 0 0" } },
+                "scale_price_check BOOLEAN 0 0", "auto_backup_enabled BOOLEAN 0 0",
+                "auto_backup_folder VARCHAR(1000) 0 0", "auto_backup_keep INTEGER 0 0",
+                "auto_backup_at_logout BOOLEAN 0 0", "auto_backup_at_day_start BOOLEAN 0 0",
+                "auto_backup_last_run_at DATETIME 0 0", "auto_backup_last_ok_at DATETIME 0 0",
+                "auto_backup_last_failed_at DATETIME 0 0", "auto_backup_last_failure TEXT 0 0" } },
+        { "backup_failure_notices",
+            { "id INTEGER 0 1", "user_id INTEGER 1 0", "failed_at DATETIME 0 0", "reason TEXT 0 0" } },
         { "cash_movements",
             { "id INTEGER 0 1", "shift_id INTEGER 0 0", "amount FLOAT 1 0", "reason VARCHAR(200) 0 0",
                 "created_by_id INTEGER 0 0", "created_at DATETIME 0 0" } },
@@ -120,9 +127,9 @@ const QMap<QString, QStringList>& reference_schema()
 const QStringList reference_uniques = { "categories.name", "units.name", "products.sku", "products.barcode",
     "permissions.code", "purchase_orders.po_number", "sales.invoice_no", "expense_categories.name" };
 
-const QStringList reference_fks = { "products.category_id->categories",
-    "products.preferred_supplier_id->suppliers", "products.unit_id->units",
-    "volume_pricing_tiers.product_id->products", "user_permissions.user_id->users",
+const QStringList reference_fks = { "backup_failure_notices.user_id->users",
+    "products.category_id->categories", "products.preferred_supplier_id->suppliers",
+    "products.unit_id->units", "volume_pricing_tiers.product_id->products", "user_permissions.user_id->users",
     "user_permissions.permission_id->permissions", "purchase_orders.supplier_id->suppliers",
     "purchase_orders.created_by_id->users", "purchase_order_items.po_id->purchase_orders",
     "purchase_order_items.product_id->products", "shifts.cashier_id->users", "sales.cashier_id->users",
@@ -162,6 +169,8 @@ class TestStartup : public QObject {
 private Q_SLOTS:
     void fresh_folder_gets_schema_and_first_run_rows()
     {
+        if (test::on_server())
+            QSKIP("reads the schema of pos.db through its PRAGMAs (the server's: test_server_schema)");
         test::TempApp app(false);
         bool first = false;
         const QStringList lines = prepare_capturing(&first);
@@ -280,6 +289,7 @@ private Q_SLOTS:
 
     void early_database_is_upgraded_in_list_order()
     {
+        if (test::on_server()) QSKIP("writes an early version's pos.db");
         test::TempApp app(false);
         // An early version's products, sales, store_settings and returns tables, with rows.
         sqlite3* db = open_direct_connection(DB_PATH());
@@ -320,7 +330,12 @@ private Q_SLOTS:
                 "store_settings.scale_enabled, store_settings.scale_prefixes, "
                 "store_settings.scale_item_digits, "
                 "store_settings.scale_value_digits, store_settings.scale_value_kind, "
-                "store_settings.scale_value_decimals, store_settings.scale_price_check"));
+                "store_settings.scale_value_decimals, store_settings.scale_price_check, "
+                "store_settings.auto_backup_enabled, store_settings.auto_backup_folder, "
+                "store_settings.auto_backup_keep, store_settings.auto_backup_at_logout, "
+                "store_settings.auto_backup_at_day_start, store_settings.auto_backup_last_run_at, "
+                "store_settings.auto_backup_last_ok_at, store_settings.auto_backup_last_failed_at, "
+                "store_settings.auto_backup_last_failure"));
 
         Session s = get_session();
         Query q = s.query("SELECT discount_percent, image_path, unit_id, sell_by_amount FROM products");
@@ -382,7 +397,7 @@ private Q_SLOTS:
         // No pair was granted twice.
         Session s = get_session();
         QCOMPARE(s.scalar("SELECT COUNT(*) FROM (SELECT user_id, permission_id FROM user_permissions "
-                          "GROUP BY 1, 2 HAVING COUNT(*) > 1)")
+                          "GROUP BY 1, 2 HAVING COUNT(*) > 1) AS twice")
                      .toInt(),
             0);
     }
@@ -444,6 +459,7 @@ private Q_SLOTS:
     // repeat an empty barcode still starts, with every speed-up index added.
     void old_products_with_empty_barcodes_still_start()
     {
+        if (test::on_server()) QSKIP("writes an early version's pos.db");
         test::TempApp app(false);
         sqlite3* db = open_direct_connection(app.path("pos.db"));
         exec_direct(db,
@@ -489,6 +505,7 @@ private Q_SLOTS:
     }
     void unusable_database_fails_with_its_description()
     {
+        if (test::on_server()) QSKIP("puts an unusable file in the place of pos.db");
         QFETCH(QString, kind);
         QFETCH(QString, expected);
         test::TempApp app(false);

@@ -530,6 +530,45 @@ private Q_SLOTS:
         QVERIFY(!w.isVisible());
     }
 
+    // Another copy of the program restored a backup on this folder: the next database work says so, and
+    // once the screen's own message is closed the window ends the session; the next login reads the
+    // restored file.
+    void a_replaced_database_ends_the_session()
+    {
+        int logouts = 0;
+        MainWindow w(
+            test::get_user_by_name(QStringLiteral("Admin")), [&] { ++logouts; }, test_table(screens_));
+        w.show();
+        {
+            Session s = get_session(); // a pooled connection on the file as it is now
+            s.scalar(QStringLiteral("SELECT COUNT(*) FROM products"));
+        }
+        const QString restored = app_->path(QStringLiteral("restored.db"));
+        QVERIFY(QFile::copy(DB_PATH(), restored));
+        QCOMPARE(::rename(restored.toUtf8().constData(), DB_PATH().toUtf8().constData()), 0);
+
+        QString failure;
+        try {
+            Session s = get_session();
+            s.exec(QStringLiteral("UPDATE products SET name = name"));
+            s.commit();
+        } catch (const DatabaseReplacedError& e) {
+            failure = e.message();
+        }
+        QCOMPARE(failure, QString::fromLatin1(DATABASE_REPLACED_MESSAGE));
+        QTRY_COMPARE(logouts, 1);
+        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts_->last().title, QStringLiteral("Database Restored"));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("The database was restored by another copy of the program: please log in again"));
+        QVERIFY(!w.isVisible());
+        // Logging in again works on the restored file.
+        Session s = get_session();
+        QVERIFY(s.scalar(QStringLiteral("SELECT COUNT(*) FROM users")).toInt() > 0);
+        s.exec(QStringLiteral("UPDATE products SET name = name"));
+        s.commit();
+    }
+
     void about_dialog()
     {
         MainWindow w(
