@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/db/records.h"
+#include "core/error.h"
 
 namespace pos {
 
@@ -22,7 +23,8 @@ std::vector<Customer> read_customers(bool active_only)
 
 void require_name(const CustomerData& data)
 {
-    if (data.name.trimmed().isEmpty()) throw Error("Name is required.");
+    if (data.name.trimmed().isEmpty())
+        throw InputError(QStringLiteral("Missing Data"), QStringLiteral("Name is required."));
 }
 
 } // namespace

@@ -20,7 +20,8 @@ std::vector<Supplier> read_suppliers(const QString& sql)
 
 void require_name(const SupplierData& data)
 {
-    if (data.name.trimmed().isEmpty()) throw Error(QStringLiteral("Name is required."));
+    if (data.name.trimmed().isEmpty())
+        throw InputError(QStringLiteral("Missing Data"), QStringLiteral("Name is required."));
 }
 
 } // namespace
