@@ -39,7 +39,9 @@ QWidget* exported_pdf_page(const shots::DemoData& demo)
     ui::ReportTab* tab = w.tab(1); // a summary and a long table
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-    write_report_pdf(pdf, tab->export_title(), tab->summary_label()->text(), get_table_data(*tab->model()));
+    write_report_pdf(pdf,
+        ReportDocument { tab->export_title(), report_heading(tab->period()), tab->summary_label()->text() },
+        tab->table());
     QProcess::execute(QStringLiteral("pdftoppm"),
         { QStringLiteral("-png"), QStringLiteral("-scale-to-x"), QStringLiteral("620"),
             QStringLiteral("-scale-to-y"), QStringLiteral("-1"), QStringLiteral("-f"), QStringLiteral("1"),
