@@ -13,6 +13,7 @@
 #include "ui/reports/report_tabs.h"
 #include "ui/reports/reports_window.h"
 
+#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -380,6 +381,15 @@ private Q_SLOTS:
         QVERIFY(words.contains("From 2024-03-15 to 2024-03-15"));
         QVERIFY(words.contains("Exported: 2024-03-15 12:00"));
         QVERIFY(words.contains("Page 1 of 1"));
+        // The chart of the run stands above the table, on the screen and in the PDF; a report without rows
+        // shows none.
+        QVERIFY(sales->chart_view() && !sales->chart_view()->isHidden());
+        QCOMPARE(sales->chart().kind, ReportChart::Kind::Bars); // one day: by hour
+        QVERIFY(w.tab(3)->chart_view()->isHidden());
+        QProcess images;
+        images.start("pdfimages", { "-list", dir.filePath("today.pdf") });
+        QVERIFY(images.waitForFinished());
+        QCOMPARE(QString::fromUtf8(images.readAllStandardOutput()).trimmed().split('\n').size(), 3);
 
         // The workbook writes the amounts as numbers in the money format; the invoice stays text.
         prompts_->clear();
