@@ -3,12 +3,14 @@
 #include "core/app/clock.h"
 #include "core/app/currency.h"
 #include "core/app/files.h"
+#include "core/app/outside_text.h"
 #include "core/app/text_cut.h"
 #include "services/c_numbers.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,6 +24,8 @@
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <xlsxwriter.h>
 
 namespace pos {
@@ -131,7 +135,7 @@ QString document_html(const ReportDocument& doc, const TableData& data, size_t f
     QString html;
     html.reserve(int(to - from) * 40 * std::max<int>(1, int(data.headers.size())) + 512);
     if (with_heading) {
-        html += QStringLiteral("<h2>") + doc.title.toHtmlEscaped() + QStringLiteral("</h2>");
+        html += QStringLiteral("<h2>") + plain_line(doc.title).toHtmlEscaped() + QStringLiteral("</h2>");
         if (!doc.heading.isEmpty()) {
             html += QStringLiteral("<p style=\"font-size:9pt;\">");
             for (int i = 0; i < doc.heading.size(); ++i)
@@ -155,13 +159,13 @@ QString document_html(const ReportDocument& doc, const TableData& data, size_t f
     for (int c = 0; c < data.headers.size(); ++c) {
         html += percents.empty() ? QStringLiteral("<th>")
                                  : QStringLiteral("<th width=\"%1%\">").arg(percents[size_t(c)]);
-        html += data.headers.at(c).toHtmlEscaped() + QStringLiteral("</th>");
+        html += plain_line(data.headers.at(c)).toHtmlEscaped() + QStringLiteral("</th>");
     }
     html += QStringLiteral("</tr></thead>");
     for (size_t r = from; r < to; ++r) {
         html += QStringLiteral("<tr>");
         for (const QString& cell : data.rows[r])
-            html += QStringLiteral("<td>") + cell.toHtmlEscaped() + QStringLiteral("</td>");
+            html += QStringLiteral("<td>") + plain_line(cell).toHtmlEscaped() + QStringLiteral("</td>");
         html += QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table>");
@@ -314,8 +318,7 @@ void write_report_pdf(
             PdfPiece piece;
             const std::unique_ptr<QTextDocument> text = layout.lay_out(planned.from, piece);
             for (int i = 0; i < piece.pages; ++i) {
-                if (painted > 0 && !printer.newPage())
-                    throw ExportError(QStringLiteral("%1 could not be written.").arg(path));
+                if (painted > 0 && !printer.newPage()) fail_incomplete_file(path);
                 const QRectF view(0, i * body.height(), body.width(), body.height());
                 painter.save();
                 painter.translate(0, -i * body.height());
@@ -331,10 +334,10 @@ void write_report_pdf(
                 report(progress, painted, total_pages, QStringLiteral("Page %1").arg(painted));
             }
         }
-        if (!painter.end()) throw ExportError(QStringLiteral("%1 could not be written.").arg(path));
+        if (!painter.end()) fail_incomplete_file(path);
     }
-    if (QFileInfo(target.temp_path()).size() <= 0)
-        throw ExportError(QStringLiteral("%1 could not be written.").arg(path));
+    // The PDF writer loses the errors of a full disk: a file without its end marker is cut short.
+    if (!file_ends_with(target.temp_path(), "%%EOF")) fail_incomplete_file(path);
     target.commit();
 }
 
@@ -361,7 +364,8 @@ constexpr int XLSX_MAX_CELL_CHARS = 32767;
 
 class Workbook {
 public:
-    explicit Workbook(const QString& path)
+    Workbook(const QString& path, QString final_path)
+        : final_path_(std::move(final_path))
     {
         const QByteArray file = QFile::encodeName(path);
         lxw_workbook_options options {};
@@ -378,12 +382,19 @@ public:
     lxw_workbook* get() const { return book_; }
     void close()
     {
+        errno = 0;
         const lxw_error rc = workbook_close(book_);
         book_ = nullptr;
-        if (rc != LXW_NO_ERROR) throw ExportError(QString::fromUtf8(lxw_strerror(rc)));
+        // The system's reason (a full disk) where the library only says that its zip writer failed.
+        if (rc != LXW_NO_ERROR)
+            throw ExportError(QStringLiteral("%1 could not be written: %2")
+                                  .arg(QDir::toNativeSeparators(final_path_),
+                                      errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                                 : QString::fromUtf8(lxw_strerror(rc))));
     }
 
 private:
+    QString final_path_;
     ScopedCNumbers c_numbers_; // before the book: outlives every write to it
     lxw_workbook* book_ = nullptr;
 };
@@ -396,7 +407,8 @@ void check(lxw_error rc)
 void put(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const QString& text, lxw_format* format)
 {
     if (text.isEmpty()) return; // an empty cell stays empty
-    const QByteArray utf8 = left_chars(text, XLSX_MAX_CELL_CHARS).toUtf8();
+    // A NUL would end the cell; a cell may hold a tab.
+    const QByteArray utf8 = left_chars(plain_line(text, true), XLSX_MAX_CELL_CHARS).toUtf8();
     check(worksheet_write_string(sheet, row, col, utf8.constData(), format));
 }
 
@@ -443,7 +455,7 @@ void write_report_xlsx(
 {
     AtomicFileTarget target(path);
     {
-        Workbook book(target.temp_path());
+        Workbook book(target.temp_path(), path);
         const QString& title = doc.title;
         const QByteArray sheet_name = xlsx_sheet_name(title).toUtf8();
         lxw_worksheet* sheet = workbook_add_worksheet(book.get(), sheet_name.constData());

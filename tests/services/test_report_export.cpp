@@ -277,6 +277,21 @@ private Q_SLOTS:
         QCOMPARE(book["rows"].toArray().size(), 6);
     }
 
+    // A NUL would cut a cell short; other control characters and line breaks from outside text do not
+    // reach the file either, a tab does.
+    void workbook_cells_hold_no_control_characters()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("r.xlsx");
+        TableData d = sample(2, 3);
+        d.rows[0][0] = QStringLiteral("Ann") + QChar(0) + QStringLiteral("e Smith");
+        d.rows[0][1] = QStringLiteral("two\nlines\x1b[0m\tand a tab");
+        write_report_xlsx(path, QString(), QString(), d);
+        const QJsonObject book = read_workbook(path);
+        QCOMPARE(cell_text(book, 4, 1), QStringLiteral("Anne Smith"));
+        QCOMPARE(cell_text(book, 4, 2), QStringLiteral("two lines[0m\tand a tab"));
+    }
+
     void pdf_orientation_and_text_data()
     {
         QTest::addColumn<int>("columns");
