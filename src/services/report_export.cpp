@@ -139,7 +139,8 @@ QString document_html(const ReportDocument& doc, const TableData& data, size_t f
         if (!doc.heading.isEmpty()) {
             html += QStringLiteral("<p style=\"font-size:9pt;\">");
             for (int i = 0; i < doc.heading.size(); ++i)
-                html += (i ? QStringLiteral("<br>") : QString()) + doc.heading.at(i).toHtmlEscaped();
+                html += (i ? QStringLiteral("<br>") : QString())
+                    + plain_line(doc.heading.at(i)).toHtmlEscaped();
             html += QStringLiteral("</p>");
         }
         // The summary keeps the spaces between its parts.
