@@ -8,8 +8,8 @@ qint64 insert_numbered(Session& s, const char* table, const char* column, const 
     const std::function<QString(const QDateTime& local_time)>& form,
     const std::function<qint64(const QString& number)>& insert, QString* number)
 {
-    const QString clash = QStringLiteral("UNIQUE constraint failed: %1.%2")
-                              .arg(QLatin1String(table), QLatin1String(column));
+    const QString clash
+        = QStringLiteral("UNIQUE constraint failed: %1.%2").arg(QLatin1String(table), QLatin1String(column));
     QDateTime moment = moment_utc;
     for (int attempt = 0;; ++attempt) {
         const QString candidate = form(moment.toLocalTime());

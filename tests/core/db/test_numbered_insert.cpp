@@ -49,7 +49,8 @@ private Q_SLOTS:
     {
         app_ = std::make_unique<test::TempApp>();
         Clock::set_fixed(MOMENT);
-        product_ = test::add_product({ .name = QStringLiteral("Milk"), .sale_price = 2.0, .stock_qty = 10.0 });
+        product_
+            = test::add_product({ .name = QStringLiteral("Milk"), .sale_price = 2.0, .stock_qty = 10.0 });
         supplier_ = test::add_supplier(QStringLiteral("Dairy"));
     }
     void cleanup()
@@ -80,8 +81,8 @@ private Q_SLOTS:
             if (po) {
                 Session s = get_session();
                 s.insert("purchase_orders",
-                    { { "po_number", QString(QStringLiteral("PO-") + stamp(i)) }, { "supplier_id", supplier_ },
-                        { "status", QStringLiteral("ordered") } });
+                    { { "po_number", QString(QStringLiteral("PO-") + stamp(i)) },
+                        { "supplier_id", supplier_ }, { "status", QStringLiteral("ordered") } });
                 s.commit();
             } else {
                 test::add_sale(QStringLiteral("INV-") + stamp(i), { { product_, 1 } });
