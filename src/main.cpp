@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QTimer>
+#include <QWidget>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -92,6 +94,13 @@ int main(int argc, char** argv)
         app.setStyleSheet(pos::get_stylesheet(pos::get_theme_mode()));
         const QString icon = pos::app_path(QStringLiteral("app_icon.ico"));
         if (QFileInfo::exists(icon)) QApplication::setWindowIcon(QIcon(icon));
+        if (first_run && pos::ui::exit_at_login_requested())
+            QTimer::singleShot(0, [] {
+                if (QWidget* notice = QApplication::activeModalWidget()) {
+                    std::puts("first-run notice shown");
+                    notice->close();
+                }
+            });
         if (first_run)
             pos::ui::prompts().information(
                 nullptr, QStringLiteral("First-Time Setup"), pos::first_run_notice());

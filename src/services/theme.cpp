@@ -166,6 +166,7 @@ QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: no
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QMessageBox { background-color: %surface%; }
 .QFrame#sidebar { background-color: %sidebar%; border: none; }
+QWidget#sidebarShade { background: transparent; }
 QPushButton#navButton { text-align: left; background-color: transparent; color: %nav_text%; padding: 12px 22px; border: none; border-left: 3px solid transparent; border-radius: 0px; font-weight: 500; font-size: 10.5pt; }
 QPushButton#navButton:hover { background-color: %nav_highlight%; color: #ffffff; }
 QPushButton#navButton[active="true"] { background-color: %nav_highlight%; color: #ffffff; border-left: 3px solid #3b82f6; font-weight: 600; }

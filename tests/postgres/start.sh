@@ -40,10 +40,13 @@ cd "$dir"
 "${as_owner[@]}" "$bin/initdb" -D "$dir/data" -U "$owner" --auth=trust --encoding=UTF8 \
   --locale=C.UTF-8 --no-sync > "$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; rm -rf "$dir"; exit 1; }
 
-# Test data only: nothing has to survive a crash, so no flushing to disk.
+# Test data only: nothing has to survive a crash, so no flushing to disk, unless POS_PG_DURABLE=1 (the
+# benchmarks: a commit waits for the disk, as pos.db's does).
+durability=(-c fsync=off -c synchronous_commit=off -c full_page_writes=off)
+[ "${POS_PG_DURABLE:-}" = "1" ] && durability=()
 setsid "${as_owner[@]}" "$bin/postgres" -D "$dir/data" -k "$dir/run" -p "$port" \
-  -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off \
-  -c max_connections=200 -c shared_buffers=64MB < /dev/null > "$dir/server.log" 2>&1 &
+  -c listen_addresses='' "${durability[@]}" \
+  -c max_connections=200 -c shared_buffers=128MB < /dev/null > "$dir/server.log" 2>&1 &
 pid=$!
 
 fail() {

@@ -594,8 +594,8 @@ private Q_SLOTS:
             QJsonArray { head, QJsonArray { "OK-1", "Fine", 1.5, " 2.25 ", "", null_cell, 3 }, bad,
                 QJsonArray { "OK-2", "Also fine", 1, 2 } });
         const ImportResult r = import_products_from_excel(path);
-        QCOMPARE(
-            r.errors, QStringList { QStringLiteral("Row 3: %1 '%2' is not a number").arg(column, text) });
+        QCOMPARE(r.errors,
+            QStringList { QStringLiteral("Row 3: %1 '\u2068%2\u2069' is not a number").arg(column, text) });
         QCOMPARE(r.created, 2);
         QCOMPARE(counts().products, before.products + 2);
         QVERIFY(product(QStringLiteral("BAD-1")).isEmpty());

@@ -7,6 +7,8 @@
 #include "support/server_env.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
 
 namespace pos::test {
 
@@ -32,6 +34,20 @@ TempApp::~TempApp()
 QString TempApp::path(const QString& name) const
 {
     return QDir(dir_.path()).filePath(name);
+}
+
+void use_offscreen_screen(int width, int height)
+{
+    static QTemporaryFile config(QDir::temp().filePath(QStringLiteral("offscreen-XXXXXX.json")));
+    if (!config.open()) return;
+    config.resize(0);
+    config.write(QStringLiteral(R"({ "screens": [ { "name": "test", "x": 0, "y": 0, "width": %1, "height": %2,
+        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] })")
+                     .arg(width)
+                     .arg(height)
+                     .toUtf8());
+    config.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
 }
 
 bool prepare_quietly()

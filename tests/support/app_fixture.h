@@ -30,4 +30,8 @@ private:
 // Runs prepare_database() with its console lines swallowed; returns the first-run flag.
 bool prepare_quietly();
 
+// Call before the application object exists: the offscreen platform gets one screen of this size instead
+// of its small default, so that windows sized like a real screen's are not moved and shrunk to fit.
+void use_offscreen_screen(int width, int height);
+
 } // namespace pos::test

@@ -69,11 +69,21 @@ public:
     virtual void write_lock(const char* name) = 0;
     // Whether the connection can no longer be used (the server went away): it is not pooled again.
     virtual bool broken() const { return false; }
+    // Looks, without waiting, whether a pooled connection is still there (the server may have ended it
+    // while it sat in the pool).
+    virtual bool still_open() { return true; }
     // The SQLite handle, or nullptr on the server.
     virtual sqlite3* sqlite_handle() const { return nullptr; }
+    // Whether the database file this connection opened is no longer the one at its path (a restore by
+    // another copy of the program renamed a new pos.db into place).
+    virtual bool file_replaced() const { return false; }
+    // Before a write: throws DatabaseReplacedError, and keeps the connection out of the pool, when the
+    // file was replaced.
+    void ensure_not_replaced();
 
     bool in_tx = false;
     bool wrote_settings = false;
+    bool stale = false; // its file was replaced: never pooled again
     int savepoint_counter = 0;
 
 protected:
@@ -92,6 +102,9 @@ struct Pool {
 
 // The program has one thread; sessions are only ever used from it.
 Pool& pool();
+
+// Tells the window (set_database_replaced_handler) and throws DatabaseReplacedError.
+[[noreturn]] void throw_database_replaced();
 
 // A session committed a write to store_settings.
 void note_settings_committed();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -22,6 +23,19 @@ class DbError : public Error {
 public:
     using Error::Error;
 };
+
+// The database file was replaced under this process (a restore by another copy of the program on the same
+// folder): what() is DATABASE_REPLACED_MESSAGE. Nothing was written; the user must log in again.
+class DatabaseReplacedError : public DbError {
+public:
+    using DbError::DbError;
+};
+inline constexpr const char* DATABASE_REPLACED_MESSAGE
+    = "The database was restored by another copy of the program: please log in again";
+
+// Called (on the program's one thread) each time a DatabaseReplacedError is thrown, so that the window
+// can end the user's session; empty for none.
+void set_database_replaced_handler(std::function<void()> handler);
 
 // Absolute path of pos.db in the application folder.
 QString DB_PATH();

@@ -46,6 +46,15 @@ const std::vector<MigrationEntry> MIGRATION_LIST = {
     { "store_settings", "scale_value_kind", "VARCHAR(10)", true },
     { "store_settings", "scale_value_decimals", "INTEGER", true },
     { "store_settings", "scale_price_check", "BOOLEAN", true },
+    { "store_settings", "auto_backup_enabled", "BOOLEAN", true },
+    { "store_settings", "auto_backup_folder", "VARCHAR(1000)" },
+    { "store_settings", "auto_backup_keep", "INTEGER", true },
+    { "store_settings", "auto_backup_at_logout", "BOOLEAN", true },
+    { "store_settings", "auto_backup_at_day_start", "BOOLEAN", true },
+    { "store_settings", "auto_backup_last_run_at", "DATETIME" },
+    { "store_settings", "auto_backup_last_ok_at", "DATETIME" },
+    { "store_settings", "auto_backup_last_failed_at", "DATETIME" },
+    { "store_settings", "auto_backup_last_failure", "TEXT" },
 };
 
 QString migration_sql_type(const MigrationEntry& e)

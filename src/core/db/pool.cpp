@@ -19,7 +19,31 @@ std::atomic<int> g_open_connections { 0 };
 
 std::atomic<quint64> g_settings_generation { 1 };
 
+std::function<void()>& database_replaced_handler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
 } // namespace
+
+void set_database_replaced_handler(std::function<void()> handler)
+{
+    database_replaced_handler() = std::move(handler);
+}
+
+void throw_database_replaced()
+{
+    if (database_replaced_handler()) database_replaced_handler()();
+    throw DatabaseReplacedError(DATABASE_REPLACED_MESSAGE);
+}
+
+void Connection::ensure_not_replaced()
+{
+    if (!file_replaced()) return;
+    stale = true;
+    throw_database_replaced();
+}
 
 int open_connection_count()
 {
@@ -113,10 +137,17 @@ Session get_session()
         p.target = target;
         ++g_settings_generation;
     }
-    if (!p.free.empty()) {
+    // A restore by another copy of the program replaced the file: the pooled connections still read the
+    // old one. The work of the user logged in on the old file ends here; the next session opens the new one.
+    if (!p.free.empty() && p.free.back()->file_replaced()) {
+        p.free.clear();
+        throw_database_replaced();
+    }
+    while (!p.free.empty()) {
         auto conn = std::move(p.free.back());
         p.free.pop_back();
-        return Session(std::move(conn));
+        // A server connection ended while pooled is dropped: the action gets a new one.
+        if (conn->still_open()) return Session(std::move(conn));
     }
     return Session(server.isEmpty() ? open_sqlite_connection(target) : open_server_connection(server));
 }

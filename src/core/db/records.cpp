@@ -139,12 +139,6 @@ User user_from_row(const Query& q)
     return u;
 }
 
-Permission permission_from_row(const Query& q)
-{
-    Row r(q);
-    return { r.id(), r.text("code"), r.text("name"), r.opt_text("description") };
-}
-
 Supplier supplier_from_row(const Query& q)
 {
     Row r(q);
@@ -328,6 +322,16 @@ StoreSettings store_settings_from_row(const Query& q)
     s.scale_value_kind = r.text_or("scale_value_kind", defaults.scale_value_kind);
     s.scale_value_decimals = count("scale_value_decimals", defaults.scale_value_decimals);
     s.scale_price_check = r.flag("scale_price_check", defaults.scale_price_check);
+    s.auto_backup_enabled = r.flag("auto_backup_enabled", defaults.auto_backup_enabled);
+    s.auto_backup_folder = r.opt_text("auto_backup_folder");
+    const double keep = r.num("auto_backup_keep", defaults.auto_backup_keep);
+    s.auto_backup_keep = keep >= 1.0 && keep <= 100000.0 ? int(keep) : defaults.auto_backup_keep;
+    s.auto_backup_at_logout = r.flag("auto_backup_at_logout", defaults.auto_backup_at_logout);
+    s.auto_backup_at_day_start = r.flag("auto_backup_at_day_start", defaults.auto_backup_at_day_start);
+    s.auto_backup_last_run_at = r.when("auto_backup_last_run_at");
+    s.auto_backup_last_ok_at = r.when("auto_backup_last_ok_at");
+    s.auto_backup_last_failed_at = r.when("auto_backup_last_failed_at");
+    s.auto_backup_last_failure = r.opt_text("auto_backup_last_failure");
     return s;
 }
 

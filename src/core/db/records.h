@@ -255,6 +255,16 @@ struct StoreSettings {
     QString scale_value_kind = QStringLiteral("weight");
     int scale_value_decimals = 3;
     bool scale_price_check = false;
+    // Automatic backups (core/store/auto_backup_settings.h reads and writes them).
+    bool auto_backup_enabled = false;
+    std::optional<QString> auto_backup_folder;
+    int auto_backup_keep = 14;
+    bool auto_backup_at_logout = true;
+    bool auto_backup_at_day_start = true;
+    std::optional<QDateTime> auto_backup_last_run_at;
+    std::optional<QDateTime> auto_backup_last_ok_at;
+    std::optional<QDateTime> auto_backup_last_failed_at;
+    std::optional<QString> auto_backup_last_failure;
 };
 
 // The SQL condition "the row's is_active column counts as active", read as the record readers read it:
@@ -268,7 +278,6 @@ Unit unit_from_row(const Query& q);
 VolumePricingTier tier_from_row(const Query& q);
 Product product_from_row(const Query& q);
 User user_from_row(const Query& q);
-Permission permission_from_row(const Query& q);
 Supplier supplier_from_row(const Query& q);
 PurchaseOrder purchase_order_from_row(const Query& q);
 PurchaseOrderItem purchase_order_item_from_row(const Query& q);

@@ -200,7 +200,23 @@ const std::vector<TableDef>& schema_tables()
             "scale_value_digits INTEGER,\n"
             "scale_value_kind VARCHAR(10),\n"
             "scale_value_decimals INTEGER,\n"
-            "scale_price_check BOOLEAN"),
+            "scale_price_check BOOLEAN,\n"
+            "auto_backup_enabled BOOLEAN,\n"
+            "auto_backup_folder VARCHAR(1000),\n"
+            "auto_backup_keep INTEGER,\n"
+            "auto_backup_at_logout BOOLEAN,\n"
+            "auto_backup_at_day_start BOOLEAN,\n"
+            "auto_backup_last_run_at DATETIME,\n"
+            "auto_backup_last_ok_at DATETIME,\n"
+            "auto_backup_last_failed_at DATETIME,\n"
+            "auto_backup_last_failure TEXT"),
+        // One row per user with "backup.manage" for each failed automatic backup, until that user has
+        // seen it at a login.
+        table("backup_failure_notices",
+            "id INTEGER PRIMARY KEY,\n"
+            "user_id INTEGER NOT NULL REFERENCES users (id),\n"
+            "failed_at DATETIME,\n"
+            "reason TEXT"),
         table("cash_movements",
             "id INTEGER PRIMARY KEY,\n"
             "shift_id INTEGER REFERENCES shifts (id),\n"
@@ -236,6 +252,7 @@ const std::vector<const char*>& schema_indexes()
         // Reports: each filters its table on one date column.
         "CREATE INDEX IF NOT EXISTS ix_returns_created_at ON returns (created_at)",
         "CREATE INDEX IF NOT EXISTS ix_purchase_orders_order_date ON purchase_orders (order_date)",
+        "CREATE INDEX IF NOT EXISTS ix_backup_failure_notices_user ON backup_failure_notices (user_id)",
         // Drawer shifts: a cashier's open shift, and what belongs to one shift.
         "CREATE INDEX IF NOT EXISTS ix_shifts_cashier ON shifts (cashier_id, closed_at)",
         "CREATE INDEX IF NOT EXISTS ix_sales_shift ON sales (shift_id)",
@@ -299,6 +316,11 @@ const std::vector<ColumnDefault>& column_defaults()
         { "store_settings", "scale_value_kind", QStringLiteral("weight") },
         { "store_settings", "scale_value_decimals", 3 },
         { "store_settings", "scale_price_check", 0 },
+        // Automatic backups: off until a folder is chosen.
+        { "store_settings", "auto_backup_enabled", 0 },
+        { "store_settings", "auto_backup_keep", 14 },
+        { "store_settings", "auto_backup_at_logout", 1 },
+        { "store_settings", "auto_backup_at_day_start", 1 },
     };
     return defaults;
 }

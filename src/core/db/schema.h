@@ -11,7 +11,7 @@ struct TableDef {
     QString create_sql; // CREATE TABLE IF NOT EXISTS ...
 };
 
-// The 24 tables of pos.db in creation order. Declared types, NOT NULL, UNIQUE and foreign keys are part of
+// The 25 tables of pos.db in creation order. Declared types, NOT NULL, UNIQUE and foreign keys are part of
 // the file format that older databases share; there are no SQL DEFAULT clauses (defaults are applied by
 // the program when it inserts).
 const std::vector<TableDef>& schema_tables();

@@ -498,6 +498,15 @@ public:
         PQclear(r);
     }
     bool broken() const override { return !conn_ || PQstatus(conn_) != CONNECTION_OK; }
+    bool still_open() override
+    {
+        // Reads whatever the server sent meanwhile (an ended connection's farewell first, its closed
+        // socket at the next read); either failing turns the status bad.
+        if (!conn_) return false;
+        for (int i = 0; i < 2 && PQstatus(conn_) == CONNECTION_OK; ++i)
+            if (PQconsumeInput(conn_) != 1) break;
+        return PQstatus(conn_) == CONNECTION_OK;
+    }
 
     // A lock of that name held until this connection closes, waited for as long as a start-up may take.
     void hold_session_lock(const char* name)

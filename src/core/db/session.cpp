@@ -39,6 +39,7 @@ Session::~Session()
 void Session::begin()
 {
     if (conn_->in_tx) return;
+    conn_->ensure_not_replaced();
     conn_->run("BEGIN");
     conn_->in_tx = true;
 }
@@ -256,7 +257,7 @@ void Session::close()
     rollback();
     if (conn_->backend_in_transaction()) conn_->run_quietly("ROLLBACK");
     Pool& p = pool();
-    if (conn_->target() == p.target && conn_.use_count() == 1 && !conn_->broken())
+    if (conn_->target() == p.target && conn_.use_count() == 1 && !conn_->broken() && !conn_->stale)
         p.free.push_back(std::move(conn_));
     conn_.reset();
 }

@@ -194,6 +194,11 @@ public:
 
     [[noreturn]] void fail()
     {
+        // SQLite refuses to write to a file that was renamed over or removed since it opened it.
+        if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED) {
+            stale = true;
+            throw_database_replaced();
+        }
         if (blocked_by_sibling && sqlite3_errcode(db) == SQLITE_BUSY) {
             blocked_by_sibling = false;
             throw DbError(SIBLING_LOCK_MESSAGE);
@@ -235,6 +240,11 @@ public:
     // The file's write lock, taken at the first write, already keeps such units apart.
     void write_lock(const char*) override { }
     sqlite3* sqlite_handle() const override { return db; }
+    bool file_replaced() const override
+    {
+        int moved = 0;
+        return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+    }
 
     sqlite3* db;
     bool blocked_by_sibling = false; // the last wait was given up because a session of ours holds the lock

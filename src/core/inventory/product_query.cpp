@@ -40,22 +40,25 @@ QString sort_expr(ProductListSort sort)
     return QStringLiteral("p.name");
 }
 
-bool filtered(const ProductListFilter& filter)
+// A filter that keeps few of the products: low stock, or a text. (Active products are nearly all of them,
+// and a category has an index of its own.)
+bool selective(const ProductListFilter& filter)
 {
-    return filter.active_only || filter.low_stock_only || filter.category_id || !filter.text.isEmpty();
+    return filter.low_stock_only || !filter.text.isEmpty();
 }
 
 // The category join, where the filter or the order reads the category's name.
 QString from_clause(const ProductListFilter& filter, const ProductListOrder& order)
 {
-    const bool join = !filter.text.isEmpty() || order.column == ProductListSort::Category;
+    const bool join = (!filter.text.isEmpty() && !filter.text_in_name_and_sku_only)
+        || order.column == ProductListSort::Category;
     return join ? QStringLiteral(" FROM products p LEFT JOIN categories c ON c.id = p.category_id")
                 : QStringLiteral(" FROM products p");
 }
 
-// "ORDER BY <expr> [DESC], p.id [DESC]". With a filter and a jump, `scan` orders by an expression no index
-// holds: reading the filtered rows and sorting them is far cheaper than walking the whole index and
-// looking up each product to test the filter.
+// "ORDER BY <expr> [DESC], p.id [DESC]". With a selective filter and a jump, `scan` orders by an expression
+// no index holds: reading the filtered rows and sorting them is far cheaper than walking the whole index
+// and looking up each product to test the filter.
 QString order_clause(const ProductListOrder& order, bool scan = false)
 {
     const QString dir = order.descending ? QStringLiteral(" DESC") : QString();
@@ -83,7 +86,10 @@ QString where_clause(const ProductListFilter& filter, QVariantList& binds)
         parts << QStringLiteral("p.category_id = ?");
         binds << QVariant(*filter.category_id);
     }
-    if (!filter.text.isEmpty()) {
+    if (!filter.text.isEmpty() && filter.text_in_name_and_sku_only) {
+        parts << QStringLiteral("(pos_contains(p.sku, ?) OR pos_contains(p.name, ?))");
+        binds << filter.text << filter.text;
+    } else if (!filter.text.isEmpty()) {
         parts << QStringLiteral(
             "(pos_contains(p.sku, ?) OR pos_contains(p.barcode, ?) OR pos_contains(p.name, ?) "
             "OR pos_contains(c.name, ?))");
@@ -187,7 +193,7 @@ std::optional<ProductListKey> product_list_key_at(
     const QString where = where_clause(filter, binds);
     binds << QVariant(index);
     const QString sql = QStringLiteral("SELECT ") + sort_expr(sort.column) + QStringLiteral(", p.id")
-        + from_clause(filter, sort) + where + order_clause(sort, filtered(filter))
+        + from_clause(filter, sort) + where + order_clause(sort, selective(filter))
         + QStringLiteral(" LIMIT 1 OFFSET ?");
     Query q = session.query(sql, binds);
     if (!q.next()) return std::nullopt;

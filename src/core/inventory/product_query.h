@@ -33,6 +33,8 @@ struct ProductListFilter {
     // Products whose SKU, barcode, name or category name contains this text, letters A-Z compared without
     // case and every other character literally (the sale screen's search); empty: no text filter.
     QString text;
+    // The text is looked for in the name and the SKU only (the purchasing pick lists).
+    bool text_in_name_and_sku_only = false;
 };
 
 // The order of a list: by one column, texts in the database's text order (case-sensitive), numbers by

@@ -12,7 +12,8 @@ std::vector<StickerProduct> load_sticker_products()
     // "+name" keeps SQLite from walking the name index: on a large catalogue that visits the table's pages
     // in random order and costs more than sorting the rows it has read in table order.
     Query q = s.query(QStringLiteral(
-        "SELECT id, sku, barcode, name, sale_price FROM products WHERE (is_active IS NULL OR CASE "
+        "SELECT id, sku, barcode, name, sale_price FROM products WHERE (is_active IS NULL OR "
+        "CASE "
         "typeof(is_active) WHEN 'text' THEN lower(trim(is_active)) IN ('1', 'true') ELSE is_active <> 0 END) "
         "ORDER BY +name, id"));
     while (q.next()) {
@@ -24,6 +25,16 @@ std::vector<StickerProduct> load_sticker_products()
         p.sale_price = q.value(4).toDouble();
         out.push_back(std::move(p));
     }
+    return out;
+}
+
+QHash<qint64, qint64> load_product_categories()
+{
+    Session s = get_session();
+    QHash<qint64, qint64> out;
+    Query q = s.query(QStringLiteral("SELECT id, category_id FROM products WHERE category_id IS NOT NULL"));
+    while (q.next())
+        out.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
     return out;
 }
 

@@ -48,50 +48,31 @@ std::vector<int> sorted_order(int rows, const std::vector<SortKey>& keys, Qt::So
     return out;
 }
 
-ListTable::ListTable(QWidget* parent, std::vector<ColumnLook> columns)
-    : QObject(parent)
+ColumnFit::ColumnFit(QTableView* view, std::vector<ColumnLook> columns)
+    : QObject(view)
+    , view_(view)
     , columns_(std::move(columns))
 {
-    QStringList headers;
-    int stretch = -1;
-    for (size_t c = 0; c < columns_.size(); ++c) {
-        headers << columns_[c].header;
-        if (columns_[c].stretch) stretch = int(c);
-    }
-    model_ = new TextTableModel(headers, this);
-    for (size_t c = 0; c < columns_.size(); ++c)
-        if (columns_[c].alignment) model_->set_column_alignment(int(c), columns_[c].alignment);
-    view_ = make_table_view(model_, parent, stretch);
-    // One line per row: a long note is cut with an ellipsis instead of wrapping.
     view_->setWordWrap(false);
     QHeaderView* header = view_->horizontalHeader();
-    for (size_t c = 0; c < columns_.size(); ++c)
-        if (!columns_[c].stretch) header->resizeSection(int(c), columns_[c].width);
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(-1, Qt::AscendingOrder);
-    connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
-        sort_column_ = column;
-        sort_order_ = order;
-        if (on_sort_) on_sort_(column, order);
-    });
+    int stretch = -1;
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        if (columns_[c].stretch)
+            stretch = int(c);
+        else
+            header->resizeSection(int(c), columns_[c].width);
+    }
+    if (stretch >= 0) header->setSectionResizeMode(stretch, QHeaderView::Stretch);
     view_->viewport()->installEventFilter(this);
 }
 
-void ListTable::set_sortable(bool sortable)
+bool ColumnFit::eventFilter(QObject* watched, QEvent* event)
 {
-    QHeaderView* header = view_->horizontalHeader();
-    header->setSectionsClickable(sortable);
-    header->setSortIndicatorShown(sortable);
-}
-
-bool ListTable::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == view_->viewport() && event->type() == QEvent::Resize) fit_columns();
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) fit();
     return QObject::eventFilter(watched, event);
 }
 
-void ListTable::fit_columns()
+void ColumnFit::fit()
 {
     QHeaderView* header = view_->horizontalHeader();
     const size_t count = columns_.size();
@@ -131,6 +112,38 @@ void ListTable::fit_columns()
         if (columns_[c].stretch) continue;
         if (header->sectionSize(int(c)) != width[c]) header->resizeSection(int(c), width[c]);
     }
+}
+
+ListTable::ListTable(QWidget* parent, std::vector<ColumnLook> columns)
+    : QObject(parent)
+{
+    QStringList headers;
+    int stretch = -1;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        headers << columns[c].header;
+        if (columns[c].stretch) stretch = int(c);
+    }
+    model_ = new TextTableModel(headers, this);
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (columns[c].alignment) model_->set_column_alignment(int(c), columns[c].alignment);
+    view_ = make_table_view(model_, parent, stretch);
+    new ColumnFit(view_, std::move(columns));
+    QHeaderView* header = view_->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        sort_column_ = column;
+        sort_order_ = order;
+        if (on_sort_) on_sort_(column, order);
+    });
+}
+
+void ListTable::set_sortable(bool sortable)
+{
+    QHeaderView* header = view_->horizontalHeader();
+    header->setSectionsClickable(sortable);
+    header->setSortIndicatorShown(sortable);
 }
 
 void ListTable::keeping_place(const std::function<void()>& reload, const std::function<int(qint64)>& row_of)

@@ -58,6 +58,23 @@ template <typename Row> std::function<QString(const Row&)> optional_text(std::op
     return [field](const Row& r) { return (r.*field).value_or(QString()); };
 }
 
+// Keeps a view's columns fitted to its width (on every resize): starting widths while they fit, the
+// stretching column taking the spare width; in a narrow view the others give up width first, down to what
+// their usual texts need, then the stretching one down to two thirds, then the others down to their
+// header's text, so a list needs a horizontal scroll bar only for texts long in themselves.
+class ColumnFit : public QObject {
+public:
+    ColumnFit(QTableView* view, std::vector<ColumnLook> columns);
+    void fit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTableView* view_;
+    std::vector<ColumnLook> columns_;
+};
+
 // The table of a list screen: a read-only view (make_table_view) over a TextTableModel with the declared
 // columns' headers, alignments and starting widths. The stretching column takes the spare width; when the
 // view is too narrow for the starting widths the other columns give up width first, down to their
@@ -84,14 +101,7 @@ public:
     // (`row_of` finds it, -1 when it is gone) and the view keeps its scroll position.
     void keeping_place(const std::function<void()>& reload, const std::function<int(qint64)>& row_of);
 
-    // Fits the columns into the view's width (done on every resize).
-    void fit_columns();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    std::vector<ColumnLook> columns_;
     TextTableModel* model_ = nullptr;
     QTableView* view_ = nullptr;
     std::function<void(int, Qt::SortOrder)> on_sort_;

@@ -5,6 +5,7 @@
 #include "core/inventory/inventory.h"
 #include "core/inventory/product_pager.h"
 #include "core/users/permissions.h"
+#include "ui/common/category_filter_box.h"
 #include "ui/common/list_screen.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -247,9 +247,7 @@ QWidget* InventoryWindow::build_products_tab()
     filter_edit_ = new QLineEdit(tab);
     filter_edit_->setPlaceholderText(QStringLiteral("Filter by SKU, barcode, name or category"));
     filter_edit_->setClearButtonEnabled(true);
-    category_box_ = new QComboBox(tab);
-    category_box_->setMinimumContentsLength(18);
-    category_box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    category_box_ = make_category_filter_box(tab);
     filter_row->addWidget(filter_edit_, 1);
     filter_row->addWidget(category_box_);
     layout->addLayout(filter_row);
@@ -358,28 +356,14 @@ void InventoryWindow::load_categories()
     run_action(this, QStringLiteral("Could not load categories: "), [&] { categories = list_categories(); });
     categories_->set_rows(categories);
     // The filter's drop-down follows the categories; the chosen one stays chosen while it exists.
-    const QVariant chosen = category_box_->currentData();
-    {
-        const QSignalBlocker quiet(category_box_);
-        category_box_->clear();
-        category_box_->addItem(QStringLiteral("All categories"));
-        std::sort(categories.begin(), categories.end(), [](const Category& a, const Category& b) {
-            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-        });
-        for (const Category& c : categories)
-            category_box_->addItem(c.name, QVariant(c.id));
-        const int index = chosen.isValid() ? category_box_->findData(chosen) : 0;
-        category_box_->setCurrentIndex(std::max(index, 0));
-    }
-    if (chosen.isValid() && category_box_->currentIndex() == 0) apply_product_filter();
+    if (fill_category_filter_box(category_box_, categories)) apply_product_filter();
 }
 
 void InventoryWindow::apply_product_filter()
 {
     ProductListFilter filter;
     filter.text = filter_edit_->text().trimmed();
-    const QVariant category = category_box_->currentData();
-    if (category.isValid()) filter.category_id = category.toLongLong();
+    filter.category_id = chosen_category(category_box_);
     products_->set_filter(std::move(filter));
     load_products();
 }

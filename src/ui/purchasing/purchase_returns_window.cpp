@@ -25,7 +25,8 @@ std::vector<ListColumn<PurchaseReturnRow>> return_columns()
     return {
         { .header = QStringLiteral("Supplier"),
             .text = [](const Row& r) { return r.supplier_name; },
-            .width = 220 },
+            .width = 220,
+            .least = 130 },
         { .header = QStringLiteral("Product"),
             .text = [](const Row& r) { return r.product_name; },
             .width = 180,
@@ -39,16 +40,19 @@ std::vector<ListColumn<PurchaseReturnRow>> return_columns()
             .text = [](const Row& r) { return fmt_money(r.unit_cost); },
             .width = 130,
             .alignment = NUMBER_ALIGNMENT,
-            .sort = [](const Row& r) { return SortKey(r.unit_cost); } },
+            .sort = [](const Row& r) { return SortKey(r.unit_cost); },
+            .least = 100 },
         { .header = QStringLiteral("Total"),
             .text = [](const Row& r) { return fmt_money(r.qty * r.unit_cost); },
             .width = 130,
             .alignment = NUMBER_ALIGNMENT,
-            .sort = [](const Row& r) { return SortKey(r.qty * r.unit_cost); } },
+            .sort = [](const Row& r) { return SortKey(r.qty * r.unit_cost); },
+            .least = 100 },
         { .header = QStringLiteral("Date"),
             .text = [](const Row& r) { return fmt_local_datetime(r.created_at); },
             .width = 150,
-            .sort = [](const Row& r) { return time_sort_key(r.created_at); } },
+            .sort = [](const Row& r) { return time_sort_key(r.created_at); },
+            .least = 150 },
     };
 }
 

@@ -13,6 +13,7 @@
 #include "ui/sale/amount_sale_dialog.h"
 #include "ui/sale/drawer_button.h"
 #include "ui/sale/eliding_button.h"
+#include "ui/sale/eliding_label.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
 #include "ui/sale/scan_detector.h"
@@ -53,6 +54,15 @@ QVBoxLayout* block(QBoxLayout* parent, const QString& title, QWidget* field, int
     v->addWidget(field);
     parent->addLayout(v, stretch);
     return v;
+}
+
+QLabel* one_line_label(const QString& text)
+{
+    auto* label = new ElidingLabel(1);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    label->setMaximumHeight(QWIDGETSIZE_MAX);
+    label->set_full_text(text);
+    return label;
 }
 
 void set_active_property(QPushButton* button, bool active)
@@ -165,7 +175,8 @@ QWidget* SaleWindow::build_top_bar()
 
     auto* store = new QVBoxLayout;
     store->setSpacing(0);
-    store_name_ = make_plain_label(get_store_name());
+    // A long store name or address is cut with an ellipsis before it pushes the bar past a small screen.
+    store_name_ = one_line_label(get_store_name());
     store_name_->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 800;"));
     store->addWidget(store_name_);
     QStringList address;
@@ -179,7 +190,7 @@ QWidget* SaleWindow::build_top_bar()
     } catch (const DbError& e) {
         report_db_error(QStringLiteral("read the store settings"), e.message());
     }
-    store_address_ = make_plain_label(address.join(QStringLiteral(", ")));
+    store_address_ = one_line_label(address.join(QStringLiteral(", ")));
     store_address_->setProperty("role", QStringLiteral("hint"));
     store_address_->setStyleSheet(QStringLiteral("font-size: 9px;"));
     store_address_->setVisible(!address.isEmpty());
@@ -452,14 +463,6 @@ double SaleWindow::_paid_amount_value() const
 void SaleWindow::set_paid_text(const QString& text)
 {
     payment_->set_paid_text(text);
-}
-
-void SaleWindow::_load_customers_into_combo(std::optional<qint64> choose_id)
-{
-    if (choose_id)
-        payment_->load_customers_choosing(choose_id);
-    else
-        payment_->load_customers();
 }
 
 void SaleWindow::set_overall_discount(double pct)

@@ -55,7 +55,6 @@ public:
     std::pair<std::optional<qint64>, QString> _current_customer() const;
     double _paid_amount_value() const;
     void set_paid_text(const QString& text);
-    void _load_customers_into_combo(std::optional<qint64> choose_id);
 
     // The one way into the cart (tile, barcode): sell-by-amount products ask for the quantity first.
     void _add_product_to_cart(const Product& product);

@@ -109,7 +109,13 @@ const QMap<QString, QStringList>& reference_schema()
                 "scale_enabled BOOLEAN 0 0", "scale_prefixes VARCHAR(100) 0 0",
                 "scale_item_digits INTEGER 0 0", "scale_value_digits INTEGER 0 0",
                 "scale_value_kind VARCHAR(10) 0 0", "scale_value_decimals INTEGER 0 0",
-                "scale_price_check BOOLEAN 0 0" } },
+                "scale_price_check BOOLEAN 0 0", "auto_backup_enabled BOOLEAN 0 0",
+                "auto_backup_folder VARCHAR(1000) 0 0", "auto_backup_keep INTEGER 0 0",
+                "auto_backup_at_logout BOOLEAN 0 0", "auto_backup_at_day_start BOOLEAN 0 0",
+                "auto_backup_last_run_at DATETIME 0 0", "auto_backup_last_ok_at DATETIME 0 0",
+                "auto_backup_last_failed_at DATETIME 0 0", "auto_backup_last_failure TEXT 0 0" } },
+        { "backup_failure_notices",
+            { "id INTEGER 0 1", "user_id INTEGER 1 0", "failed_at DATETIME 0 0", "reason TEXT 0 0" } },
         { "cash_movements",
             { "id INTEGER 0 1", "shift_id INTEGER 0 0", "amount FLOAT 1 0", "reason VARCHAR(200) 0 0",
                 "created_by_id INTEGER 0 0", "created_at DATETIME 0 0" } },
@@ -121,9 +127,9 @@ const QMap<QString, QStringList>& reference_schema()
 const QStringList reference_uniques = { "categories.name", "units.name", "products.sku", "products.barcode",
     "permissions.code", "purchase_orders.po_number", "sales.invoice_no", "expense_categories.name" };
 
-const QStringList reference_fks = { "products.category_id->categories",
-    "products.preferred_supplier_id->suppliers", "products.unit_id->units",
-    "volume_pricing_tiers.product_id->products", "user_permissions.user_id->users",
+const QStringList reference_fks = { "backup_failure_notices.user_id->users",
+    "products.category_id->categories", "products.preferred_supplier_id->suppliers",
+    "products.unit_id->units", "volume_pricing_tiers.product_id->products", "user_permissions.user_id->users",
     "user_permissions.permission_id->permissions", "purchase_orders.supplier_id->suppliers",
     "purchase_orders.created_by_id->users", "purchase_order_items.po_id->purchase_orders",
     "purchase_order_items.product_id->products", "shifts.cashier_id->users", "sales.cashier_id->users",
@@ -324,7 +330,12 @@ private Q_SLOTS:
                 "store_settings.scale_enabled, store_settings.scale_prefixes, "
                 "store_settings.scale_item_digits, "
                 "store_settings.scale_value_digits, store_settings.scale_value_kind, "
-                "store_settings.scale_value_decimals, store_settings.scale_price_check"));
+                "store_settings.scale_value_decimals, store_settings.scale_price_check, "
+                "store_settings.auto_backup_enabled, store_settings.auto_backup_folder, "
+                "store_settings.auto_backup_keep, store_settings.auto_backup_at_logout, "
+                "store_settings.auto_backup_at_day_start, store_settings.auto_backup_last_run_at, "
+                "store_settings.auto_backup_last_ok_at, store_settings.auto_backup_last_failed_at, "
+                "store_settings.auto_backup_last_failure"));
 
         Session s = get_session();
         Query q = s.query("SELECT discount_percent, image_path, unit_id, sell_by_amount FROM products");

@@ -264,27 +264,33 @@ private Q_SLOTS:
         QCOMPARE(test::count_rows("categories"), 1);
     }
 
-    // The server ends the connection: the action fails with the sentence for it, and the next one
-    // connects again.
+    // The server ends a connection in the middle of a unit of work: that one fails with the sentence for
+    // it; one ended while it sat in the pool is replaced unnoticed. The next action connects again.
     void lost_connection_reconnects()
     {
         if (!test::on_server()) QSKIP("connections to the server");
         test::TempApp app;
-        const QString pid = [] {
-            Session s = get_session();
-            return s.scalar(QStringLiteral("SELECT pg_backend_pid()")).toString();
-        }();
-        admin_exec("SELECT pg_terminate_backend(" + pid.toLatin1() + ")");
+        auto backend_pid
+            = [](Session& s) { return s.scalar(QStringLiteral("SELECT pg_backend_pid()")).toString(); };
         {
             Session s = get_session();
+            s.insert("categories", { { "name", QStringLiteral("Lost") } });
+            admin_exec("SELECT pg_terminate_backend(" + backend_pid(s).toLatin1() + ")");
             try {
-                s.scalar(QStringLiteral("SELECT COUNT(*) FROM users"));
-                QFAIL("a dead connection answered");
+                s.commit();
+                QFAIL("a dead connection committed");
             } catch (const DbError& e) {
                 QCOMPARE(e.message(), QStringLiteral("the database server cannot be reached"));
             }
         }
-        QCOMPARE(test::count_rows("users"), 2);
+        QCOMPARE(test::count_rows("categories"), 1);
+        {
+            Session s = get_session();
+            admin_exec("SELECT pg_terminate_backend(" + backend_pid(s).toLatin1() + ")");
+        }
+        QTest::qWait(200);
+        test::add_category(QStringLiteral("Found"));
+        QCOMPARE(test::count_rows("categories"), 2);
     }
 
     // Another till's commit is noticed by the change counter; nothing changes it while nobody writes.

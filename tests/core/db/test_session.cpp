@@ -221,7 +221,9 @@ private Q_SLOTS:
                 "sell_by_amount BOOLEAN DEFAULT 0", "scale_enabled BOOLEAN DEFAULT 0",
                 "scale_prefixes VARCHAR(100) DEFAULT '20-29'", "scale_item_digits INTEGER DEFAULT 5",
                 "scale_value_digits INTEGER DEFAULT 5", "scale_value_kind VARCHAR(10) DEFAULT 'weight'",
-                "scale_value_decimals INTEGER DEFAULT 3", "scale_price_check BOOLEAN DEFAULT 0" }));
+                "scale_value_decimals INTEGER DEFAULT 3", "scale_price_check BOOLEAN DEFAULT 0",
+                "auto_backup_enabled BOOLEAN DEFAULT 0", "auto_backup_keep INTEGER DEFAULT 14",
+                "auto_backup_at_logout BOOLEAN DEFAULT 1", "auto_backup_at_day_start BOOLEAN DEFAULT 1" }));
         const qint64 id = s.insert("expenses", { { "amount", 5.0 } });
         Query q = s.query(
             QStringLiteral("SELECT payment_method, expense_date, created_at FROM expenses WHERE id = ?"),

@@ -2,13 +2,13 @@
 // 80 mm roll queue are the installed printers, with no default among them unless a test adds one.
 
 #include "core/app/currency.h"
+#include "core/app/theme_prefs.h"
 #include "core/db/database.h"
 #include "core/sales/receipt.h"
 #include "core/store/currencies.h"
 #include "core/store/store_settings.h"
 #include "services/print_service.h"
 #include "services/theme.h"
-#include "services/theme_prefs.h"
 #include "support/app_fixture.h"
 #include "support/cups_env.h"
 #include "support/scripted_prompts.h"

@@ -108,8 +108,8 @@ private Q_SLOTS:
         open_match(w, 0);
         QVERIFY(w.current_sale());
         QCOMPARE(w.info_label()->text(),
-            QStringLiteral(
-                "Invoice INV-20240131-1545 — 2024-01-31 15:45 — Cashier: Admin — Total: Rs. 16.50"));
+            QStringLiteral("Invoice INV-20240131-1545 — 2024-01-31 15:45 — Cashier: \u2068Admin\u2069 — "
+                           "Total: Rs. 16.50"));
         QCOMPARE(w.lines_model()->all_texts(),
             (std::vector<QStringList> { { "Tea", "3", "Rs. 4.00", "Rs. 12.00", "Not Returned" },
                 { "Jam", "1.5", "Rs. 3.00", "Rs. 4.50", "Not Returned" } }));
