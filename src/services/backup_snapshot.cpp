@@ -5,6 +5,7 @@
 #include "core/app/files.h"
 #include "core/db/database.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,6 +25,8 @@ using namespace backup_internal;
 namespace {
 
 constexpr int SNAPSHOT_PAGES_PER_STEP = 1024;
+// Working files unchanged for this long belong to a backup that was cut off.
+constexpr qint64 LEFTOVER_QUIET_S = 120;
 // A writer holding the file for longer than this (20 ms each) fails the backup instead of hanging it.
 constexpr int MAX_SNAPSHOT_WAITS = 500;
 
@@ -280,9 +283,13 @@ QStringList remove_interrupted_backup_files(const QString& folder)
         QRegularExpression::CaseInsensitiveOption);
     QStringList removed;
     const QDir dir(folder);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         const QString name = fi.fileName();
         if (fi.isSymLink() || !(snapshot.match(name).hasMatch() || archive.match(name).hasMatch())) continue;
+        // A backup that another copy of the program is writing into the same folder right now changes
+        // its working files all the time.
+        if (fi.lastModified().secsTo(now) < LEFTOVER_QUIET_S) continue;
         if (QFile::remove(fi.filePath())) removed << name;
     }
     return removed;

@@ -107,6 +107,29 @@ ReportTable takings_table(std::shared_ptr<const TakingsReport> report)
         }
         return {};
     };
+    t.kinds = { ColumnKind::Text, ColumnKind::Count, ColumnKind::Money, ColumnKind::Money, ColumnKind::Money,
+        ColumnKind::Money, ColumnKind::Money, ColumnKind::Money };
+    t.number = [report](int r, int c) -> std::optional<double> {
+        if (!report || r < 0 || r >= int(report->rows.size())) return std::nullopt;
+        const TakingsDayRow& row = report->rows[size_t(r)];
+        switch (c) {
+        case 1:
+            return double(row.sales);
+        case 2:
+            return shown_number(ColumnKind::Money, row.cash);
+        case 3:
+            return shown_number(ColumnKind::Money, row.card);
+        case 4:
+            return shown_number(ColumnKind::Money, row.other);
+        case 5:
+            return shown_number(ColumnKind::Money, row.total);
+        case 6:
+            return shown_number(ColumnKind::Money, row.refunds);
+        case 7:
+            return shown_number(ColumnKind::Money, row.net);
+        }
+        return std::nullopt;
+    };
     t.id = [](int) -> qint64 { return 0; };
     return t;
 }
@@ -149,6 +172,28 @@ ReportTable shifts_table(std::shared_ptr<const std::vector<ShiftListRow>> rows)
             return fmt_signed_money(*row.closing_cash - *row.expected_cash);
         }
         return {};
+    };
+    // The over / short column keeps its sign in front of the symbol: it stays text.
+    t.kinds = { ColumnKind::Text, ColumnKind::Text, ColumnKind::Text, ColumnKind::Text, ColumnKind::Count,
+        ColumnKind::Money, ColumnKind::Money, ColumnKind::Money, ColumnKind::Text };
+    t.number = [rows](int r, int c) -> std::optional<double> {
+        if (!rows || r < 0 || r >= int(rows->size())) return std::nullopt;
+        const ShiftListRow& row = (*rows)[size_t(r)];
+        auto money = [](const std::optional<double>& v) -> std::optional<double> {
+            if (!v) return std::nullopt; // shown as "—"
+            return shown_number(ColumnKind::Money, *v);
+        };
+        switch (c) {
+        case 4:
+            return double(row.sale_count);
+        case 5:
+            return money(row.opening_cash);
+        case 6:
+            return money(row.expected_cash);
+        case 7:
+            return money(row.closing_cash);
+        }
+        return std::nullopt;
     };
     t.id = [rows](int r) -> qint64 {
         if (!rows || r < 0 || r >= int(rows->size())) return 0;

@@ -1,12 +1,17 @@
 #include "ui/reports/report_tab.h"
 
+#include "core/app/theme_prefs.h"
 #include "core/reports/reports.h"
+#include "services/report_export.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
+#include "ui/reports/report_chart.h"
 #include "ui/reports/table_export.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +23,9 @@
 namespace pos::ui {
 
 namespace {
+
+const QSize PDF_CHART_SIZE(900, 300);
+constexpr int CHART_HEIGHT = 220;
 
 QDateEdit* make_date_edit(const QDate& date, QWidget* parent)
 {
@@ -100,10 +108,14 @@ void ReportTab::_add_export_row(bool with_summary)
     // The summary is read at the click, so the export carries the last run's figures.
     auto summary = [this, with_summary] { return with_summary && summary_ ? summary_->text() : QString(); };
     connect(export_pdf_, &QPushButton::clicked, this, [this, summary] {
-        export_table_to_pdf(this, *model_, export_title_, summary(), file_stem() + QStringLiteral(".pdf"));
+        // The chart on paper: the light look on white, laid out as on a wide screen.
+        const QImage chart = chart_view_ ? chart_image(chart_, PDF_CHART_SIZE, 3) : QImage();
+        export_report_to_pdf(this, table_, export_title_, report_heading(period_), summary(),
+            file_stem() + QStringLiteral(".pdf"), chart);
     });
     connect(export_xlsx_, &QPushButton::clicked, this, [this, summary] {
-        export_table_to_xlsx(this, *model_, export_title_, summary(), file_stem() + QStringLiteral(".xlsx"));
+        export_report_to_xlsx(this, table_, export_title_, report_heading(period_), summary(),
+            file_stem() + QStringLiteral(".xlsx"));
     });
 }
 
@@ -120,6 +132,29 @@ void ReportTab::add_table(int stretch_column, std::initializer_list<int> right_a
     layout_->addWidget(view_, 1);
 }
 
+void ReportTab::add_chart()
+{
+    chart_view_ = new QChartView(this);
+    chart_view_->setObjectName(QStringLiteral("reportChart"));
+    chart_view_->setRenderHint(QPainter::Antialiasing);
+    chart_view_->setFixedHeight(CHART_HEIGHT);
+    chart_view_->setVisible(false);
+    layout_->addWidget(chart_view_);
+}
+
+void ReportTab::set_chart(ReportChart chart)
+{
+    chart_ = std::move(chart);
+    if (!chart_view_) return;
+    const bool shown = chart_.kind != ReportChart::Kind::None;
+    QChart* old = chart_view_->chart();
+    QChart* fresh = make_chart(chart_, get_theme_mode() != QLatin1String("light"));
+    fresh->setBackgroundVisible(false); // the look's panel shows through
+    chart_view_->setChart(fresh);
+    delete old;
+    chart_view_->setVisible(shown);
+}
+
 ReportBounds ReportTab::bounds() const
 {
     if (!range_.start) return {};
@@ -128,6 +163,9 @@ ReportBounds ReportTab::bounds() const
 
 void ReportTab::show_table(const ReportTable& table)
 {
+    table_ = table;
+    // The dates this run read, whatever the date edits show by the time of an export.
+    period_ = range_.start ? report_period(range_.start->date(), range_.end->date()) : QString();
     TextTableModel::Source source;
     source.rows = table.rows;
     source.cell = table.cell;

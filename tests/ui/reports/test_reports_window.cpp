@@ -1,5 +1,7 @@
 #include "core/app/clock.h"
+#include "core/app/currency.h"
 #include "core/db/database.h"
+#include "services/report_export.h"
 #include "services/theme.h"
 #include "support/app_fixture.h"
 #include "support/scripted_prompts.h"
@@ -11,6 +13,7 @@
 #include "ui/reports/report_tabs.h"
 #include "ui/reports/reports_window.h"
 
+#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -203,6 +206,7 @@ private Q_SLOTS:
             .notes = "gift & wrap",
             .created_at = "2024-03-15 08:05:00.000000" });
         add_sale_item(sale, tea, 2, 10, 22, 2);
+        add_sale_item(sale, tea, 4, 10, 38.7, 2.7); // a tier or a discount: charged 9.00 before tax
         add_payment(sale, "cash", 25);
         add_return_row(QVariant(), QVariant(), tea, 1, false, QVariant(), "2024-03-14 10:00:00.000000");
         add_return_row(sale, QVariant(), tea, 1, true, QVariant(), "2024-03-10 10:00:00.000000");
@@ -219,7 +223,8 @@ private Q_SLOTS:
             grand = dlg->grand_total_label()->text();
             comment = dlg->comment_label() ? dlg->comment_label()->text() : QString();
             method = dlg->payments_model()->text(0, 0);
-            seen << dlg->lines_model()->all_texts().front();
+            for (const QStringList& line : dlg->lines_model()->all_texts())
+                seen << line;
             return int(QDialog::Accepted);
         });
         click_row(w.tab(0)->view(), 0);
@@ -228,7 +233,10 @@ private Q_SLOTS:
         QCOMPARE(header,
             QStringLiteral("<b>Invoice INV-9</b><br>Date: 2024-03-15 09:05<br>Cashier: —<br>Customer: "
                            "Walk-in Customer"));
-        QCOMPARE(seen, QStringList({ "Tea <green>", "2", "Rs. 10.00", "Rs. 22.00" }));
+        // The charged price stands beside the base price only where they differ.
+        QCOMPARE(seen,
+            QStringList({ "Tea <green>", "2", "Rs. 10.00", "", "Rs. 22.00", "Tea <green>", "4", "Rs. 10.00",
+                "Rs. 9.00", "Rs. 38.70" }));
         QCOMPARE(method, QStringLiteral("Cash"));
         QCOMPARE(totals, QStringLiteral("Subtotal: Rs. 20.00   Discount: Rs. 1.00   Tax: Rs. 2.00"));
         QCOMPARE(grand, QStringLiteral("Grand Total: Rs. 21.00"));
@@ -368,6 +376,45 @@ private Q_SLOTS:
         const QString words = QString::fromUtf8(text.readAllStandardOutput());
         QVERIFY(words.contains("INV-<1>"));
         QVERIFY(words.contains("Sales: 1"));
+        // Under the title: the store, the period of the last run and the time of export; every page numbered.
+        QVERIFY(words.contains(get_store_name()));
+        QVERIFY(words.contains("From 2024-03-15 to 2024-03-15"));
+        QVERIFY(words.contains("Exported: 2024-03-15 12:00"));
+        QVERIFY(words.contains("Page 1 of 1"));
+        // The chart of the run stands above the table, on the screen and in the PDF; a report without rows
+        // shows none.
+        QVERIFY(sales->chart_view() && !sales->chart_view()->isHidden());
+        QCOMPARE(sales->chart().kind, ReportChart::Kind::Bars); // one day: by hour
+        QVERIFY(w.tab(3)->chart_view()->isHidden());
+        QProcess images;
+        images.start("pdfimages", { "-list", dir.filePath("today.pdf") });
+        QVERIFY(images.waitForFinished());
+        QCOMPARE(QString::fromUtf8(images.readAllStandardOutput()).trimmed().split('\n').size(), 3);
+
+        // The workbook writes the amounts as numbers in the money format; the invoice stays text.
+        prompts_->clear();
+        prompts_->answer(dir.filePath("today.xlsx"));
+        sales->export_xlsx_button()->click();
+        QCOMPARE(prompts_->last().title, QStringLiteral("Exported"));
+        QProcess py;
+        py.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+            { "-c",
+                "import sys, openpyxl\n"
+                "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                "for r in ws.iter_rows(min_row=1, max_row=ws.max_row):\n"
+                "    print('|'.join('' if c.value is None else type(c.value).__name__ + '=' + str(c.value) + "
+                "('@' + c.number_format if c.number_format != 'General' else '') for c in r))\n",
+                dir.filePath("today.xlsx") });
+        QVERIFY(py.waitForFinished());
+        const QStringList sheet = QString::fromUtf8(py.readAllStandardOutput()).split('\n');
+        QVERIFY2(sheet.size() > 7, qPrintable(sheet.join('\n')));
+        QCOMPARE(sheet[0].section('|', 0, 0), QStringLiteral("str=Sales Report"));
+        QCOMPARE(sheet[2].section('|', 0, 0), QStringLiteral("str=From 2024-03-15 to 2024-03-15"));
+        QCOMPARE(sheet[3].section('|', 0, 0), QStringLiteral("str=Exported: 2024-03-15 12:00"));
+        QCOMPARE(sheet[6].section('|', 0, 0), QStringLiteral("str=Invoice"));
+        QCOMPARE(sheet[7].section('|', 0, 0), QStringLiteral("str=INV-<1>"));
+        QCOMPARE(
+            sheet[7].section('|', 5, 5), QStringLiteral("int=5@") + xlsx_money_format(get_currency_symbol()));
 
         // Profit & Loss proposes its own stem; an empty report is refused after the name, with no file.
         ReportTab* top = w.tab(3);
@@ -392,7 +439,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Export Failed"));
         QVERIFY(prompts_->last().text.startsWith("Could not save Excel file:\n"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({ "today.pdf" }));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({ "today.pdf", "today.xlsx" }));
     }
 
 private:
