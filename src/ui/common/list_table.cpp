@@ -51,6 +51,7 @@ std::vector<int> sorted_order(int rows, const std::vector<SortKey>& keys, Qt::So
 ColumnFit::ColumnFit(QTableView* view, std::vector<ColumnLook> columns)
     : QObject(view)
     , view_(view)
+    , viewport_(view->viewport())
     , columns_(std::move(columns))
 {
     view_->setWordWrap(false);
@@ -63,12 +64,12 @@ ColumnFit::ColumnFit(QTableView* view, std::vector<ColumnLook> columns)
             header->resizeSection(int(c), columns_[c].width);
     }
     if (stretch >= 0) header->setSectionResizeMode(stretch, QHeaderView::Stretch);
-    view_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 bool ColumnFit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_->viewport() && event->type() == QEvent::Resize) fit();
+    if (event->type() == QEvent::Resize && watched == viewport_) fit();
     return QObject::eventFilter(watched, event);
 }
 

@@ -72,6 +72,9 @@ protected:
 
 private:
     QTableView* view_;
+    // Kept apart from the view: the filter also sees the viewport's events while the view is being torn
+    // down, when the view's own members may no longer be called.
+    QWidget* viewport_;
     std::vector<ColumnLook> columns_;
 };
 
