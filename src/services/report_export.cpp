@@ -298,6 +298,7 @@ void write_report_pdf(
         for (size_t from = 0;;) {
             PdfPiece piece;
             layout.lay_out(from, piece);
+            report(progress, qint64(from), qint64(data.rows.size()), QStringLiteral("Laying out the report"));
             pieces.push_back(piece);
             total_pages += piece.pages;
             if (piece.to >= data.rows.size()) break;
@@ -350,7 +351,7 @@ QString xlsx_sheet_name(const QString& title)
 }
 
 namespace {
-std::vector<int> column_widths(const ReportTable& table);
+std::vector<int> column_widths(const ReportTable& table, const ProgressFn& progress = {});
 } // namespace
 
 std::vector<int> xlsx_column_widths(const TableData& data)
@@ -429,15 +430,18 @@ QString xlsx_money_format(const QString& symbol)
 namespace {
 
 // Each column's width from the texts the table shows (one pass over them, nothing kept).
-std::vector<int> column_widths(const ReportTable& table)
+std::vector<int> column_widths(const ReportTable& table, const ProgressFn& progress)
 {
     std::vector<int> widths;
     for (const QString& h : table.headers)
         widths.push_back(int(h.size()));
     const int columns = int(widths.size());
-    for (int r = 0; r < table.rows; ++r)
+    for (int r = 0; r < table.rows; ++r) {
         for (int c = 0; c < columns; ++c)
             widths[size_t(c)] = std::max(widths[size_t(c)], int(table.cell(r, c).size()));
+        if ((r + 1) % 20000 == 0)
+            report(progress, r + 1, table.rows, QStringLiteral("Measuring the columns"));
+    }
     for (int& w : widths)
         w = std::min(w + 4, 40);
     return widths;
@@ -474,7 +478,7 @@ void write_report_xlsx(
 
         // Widths first: rows are streamed out as they are written.
         report(progress, 0, table.rows, QStringLiteral("Measuring the columns"));
-        const std::vector<int> widths = column_widths(table);
+        const std::vector<int> widths = column_widths(table, progress);
         for (size_t c = 0; c < widths.size(); ++c)
             check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr));
 

@@ -396,6 +396,23 @@ print(json.dumps(out))
         }
     }
 
+    // Cancelled from the progress dialog: the writer stops and leaves no file, not even a temporary one.
+    void cancelled_exports_leave_no_file()
+    {
+        QTemporaryDir dir;
+        const TableData d = sample(6, 3000);
+        const auto cancel_at = [](qint64 when) {
+            return [when](qint64 done, qint64, const QString&) {
+                if (done >= when) throw WorkCancelled();
+            };
+        };
+        QVERIFY_THROWS_EXCEPTION(
+            WorkCancelled, write_report_xlsx(dir.filePath("r.xlsx"), "T", {}, d, cancel_at(2000)));
+        QVERIFY_THROWS_EXCEPTION(
+            WorkCancelled, write_report_pdf(dir.filePath("r.pdf"), "T", {}, d, cancel_at(2)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void failures_leave_no_file()
     {
         QTemporaryDir dir;
