@@ -476,12 +476,6 @@ void write_report_xlsx(
         lxw_format* money = workbook_add_format(book.get());
         format_set_num_format(money, money_code.constData());
 
-        // Widths first: rows are streamed out as they are written.
-        report(progress, 0, table.rows, QStringLiteral("Measuring the columns"));
-        const std::vector<int> widths = column_widths(table, progress);
-        for (size_t c = 0; c < widths.size(); ++c)
-            check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr));
-
         lxw_row_t row = 0;
         put(sheet, row++, 0, title, title_format);
         for (const QString& line : doc.heading)
@@ -489,15 +483,22 @@ void write_report_xlsx(
         if (!doc.summary.isEmpty()) put(sheet, row++, 0, doc.summary, nullptr);
         ++row; // one empty row
         const int columns = int(table.headers.size());
-        for (int c = 0; c < columns; ++c)
+        std::vector<int> widths;
+        for (int c = 0; c < columns; ++c) {
             put(sheet, row, lxw_col_t(c), table.headers.at(c), bold);
+            widths.push_back(int(table.headers.at(c).size()));
+        }
         ++row;
         std::vector<ColumnKind> kinds;
         for (int c = 0; c < columns; ++c)
             kinds.push_back(table.number ? table.kind(c) : ColumnKind::Text);
+        // One pass over the rows: each cell's text is formatted once, for its width and, in a text column,
+        // as the cell; rows go to disk as they are written.
         const qint64 total = table.rows;
         for (int r = 0; r < table.rows; ++r, ++row) {
             for (int c = 0; c < columns; ++c) {
+                const QString text = table.cell(r, c);
+                widths[size_t(c)] = std::max(widths[size_t(c)], int(text.size()));
                 const ColumnKind kind = kinds[size_t(c)];
                 if (kind != ColumnKind::Text) {
                     if (const std::optional<double> n = table.number(r, c)) {
@@ -506,10 +507,14 @@ void write_report_xlsx(
                         continue;
                     }
                 }
-                put(sheet, row, lxw_col_t(c), table.cell(r, c), nullptr);
+                put(sheet, row, lxw_col_t(c), text, nullptr);
             }
             if ((r + 1) % 2000 == 0) report(progress, r + 1, total, QStringLiteral("Rows written"));
         }
+        // The column widths are written with the sheet's head when the workbook is closed.
+        for (size_t c = 0; c < widths.size(); ++c)
+            check(worksheet_set_column(
+                sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[c] + 4, 40), nullptr));
         report(progress, total, total, QStringLiteral("Saving the workbook"));
         book.close();
     }
