@@ -3,6 +3,7 @@
 #include "core/app/app_paths.h"
 #include "core/app/startup.h"
 #include "core/app/theme_prefs.h"
+#include "core/db/copy_to_server.h"
 #include "core/db/database.h"
 #include "services/backup_service.h"
 #include "services/theme.h"
@@ -16,7 +17,9 @@
 #include <QWidget>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -26,10 +29,32 @@ void print_failure(const char* what)
     std::fflush(stderr);
 }
 
+// ulvio-pos --copy-to-server "postgresql://...": moves the shop's pos.db to its server and ends; no window.
+int copy_to_server_command(const char* conninfo)
+{
+    try {
+        pos::copy_to_server(pos::DB_PATH(), QString::fromUtf8(conninfo), [](const QString& line) {
+            std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+            std::fflush(stdout);
+        });
+        return 0;
+    } catch (const std::exception& e) {
+        print_failure((std::string("Could not copy the database to the server: ") + e.what()).c_str());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--copy-to-server") == 0) {
+        if (argc != 3) {
+            print_failure("usage: ulvio-pos --copy-to-server \"postgresql://user@host/database\"");
+            return 2;
+        }
+        return copy_to_server_command(argv[2]);
+    }
     bool first_run = false;
     try {
         // A restore cut off between its renames is finished (or undone) before pos.db is opened.

@@ -119,6 +119,11 @@ void server_init_db(Session& s);
 // Whether a table of the server's schema has the column.
 bool server_column_exists(Session& s, const char* table, const char* column);
 
+// A server as shown in messages (host, port and database, never a password).
+QString server_display(const QString& conninfo);
+// A session on a server other than the process's own (moving a shop to its server); never pooled.
+Session open_server_session(const QString& conninfo);
+
 // Connections open in this process, pooled or held by a session.
 int open_connection_count();
 

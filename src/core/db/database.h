@@ -171,6 +171,7 @@ public:
 
 private:
     friend Session get_session();
+    friend Session open_server_session(const QString& conninfo);
     explicit Session(std::shared_ptr<Connection> conn);
     void begin();
     void begin_if_writing(const QString& sql, const Statement& stmt);

@@ -407,7 +407,7 @@ public:
             PQfinish(conn_);
             conn_ = nullptr;
             throw DbError(QStringLiteral("the database server %1 cannot be reached: %2")
-                              .arg(database_server_display(), QString::fromStdString(why))
+                              .arg(server_display(conninfo), QString::fromStdString(why))
                               .toStdString());
         }
         PQsetNoticeProcessor(
@@ -657,7 +657,12 @@ QString database_server_display()
 {
     const QString server = database_server();
     if (server.isEmpty()) return QString();
-    const QByteArray info = server.toUtf8();
+    return server_display(server);
+}
+
+QString server_display(const QString& conninfo)
+{
+    const QByteArray info = conninfo.toUtf8();
     PQconninfoOption* options = PQconninfoParse(info.constData(), nullptr);
     if (!options) return QStringLiteral("(unreadable connection string)");
     QString host, port, dbname, user;

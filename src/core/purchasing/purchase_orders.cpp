@@ -3,16 +3,12 @@
 #include "core/app/clock.h"
 #include "core/db/database.h"
 #include "core/db/datetime.h"
+#include "core/db/numbered_insert.h"
 #include "core/purchasing/po_status.h"
 
 namespace pos {
 
 namespace {
-
-bool is_number_clash(const DbError& e)
-{
-    return e.message().contains(QLatin1String("UNIQUE constraint failed: purchase_orders.po_number"));
-}
 
 // Takes the write lock with a write that changes nothing, then reads the status under it, so no other
 // copy of the program can receive or cancel the order between this check and the commit.
@@ -61,27 +57,25 @@ CreatedPo create_purchase_order(const NewPurchaseOrder& order)
     const QDateTime now = Clock::now_utc();
     const QString stamp = to_db_datetime(now);
     const QString notes = order.notes.trimmed();
-    auto attempt = [&](const QString& number) {
-        Session s = get_session();
-        const qint64 id = s.insert("purchase_orders",
-            { { "po_number", number }, { "supplier_id", order.supplier_id },
-                { "status", po_step({}, PoEvent::Create).status }, { "order_date", stamp },
-                { "notes", opt_text(notes) }, { "created_by_id", opt(order.created_by_id) },
-                { "created_at", stamp } });
-        for (const NewPoLine& line : order.lines)
-            s.insert("purchase_order_items",
-                { { "po_id", id }, { "product_id", line.product_id }, { "qty_ordered", line.qty_ordered },
-                    { "unit_cost", line.unit_cost } });
-        s.commit();
-        return CreatedPo { id, number };
-    };
-    try {
-        return attempt(po_number_for(now.toLocalTime()));
-    } catch (const DbError& e) {
-        if (!is_number_clash(e)) throw;
-    }
-    // Another order took this second's number: the next second's, without waiting for it.
-    return attempt(po_number_for(now.addSecs(1).toLocalTime()));
+    Session s = get_session();
+    QString number;
+    // Another PC may take this second's number first: the next second's is tried, in this transaction.
+    const qint64 id = insert_numbered(
+        s, "purchase_orders", "po_number", now, po_number_for,
+        [&](const QString& candidate) {
+            return s.insert("purchase_orders",
+                { { "po_number", candidate }, { "supplier_id", order.supplier_id },
+                    { "status", po_step({}, PoEvent::Create).status }, { "order_date", stamp },
+                    { "notes", opt_text(notes) }, { "created_by_id", opt(order.created_by_id) },
+                    { "created_at", stamp } });
+        },
+        &number);
+    for (const NewPoLine& line : order.lines)
+        s.insert("purchase_order_items",
+            { { "po_id", id }, { "product_id", line.product_id }, { "qty_ordered", line.qty_ordered },
+                { "unit_cost", line.unit_cost } });
+    s.commit();
+    return CreatedPo { id, number };
 }
 
 std::optional<PurchaseOrder> load_purchase_order(qint64 id)

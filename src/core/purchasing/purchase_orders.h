@@ -56,8 +56,9 @@ QString po_number_for(const QDateTime& local_time);
 
 // Writes the order ("ordered") and its lines in one commit; order_date and created_at are the current UTC
 // time, the number the local time of the same moment. When that number is taken already (another order of
-// the same second), the number of the next second is tried once; when that fails too, or anything else
-// fails, nothing is stored and DbError carries the description.
+// the same second), it is formed again from a second later, at most NUMBER_RETRIES times, in the same
+// transaction (insert_numbered); when the last try is refused too, or anything else fails, nothing is
+// stored and DbError carries the description.
 CreatedPo create_purchase_order(const NewPurchaseOrder& order);
 
 // The order, its supplier's name and its lines (ascending line id) with their products' names, as the

@@ -262,7 +262,7 @@ InventoryReport run_inventory_report()
 {
     InventoryReport report;
     Session s = get_session();
-    Query q = s.query(QString::fromLatin1(report_sql::INVENTORY));
+    Query q = s.query(QString::fromStdString(report_sql::INVENTORY));
     while (q.next()) {
         InventoryRow row { .sku = text_of(q, 0),
             .name = text_of(q, 1),

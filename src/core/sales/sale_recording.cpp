@@ -3,6 +3,7 @@
 #include "core/app/clock.h"
 #include "core/db/database.h"
 #include "core/db/datetime.h"
+#include "core/db/numbered_insert.h"
 #include "core/sales/sale_counter.h"
 #include "core/shifts/shifts.h"
 
@@ -16,7 +17,6 @@ QString invoice_number_for(const QDateTime& local_time)
 QString _write_sale(const SaleToRecord& sale)
 {
     const QDateTime now = Clock::now_utc();
-    const QString invoice_no = invoice_number_for(now.toLocalTime());
     // Every row of the sale carries the one recording time (what the column default would give).
     const QString created_at = to_db_datetime(now);
 
@@ -29,12 +29,19 @@ QString _write_sale(const SaleToRecord& sale)
     const QString notes = sale.comment.trimmed();
 
     Session s = get_session();
-    const qint64 sale_id = s.insert("sales",
-        { { "invoice_no", invoice_no }, { "cashier_id", sale.cashier_id }, { "subtotal", raw_total },
-            { "tax_total", tax_total }, { "discount_total", sale.combined_discount },
-            { "grand_total", sale.total_payable }, { "payment_status", QStringLiteral("paid") },
-            { "customer_id", opt(sale.customer_id) }, { "customer_name", sale.customer_name },
-            { "notes", opt_text(notes) }, { "created_at", created_at } });
+    QString invoice_no;
+    // Another till may take this second's number first: the next second's is tried, in this transaction.
+    const qint64 sale_id = insert_numbered(
+        s, "sales", "invoice_no", now, invoice_number_for,
+        [&](const QString& number) {
+            return s.insert("sales",
+                { { "invoice_no", number }, { "cashier_id", sale.cashier_id }, { "subtotal", raw_total },
+                    { "tax_total", tax_total }, { "discount_total", sale.combined_discount },
+                    { "grand_total", sale.total_payable }, { "payment_status", QStringLiteral("paid") },
+                    { "customer_id", opt(sale.customer_id) }, { "customer_name", sale.customer_name },
+                    { "notes", opt_text(notes) }, { "created_at", created_at } });
+        },
+        &invoice_no);
     // With the write lock held, so the cashier's shift cannot close before this sale is in it.
     attach_to_open_shift(s, "sales", sale_id, sale.cashier_id);
 

@@ -22,8 +22,10 @@ struct SaleToRecord {
 
 // Records the sale in one session and one commit: the sales row, per line a sale_items row, a "sale"
 // ledger row and the lowered stock, and one payments row per tender. Returns the invoice number
-// ("INV-" + local yyyyMMddHHmmss). On any failure nothing is stored and DbError carries the description
-// (a product that no longer exists, a database error, an invoice number already taken in this second).
+// ("INV-" + local yyyyMMddHHmmss). A number already taken (another till, the same second) is formed again
+// from a second later, at most NUMBER_RETRIES times, in the same transaction (insert_numbered). On any
+// other failure, or when every try is refused, nothing is stored and DbError carries the description (a
+// product that no longer exists, a database error, the invoice number refusal).
 // The caller has already checked that the cart is not empty and that the payment covers the total.
 QString _write_sale(const SaleToRecord& sale);
 

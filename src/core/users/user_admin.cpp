@@ -2,6 +2,7 @@
 
 #include "core/app/number_format.h"
 #include "core/db/database.h"
+#include "core/error.h"
 #include "core/users/auth.h"
 
 namespace pos {
@@ -92,8 +93,11 @@ UserSaveResult edit_user(qint64 user_id, const UserInput& in)
     return UserSaveResult::Saved;
 }
 
-void toggle_user_active(qint64 user_id)
+void toggle_user_active(qint64 user_id, qint64 acting_user_id)
 {
+    if (user_id == acting_user_id)
+        throw InputError(
+            QStringLiteral("Not Allowed"), QStringLiteral("You cannot deactivate your own account."));
     Session s = get_session();
     s.exec(QStringLiteral("UPDATE users SET is_active = CASE WHEN COALESCE(is_active, 1) THEN 0 ELSE 1 END "
                           "WHERE id = ?"),

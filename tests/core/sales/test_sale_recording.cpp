@@ -230,36 +230,6 @@ private Q_SLOTS:
         verify_ledger_matches_stock();
     }
 
-    void second_sale_in_same_second_is_refused_and_stores_nothing()
-    {
-        const qint64 p
-            = test::add_product({ .name = QStringLiteral("Milk"), .sale_price = 2.0, .stock_qty = 10.0 });
-        SaleToRecord sale;
-        sale.cashier_id = cashier_id_;
-        sale.lines = { line_of(p, 1) };
-        sale.total_payable = 2.0;
-        sale.payments = { { QStringLiteral("Cash"), 2.0 } };
-        _write_sale(sale);
-        const Counts before = counts();
-
-        sale.lines = { line_of(p, 4) };
-        Clock::advance_ms(900); // still the same second
-        try {
-            _write_sale(sale);
-            QFAIL("a second invoice number in the same second was accepted");
-        } catch (const DbError& e) {
-            QCOMPARE(e.message(), QStringLiteral("UNIQUE constraint failed: sales.invoice_no"));
-        }
-        QVERIFY(counts() == before);
-        QCOMPARE(test::get_product(p).stock_qty, 9.0);
-
-        // Checking out again a second later works: the failed attempt left no transaction behind.
-        Clock::advance_ms(100);
-        QCOMPARE(_write_sale(sale), QStringLiteral("INV-20240305080908"));
-        QCOMPARE(test::get_product(p).stock_qty, 5.0);
-        verify_ledger_matches_stock();
-    }
-
     void deleted_product_rolls_back_everything()
     {
         const qint64 tea = test::add_product({ .name = QStringLiteral("Tea"), .stock_qty = 10.0 });

@@ -408,8 +408,7 @@ private Q_SLOTS:
         QCOMPARE(w.model()->text(0, 3), QStringLiteral("2024-02-01"));
     }
 
-    // Two orders in one second: the second takes the next second's number; a third in the same second
-    // fails whole, with the entries' loss reported, and the list stays usable.
+    // Orders in one second take the next free second's number (another till may have taken this one).
     void same_second_clash()
     {
         Clock::set_fixed(QDateTime(QDate(2024, 6, 1), QTime(10, 0, 0), QTimeZone::utc()));
@@ -435,14 +434,15 @@ private Q_SLOTS:
 
         create_one();
         w.create_po();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
-        QCOMPARE(prompts_->last().text,
-            QStringLiteral(
-                "Could not create purchase order: UNIQUE constraint failed: purchase_orders.po_number"));
-        QCOMPARE(test::count_rows("purchase_orders"), 2);
-        QCOMPARE(test::count_rows("purchase_order_items"), 2);
-        QCOMPARE(w.model()->rowCount(), 2);
+        QCOMPARE(prompts_->of_kind(QStringLiteral("critical")).size(), size_t(0));
+        QCOMPARE(test::count_rows("purchase_orders"), 3);
+        QCOMPARE(test::count_rows("purchase_order_items"), 3);
+        QCOMPARE(w.model()->rowCount(), 3);
+        numbers.clear();
+        for (int r = 0; r < 3; ++r)
+            numbers << w.model()->text(r, 0);
+        numbers.sort();
+        QCOMPARE(numbers.last(), QStringLiteral("PO-20240601120002"));
     }
 
     void receive_boxes_keep_their_dark_look()

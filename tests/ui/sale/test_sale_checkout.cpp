@@ -364,7 +364,7 @@ private Q_SLOTS:
         if (payment_rows) QCOMPARE(pays[0].amount, 0.0);
     }
 
-    void second_checkout_in_the_same_second_is_refused()
+    void checkout_is_refused_when_every_number_is_taken()
     {
         const qint64 item = test::add_product({ .name = QStringLiteral("Tea"), .sale_price = 12 });
         SaleWindow w(admin_);
@@ -374,6 +374,9 @@ private Q_SLOTS:
         expect_preview(*prompts_, w, first);
         press(w, Way::Complete);
         QVERIFY(first.shown);
+        // The same second and the next five are taken (other tills): every number checkout tries.
+        for (int s = 3; s <= 7; ++s)
+            test::add_sale(QStringLiteral("INV-2024013115450%1").arg(s), { { item, 1 } });
 
         add(w, item, 2);
         w.set_paid_text(QStringLiteral("50"));
@@ -386,10 +389,10 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().text,
             QStringLiteral("Failed to save sale: UNIQUE constraint failed: sales.invoice_no"));
         // Nothing of it stored; the cart and the entries stay for another try.
-        QCOMPARE(test::count_rows("sales"), 1);
-        QCOMPARE(test::count_rows("sale_items"), 1);
-        QCOMPARE(test::count_rows("payments"), 1);
-        QCOMPARE(test::get_product(item).stock_qty, -1.0);
+        QCOMPARE(test::count_rows("sales"), 6);
+        QCOMPARE(test::count_rows("sale_items"), 6);
+        QCOMPARE(test::count_rows("payments"), 6);
+        QCOMPARE(test::get_product(item).stock_qty, -6.0);
         QCOMPARE(int(w.cart().size()), 1);
         QCOMPARE(w.cart()[0].qty, 2.0);
         QCOMPARE(w.payment_panel()->paid_field()->text(), QStringLiteral("50"));
@@ -400,10 +403,11 @@ private Q_SLOTS:
         expect_preview(*prompts_, w, again);
         press(w, Way::Complete);
         QVERIFY(again.shown);
-        QCOMPARE(test::count_rows("sales"), 2);
+        // A second later the first free number is five seconds further on.
+        QCOMPARE(test::count_rows("sales"), 7);
         QCOMPARE(
-            sale_value(QStringLiteral("INV-20240131154503"), "notes").toString(), QStringLiteral("second"));
-        QCOMPARE(test::get_product(item).stock_qty, -3.0);
+            sale_value(QStringLiteral("INV-20240131154508"), "notes").toString(), QStringLiteral("second"));
+        QCOMPARE(test::get_product(item).stock_qty, -8.0);
     }
 
     void split_payment_data()
