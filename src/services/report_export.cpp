@@ -205,6 +205,9 @@ struct PdfPiece {
     int pages = 0;
 };
 
+// Pieces whose laid-out documents are kept between counting the pages and painting them.
+constexpr size_t PDF_PIECES_KEPT = 8;
+
 // The height kept free at the foot of every page for its number.
 constexpr qreal PDF_FOOTER_MM = 8;
 
@@ -294,10 +297,14 @@ void write_report_pdf(
         // The pieces first, so that every page can say how many there are.
         report(progress, 0, 0, QStringLiteral("Laying out the report"));
         std::vector<PdfPiece> pieces;
+        // The first pieces' documents are kept for painting (a short report is laid out once); the rest
+        // are laid out again, so memory stays flat however long the report.
+        std::vector<std::unique_ptr<QTextDocument>> kept;
         qint64 total_pages = 0;
         for (size_t from = 0;;) {
             PdfPiece piece;
-            layout.lay_out(from, piece);
+            std::unique_ptr<QTextDocument> laid_out = layout.lay_out(from, piece);
+            if (kept.size() < PDF_PIECES_KEPT) kept.push_back(std::move(laid_out));
             report(progress, qint64(from), qint64(data.rows.size()), QStringLiteral("Laying out the report"));
             pieces.push_back(piece);
             total_pages += piece.pages;
@@ -316,9 +323,10 @@ void write_report_pdf(
         const QRectF footer_rect(0, body.height(), page.width(), footer);
 
         qint64 painted = 0;
-        for (const PdfPiece& planned : pieces) {
-            PdfPiece piece;
-            const std::unique_ptr<QTextDocument> text = layout.lay_out(planned.from, piece);
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            PdfPiece piece = pieces[p];
+            std::unique_ptr<QTextDocument> text
+                = p < kept.size() ? std::move(kept[p]) : layout.lay_out(pieces[p].from, piece);
             for (int i = 0; i < piece.pages; ++i) {
                 if (painted > 0 && !printer.newPage()) fail_incomplete_file(path);
                 const QRectF view(0, i * body.height(), body.width(), body.height());

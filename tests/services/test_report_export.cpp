@@ -330,15 +330,16 @@ private Q_SLOTS:
 
     void pdf_long_table_keeps_every_row_once()
     {
-        // Long tables are laid out in pieces; no row may be lost or doubled where one piece meets the next.
+        // Long tables are laid out in pieces (the first ones kept, the later ones laid out again to be
+        // painted); no row may be lost or doubled where one piece meets the next.
         QTemporaryDir dir;
         const QString path = dir.filePath("long.pdf");
-        write_report_pdf(path, "Long", {}, sample(4, 700));
+        write_report_pdf(path, "Long", {}, sample(4, 1500));
         const QStringList words = pdf_words(path).split(' ');
         QHash<QString, int> seen;
         for (const QString& w : words)
             if (w.endsWith("c1")) ++seen[w];
-        QCOMPARE(seen.size(), 700);
+        QCOMPARE(seen.size(), 1500);
         for (auto it = seen.cbegin(); it != seen.cend(); ++it)
             QVERIFY2(it.value() == 1, qPrintable(it.key()));
         QCOMPARE(words.count("Long"), 1); // the title only once, on the first page
