@@ -1,20 +1,23 @@
-// Report exports from a table model of report texts (amounts through fmt_money, quantities in the general
-// number format, dates, names): 100,000 rows of 7 columns to XLSX (libxlsxwriter's constant-memory mode),
-// and 2,000 and 10,000 rows of 7 columns to a landscape PDF painted page by page. Each measures the whole
-// path from the model's texts to the finished file (POS_BENCH_SMOKE=1: 2,000 and 200 rows).
+// Report exports from the report tables the screen shows (texts formatted on demand, numbers of the money
+// and count columns): the Sales Report of 1,000,000 rows (3 years of a busy till) to XLSX, streamed from
+// the table (libxlsxwriter's constant-memory mode), and Top Products of 100,000 rows to a PDF painted page
+// by page, each beside the bare read of the same rows' texts; and the charts of a year of days. Run one
+// benchmark per process (--benchmark_filter) to read its peak memory (POS_BENCH_SMOKE=1: small sizes).
 #include "core/app/app_paths.h"
 #include "core/app/currency.h"
-#include "core/app/number_format.h"
 #include "core/db/database.h"
+#include "core/db/datetime.h"
+#include "core/reports/report_charts.h"
 #include "services/report_export.h"
 #include "support/bench_util.h"
-#include "ui/common/text_table_model.h"
+#include "ui/reports/report_chart.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QChart>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -22,35 +25,33 @@ using namespace pos;
 
 namespace {
 
-std::unique_ptr<ui::TextTableModel> make_model(int rows)
+const QDateTime START(QDate(2024, 1, 1), QTime(8, 0), QTimeZone::utc());
+
+std::shared_ptr<const DailySalesReport> sales(int rows, int per_day)
 {
-    auto model = std::make_unique<ui::TextTableModel>(
-        QStringList { "Invoice", "Product", "Qty Returned", "Value", "Restocked", "Processed By", "Date" });
-    ui::TextTableModel::Source source;
-    source.rows = rows;
-    source.cell = [](int r, int c) -> QString {
-        switch (c) {
-        case 0:
-            return QStringLiteral("INV-2025%1").arg(r, 8, 10, QLatin1Char('0'));
-        case 1:
-            return QStringLiteral("Coffee Beans %1").arg(r % 5000);
-        case 2:
-            return fmt_general(1 + r % 7 * 0.5);
-        case 3:
-            return fmt_money(r * 1.37);
-        case 4:
-            return r % 2 ? QStringLiteral("Yes") : QStringLiteral("No");
-        case 5:
-            return QStringLiteral("Cashier %1").arg(r % 10);
-        case 6:
-            return QStringLiteral("2025-12-%1 10:%2")
-                .arg(1 + r % 28, 2, 10, QLatin1Char('0'))
-                .arg(r % 60, 2, 10, QLatin1Char('0'));
-        }
-        return {};
-    };
-    model->set_source(std::move(source));
-    return model;
+    auto report = std::make_shared<DailySalesReport>();
+    report->rows.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        DailySaleRow row;
+        row.id = r + 1;
+        row.invoice_no = QStringLiteral("INV-2024%1").arg(r, 8, 10, QLatin1Char('0'));
+        row.cashier = QStringLiteral("Cashier %1").arg(r % 10);
+        row.created_at = to_db_datetime(START.addDays(r / per_day).addSecs((r % per_day) * 30));
+        row.subtotal = 100 + (r % 977) * 1.37;
+        row.tax = row.subtotal * 0.1;
+        row.total = row.subtotal + row.tax;
+        report->rows.push_back(std::move(row));
+    }
+    return report;
+}
+
+std::shared_ptr<const std::vector<TopProductRow>> products(int rows)
+{
+    auto out = std::make_shared<std::vector<TopProductRow>>();
+    for (int r = 0; r < rows; ++r)
+        out->push_back(
+            { QStringLiteral("Coffee Beans %1").arg(r), double(rows - r) * 0.5, r * 13.37, r % 40 });
+    return out;
 }
 
 QTemporaryDir& out_dir()
@@ -59,45 +60,73 @@ QTemporaryDir& out_dir()
     return dir;
 }
 
-// Only reading the model's texts, the first step of both exports.
-void BM_TableTexts(benchmark::State& state)
+const ReportDocument DOC { QStringLiteral("Sales Report"),
+    { QStringLiteral("Corner Market"), QStringLiteral("From 2024-01-01 to 2026-12-31"),
+        QStringLiteral("Exported: 2027-01-02 12:00") },
+    QStringLiteral("Sales: 1000000   Total: Rs. 1.00"), {} };
+
+// The bare read: every text of the table, as a view or an export formats it, nothing kept.
+void read_texts(const ReportTable& t)
 {
-    const auto model = make_model(int(state.range(0)));
+    qint64 chars = 0;
+    for (int r = 0; r < t.rows; ++r)
+        for (int c = 0; c < int(t.headers.size()); ++c)
+            chars += t.cell(r, c).size();
+    benchmark::DoNotOptimize(chars);
+}
+
+void BM_SalesTexts(benchmark::State& state)
+{
+    const ReportTable t = daily_sales_table(sales(int(state.range(0)), 900));
     for (auto _ : state)
-        benchmark::DoNotOptimize(get_table_data(*model).rows.size());
+        read_texts(t);
 }
 
 void BM_ExportXlsx(benchmark::State& state)
 {
-    const auto model = make_model(int(state.range(0)));
+    const ReportTable t = daily_sales_table(sales(int(state.range(0)), 900));
     const QString path = out_dir().filePath(QStringLiteral("bench.xlsx"));
-    for (auto _ : state) {
-        const TableData data = get_table_data(*model);
-        write_report_xlsx(path, QStringLiteral("Sales Returns"),
-            QStringLiteral("Returns: 1   Total Value: Rs. 1.00"), data);
-    }
-    state.counters["bytes"] = double(QFileInfo(path).size());
+    for (auto _ : state)
+        write_report_xlsx(path, DOC, t);
+    state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+}
+
+void BM_ProductTexts(benchmark::State& state)
+{
+    const ReportTable t = top_products_table(products(int(state.range(0))));
+    for (auto _ : state)
+        read_texts(t);
 }
 
 void BM_ExportPdf(benchmark::State& state)
 {
-    const auto model = make_model(int(state.range(0)));
+    const ReportTable t = top_products_table(products(int(state.range(0))));
     const QString path = out_dir().filePath(QStringLiteral("bench.pdf"));
     qint64 pages = 0;
-    double until_first_page_ms = 0; // texts, document and its layout, first page painted
+    double first_page_ms = 0; // from the start to the first page painted
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const TableData data = get_table_data(*model);
-        write_report_pdf(path, QStringLiteral("Sales Returns"),
-            QStringLiteral("Returns: 1   Total Value: Rs. 1.00"), data,
-            [&](qint64 done, qint64, const QString&) {
-                pages = done;
-                if (done == 1) until_first_page_ms = double(timer.elapsed());
-            });
+        write_report_pdf(path, DOC, t, [&](qint64 done, qint64, const QString& what) {
+            if (!what.startsWith(QLatin1String("Page"))) return;
+            pages = done;
+            if (done == 1) first_page_ms = double(timer.nsecsElapsed()) / 1e6;
+        });
     }
     state.counters["pages"] = double(pages);
-    state.counters["first_page_ms"] = until_first_page_ms;
+    state.counters["first_page_ms"] = first_page_ms;
+}
+
+// A year of days: the figures from the rows already read, and the chart built from them.
+void BM_SalesChartYear(benchmark::State& state)
+{
+    const auto report = sales(int(state.range(0)), std::max(1, int(state.range(0)) / 365));
+    const QDate first = START.date();
+    for (auto _ : state) {
+        const ReportChart figures = sales_chart(*report, first, first.addDays(364));
+        std::unique_ptr<QChart> chart(ui::make_chart(figures, true));
+        benchmark::DoNotOptimize(chart.get());
+    }
 }
 
 } // namespace
@@ -111,17 +140,17 @@ int main(int argc, char** argv)
     QTemporaryDir app_dir;
     set_app_dir_for_tests(app_dir.path());
     bench::prepare_silently();
-    auto* t = benchmark::RegisterBenchmark("BM_TableTexts", BM_TableTexts)->Unit(benchmark::kMillisecond);
-    auto* x = benchmark::RegisterBenchmark("BM_ExportXlsx", BM_ExportXlsx)->Unit(benchmark::kMillisecond);
-    auto* p = benchmark::RegisterBenchmark("BM_ExportPdf", BM_ExportPdf)->Unit(benchmark::kMillisecond);
-    if (smoke) {
-        t->Arg(2000)->Iterations(1);
-        x->Arg(2000)->Iterations(1);
-        p->Arg(200)->Iterations(1);
-    } else {
-        t->Arg(100000)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-        x->Arg(100000)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-        p->Arg(2000)->Arg(10000)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+    const int xlsx_rows = smoke ? 2000 : 1000000;
+    const int pdf_rows = smoke ? 300 : 100000;
+    const int repetitions = smoke ? 1 : 3;
+    for (auto* b : { benchmark::RegisterBenchmark("BM_SalesTexts", BM_SalesTexts)->Arg(xlsx_rows),
+             benchmark::RegisterBenchmark("BM_ExportXlsx", BM_ExportXlsx)->Arg(xlsx_rows),
+             benchmark::RegisterBenchmark("BM_ProductTexts", BM_ProductTexts)->Arg(pdf_rows),
+             benchmark::RegisterBenchmark("BM_ExportPdf", BM_ExportPdf)->Arg(pdf_rows),
+             benchmark::RegisterBenchmark("BM_SalesChartYear", BM_SalesChartYear)
+                 ->Arg(smoke ? 365 : 36500) }) {
+        b->Unit(benchmark::kMillisecond)->Iterations(1);
+        if (!smoke) b->Repetitions(repetitions)->ReportAggregatesOnly(true);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -205,6 +205,9 @@ struct PdfPiece {
     int pages = 0;
 };
 
+// Pieces whose laid-out documents are kept between counting the pages and painting them.
+constexpr size_t PDF_PIECES_KEPT = 8;
+
 // The height kept free at the foot of every page for its number.
 constexpr qreal PDF_FOOTER_MM = 8;
 
@@ -294,10 +297,15 @@ void write_report_pdf(
         // The pieces first, so that every page can say how many there are.
         report(progress, 0, 0, QStringLiteral("Laying out the report"));
         std::vector<PdfPiece> pieces;
+        // The first pieces' documents are kept for painting (a short report is laid out once); the rest
+        // are laid out again, so memory stays flat however long the report.
+        std::vector<std::unique_ptr<QTextDocument>> kept;
         qint64 total_pages = 0;
         for (size_t from = 0;;) {
             PdfPiece piece;
-            layout.lay_out(from, piece);
+            std::unique_ptr<QTextDocument> laid_out = layout.lay_out(from, piece);
+            if (kept.size() < PDF_PIECES_KEPT) kept.push_back(std::move(laid_out));
+            report(progress, qint64(from), qint64(data.rows.size()), QStringLiteral("Laying out the report"));
             pieces.push_back(piece);
             total_pages += piece.pages;
             if (piece.to >= data.rows.size()) break;
@@ -315,9 +323,10 @@ void write_report_pdf(
         const QRectF footer_rect(0, body.height(), page.width(), footer);
 
         qint64 painted = 0;
-        for (const PdfPiece& planned : pieces) {
-            PdfPiece piece;
-            const std::unique_ptr<QTextDocument> text = layout.lay_out(planned.from, piece);
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            PdfPiece piece = pieces[p];
+            std::unique_ptr<QTextDocument> text
+                = p < kept.size() ? std::move(kept[p]) : layout.lay_out(pieces[p].from, piece);
             for (int i = 0; i < piece.pages; ++i) {
                 if (painted > 0 && !printer.newPage()) fail_incomplete_file(path);
                 const QRectF view(0, i * body.height(), body.width(), body.height());
@@ -350,7 +359,7 @@ QString xlsx_sheet_name(const QString& title)
 }
 
 namespace {
-std::vector<int> column_widths(const ReportTable& table);
+std::vector<int> column_widths(const ReportTable& table, const ProgressFn& progress = {});
 } // namespace
 
 std::vector<int> xlsx_column_widths(const TableData& data)
@@ -429,15 +438,18 @@ QString xlsx_money_format(const QString& symbol)
 namespace {
 
 // Each column's width from the texts the table shows (one pass over them, nothing kept).
-std::vector<int> column_widths(const ReportTable& table)
+std::vector<int> column_widths(const ReportTable& table, const ProgressFn& progress)
 {
     std::vector<int> widths;
     for (const QString& h : table.headers)
         widths.push_back(int(h.size()));
     const int columns = int(widths.size());
-    for (int r = 0; r < table.rows; ++r)
+    for (int r = 0; r < table.rows; ++r) {
         for (int c = 0; c < columns; ++c)
             widths[size_t(c)] = std::max(widths[size_t(c)], int(table.cell(r, c).size()));
+        if ((r + 1) % 20000 == 0)
+            report(progress, r + 1, table.rows, QStringLiteral("Measuring the columns"));
+    }
     for (int& w : widths)
         w = std::min(w + 4, 40);
     return widths;
@@ -472,12 +484,6 @@ void write_report_xlsx(
         lxw_format* money = workbook_add_format(book.get());
         format_set_num_format(money, money_code.constData());
 
-        // Widths first: rows are streamed out as they are written.
-        report(progress, 0, table.rows, QStringLiteral("Measuring the columns"));
-        const std::vector<int> widths = column_widths(table);
-        for (size_t c = 0; c < widths.size(); ++c)
-            check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr));
-
         lxw_row_t row = 0;
         put(sheet, row++, 0, title, title_format);
         for (const QString& line : doc.heading)
@@ -485,15 +491,22 @@ void write_report_xlsx(
         if (!doc.summary.isEmpty()) put(sheet, row++, 0, doc.summary, nullptr);
         ++row; // one empty row
         const int columns = int(table.headers.size());
-        for (int c = 0; c < columns; ++c)
+        std::vector<int> widths;
+        for (int c = 0; c < columns; ++c) {
             put(sheet, row, lxw_col_t(c), table.headers.at(c), bold);
+            widths.push_back(int(table.headers.at(c).size()));
+        }
         ++row;
         std::vector<ColumnKind> kinds;
         for (int c = 0; c < columns; ++c)
             kinds.push_back(table.number ? table.kind(c) : ColumnKind::Text);
+        // One pass over the rows: each cell's text is formatted once, for its width and, in a text column,
+        // as the cell; rows go to disk as they are written.
         const qint64 total = table.rows;
         for (int r = 0; r < table.rows; ++r, ++row) {
             for (int c = 0; c < columns; ++c) {
+                const QString text = table.cell(r, c);
+                widths[size_t(c)] = std::max(widths[size_t(c)], int(text.size()));
                 const ColumnKind kind = kinds[size_t(c)];
                 if (kind != ColumnKind::Text) {
                     if (const std::optional<double> n = table.number(r, c)) {
@@ -502,10 +515,14 @@ void write_report_xlsx(
                         continue;
                     }
                 }
-                put(sheet, row, lxw_col_t(c), table.cell(r, c), nullptr);
+                put(sheet, row, lxw_col_t(c), text, nullptr);
             }
             if ((r + 1) % 2000 == 0) report(progress, r + 1, total, QStringLiteral("Rows written"));
         }
+        // The column widths are written with the sheet's head when the workbook is closed.
+        for (size_t c = 0; c < widths.size(); ++c)
+            check(worksheet_set_column(
+                sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[c] + 4, 40), nullptr));
         report(progress, total, total, QStringLiteral("Saving the workbook"));
         book.close();
     }

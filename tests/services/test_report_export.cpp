@@ -330,15 +330,16 @@ private Q_SLOTS:
 
     void pdf_long_table_keeps_every_row_once()
     {
-        // Long tables are laid out in pieces; no row may be lost or doubled where one piece meets the next.
+        // Long tables are laid out in pieces (the first ones kept, the later ones laid out again to be
+        // painted); no row may be lost or doubled where one piece meets the next.
         QTemporaryDir dir;
         const QString path = dir.filePath("long.pdf");
-        write_report_pdf(path, "Long", {}, sample(4, 700));
+        write_report_pdf(path, "Long", {}, sample(4, 1500));
         const QStringList words = pdf_words(path).split(' ');
         QHash<QString, int> seen;
         for (const QString& w : words)
             if (w.endsWith("c1")) ++seen[w];
-        QCOMPARE(seen.size(), 700);
+        QCOMPARE(seen.size(), 1500);
         for (auto it = seen.cbegin(); it != seen.cend(); ++it)
             QVERIFY2(it.value() == 1, qPrintable(it.key()));
         QCOMPARE(words.count("Long"), 1); // the title only once, on the first page
@@ -394,6 +395,23 @@ print(json.dumps(out))
             // And openpyxl opens it.
             QVERIFY(!read_workbook(files[1] + kind)["sheets"].toArray().isEmpty());
         }
+    }
+
+    // Cancelled from the progress dialog: the writer stops and leaves no file, not even a temporary one.
+    void cancelled_exports_leave_no_file()
+    {
+        QTemporaryDir dir;
+        const TableData d = sample(6, 3000);
+        const auto cancel_at = [](qint64 when) {
+            return [when](qint64 done, qint64, const QString&) {
+                if (done >= when) throw WorkCancelled();
+            };
+        };
+        QVERIFY_THROWS_EXCEPTION(
+            WorkCancelled, write_report_xlsx(dir.filePath("r.xlsx"), "T", {}, d, cancel_at(2000)));
+        QVERIFY_THROWS_EXCEPTION(
+            WorkCancelled, write_report_pdf(dir.filePath("r.pdf"), "T", {}, d, cancel_at(2)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void failures_leave_no_file()

@@ -11,6 +11,7 @@
 #include "ui/reports/report_tab.h"
 #include "ui/reports/reports_window.h"
 
+#include <QDateEdit>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
@@ -57,6 +58,16 @@ QWidget* exported_pdf_page(const shots::DemoData& demo, int index)
 
 const shots::Registration registration {
     report_tab("01_sales_report", 0),
+    // The Sales Report over a month: its chart by day.
+    { QStringLiteral("reports_01_sales_report_month"), { 1280, 760 },
+        [](const shots::DemoData& demo) -> QWidget* {
+            shots::seed_demo_reports(demo);
+            auto* w = new ui::ReportsWindow(demo.admin);
+            ui::ReportTab* tab = w->tab(0);
+            tab->start_edit()->setDate(tab->end_edit()->date().addDays(-30));
+            tab->rerun();
+            return w;
+        } },
     report_tab("02_profit_loss", 1),
     report_tab("03_inventory_valuation", 2),
     report_tab("04_top_products", 3),

@@ -12,6 +12,31 @@ namespace {
 constexpr qint64 MAX_CHART_DAYS = 3660;
 constexpr int TOP_PRODUCTS_CHARTED = 10;
 
+// A stored time stamp to the second, in the one form whose text order is time order ("T" read as " ").
+QString second_key(const QString& stored)
+{
+    QString key = stored.left(19);
+    if (key.size() > 10 && key.at(10) == QLatin1Char('T')) key[10] = QLatin1Char(' ');
+    return key;
+}
+
+// The slot of each row: the last of `starts` (the slots' first seconds in UTC, ascending) that is not
+// after the row's time, or -1 before the first. Time stamps are compared as text, not converted one by one.
+template <typename Add>
+void add_by_slot(const std::vector<DailySaleRow>& rows, const std::vector<QString>& starts, Add add)
+{
+    for (const DailySaleRow& r : rows) {
+        const QString key = second_key(r.created_at);
+        const auto it = std::upper_bound(starts.begin(), starts.end(), key);
+        add(int(it - starts.begin()) - 1, r.total);
+    }
+}
+
+QString utc_key(const QDateTime& local)
+{
+    return second_key(to_db_datetime(local));
+}
+
 } // namespace
 
 ReportChart sales_chart(const DailySalesReport& report, const QDate& start, const QDate& end)
@@ -25,9 +50,14 @@ ReportChart sales_chart(const DailySalesReport& report, const QDate& start, cons
         totals.values.assign(24, 0.0);
         for (int h = 0; h < 24; ++h)
             chart.categories << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
-        for (const DailySaleRow& r : report.rows)
-            if (const auto at = from_db_datetime(r.created_at))
-                totals.values[size_t(std::clamp(at->toLocalTime().time().hour(), 0, 23))] += r.total;
+        std::vector<QString> starts;
+        // An hour that the clocks skip starts with the next one.
+        for (int h = 0; h < 24; ++h)
+            starts.push_back(utc_key(QDateTime(start, QTime(h, 0))));
+        starts.push_back(utc_key(start.addDays(1).startOfDay()));
+        add_by_slot(report.rows, starts, [&](int slot, double total) {
+            if (slot >= 0 && slot < 24) totals.values[size_t(slot)] += total;
+        });
     } else {
         chart.kind = ReportChart::Kind::DayLine;
         chart.title = QStringLiteral("Sales by day");
@@ -37,12 +67,14 @@ ReportChart sales_chart(const DailySalesReport& report, const QDate& start, cons
         for (qint64 d = 0; d < count; ++d)
             chart.days.push_back(first.addDays(d));
         totals.values.assign(size_t(count), 0.0);
-        for (const DailySaleRow& r : report.rows) {
-            const auto at = from_db_datetime(r.created_at);
-            if (!at) continue;
-            const qint64 index = first.daysTo(at->toLocalTime().date());
-            if (index >= 0 && index < count) totals.values[size_t(index)] += r.total;
-        }
+        std::vector<QString> starts;
+        starts.reserve(size_t(count) + 1);
+        for (const QDate& day : chart.days)
+            starts.push_back(utc_key(day.startOfDay()));
+        starts.push_back(utc_key(end.addDays(1).startOfDay()));
+        add_by_slot(report.rows, starts, [&](int slot, double total) {
+            if (slot >= 0 && slot < int(count)) totals.values[size_t(slot)] += total;
+        });
     }
     chart.series.push_back(std::move(totals));
     return chart;

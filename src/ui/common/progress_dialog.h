@@ -13,10 +13,11 @@ namespace pos::ui {
 
 // A modal progress dialog for long work on the program's one thread: the work calls the function of
 // callback() between its steps; the dialog updates (at most every 50 ms) and the window keeps painting.
-// The dialog appears at once and closes when this object goes.
+// The dialog appears at once and closes when this object goes. A cancellable one has a "Cancel" button:
+// once it is pressed, the next update throws WorkCancelled.
 class WorkProgress {
 public:
-    WorkProgress(QWidget* parent, const QString& title, const QString& label);
+    WorkProgress(QWidget* parent, const QString& title, const QString& label, bool cancellable = false);
     ~WorkProgress();
     WorkProgress(const WorkProgress&) = delete;
     WorkProgress& operator=(const WorkProgress&) = delete;
@@ -29,6 +30,7 @@ private:
     std::unique_ptr<QProgressDialog> dialog_;
     QElapsedTimer since_paint_;
     QString label_;
+    bool cancellable_ = false;
 };
 
 } // namespace pos::ui

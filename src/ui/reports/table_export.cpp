@@ -35,12 +35,14 @@ void export_table(QWidget* parent, const ReportTable& table, const ReportDocumen
         std::unique_ptr<WorkProgress> progress;
         if (table.rows > 500)
             progress = std::make_unique<WorkProgress>(parent, QStringLiteral("Export"),
-                pdf ? QStringLiteral("Writing the PDF...") : QStringLiteral("Writing the workbook..."));
+                pdf ? QStringLiteral("Writing the PDF...") : QStringLiteral("Writing the workbook..."), true);
         const ProgressFn report = progress ? progress->callback() : ProgressFn();
         if (pdf)
             write_report_pdf(path, doc, table, report);
         else
             write_report_xlsx(path, doc, table, report);
+    } catch (const WorkCancelled&) {
+        return; // stopped by the user: no file, nothing to say
     } catch (...) {
         error = current_error_text();
     }

@@ -40,13 +40,15 @@ private Q_SLOTS:
     {
         DailySalesReport r;
         // 30 March 23:30 local is still the 30th; 31 March 00:30 local (23:30 UTC the day before) the 31st.
+        // The last second of 1 April and its midnight, in the other stored forms (a "T", no fraction).
         r.rows = { sale_at("2024-03-30 22:30:00.000000", 4), sale_at("2024-03-30 23:30:00.000000", 6),
+            sale_at("2024-04-01T21:59:59", 2), sale_at("2024-04-01 22:00:00", 3),
             sale_at("2024-04-02 10:00:00.000000", 1) };
         const ReportChart c = sales_chart(r, QDate(2024, 3, 29), QDate(2024, 4, 2));
         QCOMPARE(c.kind, ReportChart::Kind::DayLine);
         QCOMPARE(c.days.size(), size_t(5)); // every day, the empty ones at 0
         QCOMPARE(c.days.front(), QDate(2024, 3, 29));
-        QCOMPARE(c.series[0].values, std::vector<double>({ 0, 4, 6, 0, 1 }));
+        QCOMPARE(c.series[0].values, std::vector<double>({ 0, 4, 6, 2, 4 }));
         // No rows, or an end before the start: nothing to draw.
         QCOMPARE(sales_chart(DailySalesReport {}, QDate(2024, 3, 1), QDate(2024, 3, 2)).kind,
             ReportChart::Kind::None);
