@@ -80,7 +80,7 @@ const std::vector<ReportCase>& cases()
             { { report_sql::PRODUCT_SALES }, { report_sql::NET_SALES },
                 { report_sql::EXPENSE_TOTAL, true } } },
         { "InventoryValuation", -1, [] { return new ui::InventoryValuationTab; },
-            { { report_sql::INVENTORY } } },
+            { { report_sql::INVENTORY.c_str() } } },
         { "TopProducts", 30, [] { return new ui::TopProductsTab; }, { { report_sql::PRODUCT_SALES } } },
         { "SalesByCashier", 30, [] { return new ui::SalesByCashierTab; },
             { { report_sql::SALES_BY_CASHIER } } },

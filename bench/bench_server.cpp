@@ -68,9 +68,11 @@ void BM_WriteSale(benchmark::State& state)
     sale.total_payable = t.total_payable;
     sale.combined_discount = t.combined_discount;
     sale.payments = { { QStringLiteral("Cash"), t.total_payable } };
-    // One second per sale keeps the invoice numbers unique, across runs too.
-    static QDateTime next[2] = { QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC),
-        QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC) };
+    // One second per sale keeps the invoice numbers unique: the two backends' clocks run years apart, and
+    // each run starts later than the one before (the catalogue file keeps the sales of earlier runs).
+    static const QDateTime base = QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC)
+                                      .addSecs(QDateTime::currentSecsSinceEpoch() % (3600LL * 24 * 365 * 4));
+    static QDateTime next[2] = { base, base.addYears(5) };
     Clock::set_fixed(next[server]);
     for (auto _ : state) {
         benchmark::DoNotOptimize(_write_sale(sale));

@@ -17,6 +17,21 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// Input that core refuses (a missing name, a quantity of 0, a step the user may not take): the title and
+// text of the message the user sees, shown as a warning. Nothing has been written.
+class InputError : public Error {
+public:
+    InputError(const QString& title, const QString& text)
+        : Error(text)
+        , title_(title)
+    {
+    }
+    const QString& title() const { return title_; }
+
+private:
+    QString title_;
+};
+
 // A file could not be written, read, copied or moved.
 class FileError : public Error {
 public:

@@ -22,6 +22,9 @@ QString images_dir();
 QString mb(qint64 bytes);
 QString count_text(qint64 n);
 void remove_tree(const QString& path);
+// Backups and restores copy pos.db: throws BackupError on a till that keeps its data on the database
+// server, which is backed up on the server itself.
+void refuse_on_server();
 
 // Writes the archive of a backup; the snapshot is copied through `source` when given (a connection holding
 // the exclusive lock), else taken with the online backup.

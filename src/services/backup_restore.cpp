@@ -223,6 +223,7 @@ void take_exclusive_lock(sqlite3* db)
 
 QString restore_backup(const QString& archive, const ProgressFn& progress)
 {
+    backup_internal::refuse_on_server();
     // Refused at once, before any work, while a session would still be using pos.db.
     close_connections_for_swap();
     // A swap that could not be put back keeps its marker and the previous files until the next start-up;

@@ -45,7 +45,8 @@ void create_backup(
 
 // Removes from `folder` the working files of backups that were cut off (the program killed during a
 // backup or a restore's safety backup): "{name}.zip.tmp.db", its "-journal" and the archive's temporary
-// files, by their exact name patterns. Returns the names removed.
+// files, by their exact name patterns, once they have not changed for two minutes (younger ones may
+// belong to a backup that another copy of the program is writing there). Returns the names removed.
 QStringList remove_interrupted_backup_files(const QString& folder);
 // "Removed the working files of an interrupted backup: {names}", or empty for none.
 QString interrupted_backup_note(const QStringList& removed);

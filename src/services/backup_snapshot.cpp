@@ -5,6 +5,7 @@
 #include "core/app/files.h"
 #include "core/db/database.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,6 +25,8 @@ using namespace backup_internal;
 namespace {
 
 constexpr int SNAPSHOT_PAGES_PER_STEP = 1024;
+// Working files unchanged for this long belong to a backup that was cut off.
+constexpr qint64 LEFTOVER_QUIET_S = 120;
 // A writer holding the file for longer than this (20 ms each) fails the backup instead of hanging it.
 constexpr int MAX_SNAPSHOT_WAITS = 500;
 
@@ -226,9 +229,19 @@ void write_archive(const QString& path, const QString& db_file, const ProgressFn
 
 namespace backup_internal {
 
+void refuse_on_server()
+{
+    if (database_backend() == DatabaseBackend::Server)
+        throw BackupError(
+            QStringLiteral("This till keeps its data on the database server %1, which is backed up on the "
+                           "server itself; backups here copy only pos.db.")
+                .arg(database_server_display()));
+}
+
 void write_backup(
     const QString& destination, const ProgressFn& progress, sqlite3* source, QStringList* removed)
 {
+    refuse_on_server();
     const QFileInfo dest(destination);
     // Said of the chosen file, not of the working file beside it that would be opened first.
     if (!dest.absoluteDir().exists())
@@ -270,9 +283,13 @@ QStringList remove_interrupted_backup_files(const QString& folder)
         QRegularExpression::CaseInsensitiveOption);
     QStringList removed;
     const QDir dir(folder);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         const QString name = fi.fileName();
         if (fi.isSymLink() || !(snapshot.match(name).hasMatch() || archive.match(name).hasMatch())) continue;
+        // A backup that another copy of the program is writing into the same folder right now changes
+        // its working files all the time.
+        if (fi.lastModified().secsTo(now) < LEFTOVER_QUIET_S) continue;
         if (QFile::remove(fi.filePath())) removed << name;
     }
     return removed;

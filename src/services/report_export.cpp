@@ -13,13 +13,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -122,8 +125,12 @@ std::vector<int> pdf_column_percents(const TableData& data)
     return percents;
 }
 
+// The name under which the chart image is given to the document.
+constexpr const char* PDF_CHART_NAME = "report-chart";
+
+// `chart_width`: the chart's width in the document's units (0 for none).
 QString document_html(const ReportDocument& doc, const TableData& data, size_t from, size_t to,
-    const std::vector<int>& percents, bool with_heading)
+    const std::vector<int>& percents, bool with_heading, int chart_width = 0)
 {
     QString html;
     html.reserve(int(to - from) * 40 * std::max<int>(1, int(data.headers.size())) + 512);
@@ -132,13 +139,19 @@ QString document_html(const ReportDocument& doc, const TableData& data, size_t f
         if (!doc.heading.isEmpty()) {
             html += QStringLiteral("<p style=\"font-size:9pt;\">");
             for (int i = 0; i < doc.heading.size(); ++i)
-                html += (i ? QStringLiteral("<br>") : QString()) + doc.heading.at(i).toHtmlEscaped();
+                html += (i ? QStringLiteral("<br>") : QString())
+                    + plain_line(doc.heading.at(i)).toHtmlEscaped();
             html += QStringLiteral("</p>");
         }
         // The summary keeps the spaces between its parts.
         if (!doc.summary.isEmpty())
             html += QStringLiteral("<p style=\"white-space:pre-wrap;\">") + doc.summary.toHtmlEscaped()
                 + QStringLiteral("</p>");
+        if (chart_width > 0 && !doc.chart.isNull())
+            html += QStringLiteral("<p><img src=\"%1\" width=\"%2\" height=\"%3\"></p>")
+                        .arg(QLatin1String(PDF_CHART_NAME))
+                        .arg(chart_width)
+                        .arg(int(chart_width * doc.chart.height() / std::max(1, doc.chart.width())));
     }
     html += QStringLiteral(
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"5\" width=\"100%\" style=\"font-size:10pt;\">");
@@ -177,6 +190,14 @@ QString report_html(const QString& title, const QString& summary, const TableDat
 
 namespace {
 
+// The resolution text documents take image sizes in (that of the screen, as Qt's text layout has it).
+qreal screen_dpi()
+{
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi)) return 96;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->logicalDotsPerInchX();
+    return 100;
+}
+
 // One piece of a long table: its rows [from, to) and the pages they fill.
 struct PdfPiece {
     size_t from = 0;
@@ -206,9 +227,16 @@ public:
         const size_t rows = data_.rows.size();
         const size_t to = std::min(rows, from + PDF_ROWS_PER_PIECE);
         auto doc = std::make_unique<QTextDocument>();
-        doc->setHtml(document_html(doc_, data_, from, to, percents_, from == 0));
         // Laid out for the printer itself, so point sizes, borders and padding scale to its resolution.
         doc->documentLayout()->setPaintDevice(&printer_);
+        int chart_width = 0;
+        if (from == 0 && !doc_.chart.isNull()) {
+            doc->addResource(QTextDocument::ImageResource, QUrl(QLatin1String(PDF_CHART_NAME)), doc_.chart);
+            // Image sizes are in screen pixels, scaled to the printer's resolution.
+            const qreal scale = qreal(printer_.logicalDpiX()) / screen_dpi();
+            chart_width = int(body_.width() * 0.98 / std::max<qreal>(1, scale));
+        }
+        doc->setHtml(document_html(doc_, data_, from, to, percents_, from == 0, chart_width));
         doc->setPageSize(body_);
         piece = { from, to, doc->pageCount() };
         if (to < rows && piece.pages > 1) {

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/reports/report_tables.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -33,12 +34,14 @@ TableData get_table_data(const ReportTable& table);
 // A report table over texts already read (every column text); `data` must outlive it.
 ReportTable text_table(const TableData& data);
 
-// What stands above an exported table: the title, the lines under it (store, period, time of export)
-// and the summary (empty for none).
+// What stands above an exported table: the title, the lines under it (store, period, time of export),
+// the summary (empty for none) and, in a PDF, a chart image between the summary and the table (null for
+// none; drawn across the page's width).
 struct ReportDocument {
     QString title;
     QStringList heading;
     QString summary;
+    QImage chart;
 };
 // "From {start} to {end}" in local calendar dates, YYYY-MM-DD.
 QString report_period(const QDate& start, const QDate& end);

@@ -11,9 +11,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <algorithm>
 
 using namespace pos;
 
@@ -226,8 +228,19 @@ private Q_SLOTS:
             }
             s.commit();
         }
-        close_all_connections();
         const QMap<QString, QByteArray> others = write_others(folder_);
+        // Three verified backups to start with; how long one takes here sets how late a kill may come, so
+        // that kills land all through a backup however busy the machine is.
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 3; ++i) {
+            run_automatic_backup(folder_, 3);
+            Clock::advance_ms(1000);
+        }
+        const int one_backup_ms = int(timer.elapsed() / 3);
+        const int max_delay_ms = std::clamp(3 * one_backup_ms, 150, 5000);
+        qInfo("one backup takes %d ms; kills come 5 to %d ms after the start", one_backup_ms, max_delay_ms);
+        close_all_connections();
 
         QStringList before = backups_in(folder_);
         int rotated = 0;
@@ -249,7 +262,7 @@ private Q_SLOTS:
             return {};
         };
         const test::KillLoopResult r = test::kill_writer_repeatedly(
-            QStringLiteral(POS_BINARY_DIR "/tests/auto_backup_writer"), app_->dir(), 25, check);
+            QStringLiteral(POS_BINARY_DIR "/tests/auto_backup_writer"), app_->dir(), 25, check, max_delay_ms);
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QVERIFY(!before.isEmpty());
         qInfo("%d verified backups in the folder at the end, %d rotated away", int(before.size()), rotated);

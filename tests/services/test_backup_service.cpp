@@ -284,8 +284,22 @@ print(sqlite3.connect(os.path.join(d, 'pos.db')).execute("select group_concat(in
         qInfo("%d working files left by 12 kills", left);
         QVERIFY(left > 0);
 
+        // A working file that changed a moment ago may belong to another copy's backup: it stays.
+        write_bytes(app_path(QStringLiteral("Running.zip.tmp.db")), "being written");
+        // The others were cut off a while ago.
+        for (const QString& dir : { app_->dir(), backups })
+            for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden)) {
+                if (fi.fileName() == QLatin1String("Running.zip.tmp.db")) continue;
+                QFile f(fi.filePath());
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.setFileTime(
+                    QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+            }
+
         // Start-up, for the application folder.
         const QStringList removed = remove_interrupted_backup_files(app_->dir());
+        QVERIFY(QFileInfo::exists(app_path(QStringLiteral("Running.zip.tmp.db"))));
+        QFile::remove(app_path(QStringLiteral("Running.zip.tmp.db")));
         QVERIFY(!removed.isEmpty());
         QVERIFY(interrupted_backup_note(removed).startsWith(
             QStringLiteral("Removed the working files of an interrupted backup: ")));

@@ -5,11 +5,12 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <algorithm>
 
 namespace pos::test {
 
-KillLoopResult kill_writer_repeatedly(
-    const QString& writer_path, const QString& app_dir, int kills, const std::function<QString()>& after_each)
+KillLoopResult kill_writer_repeatedly(const QString& writer_path, const QString& app_dir, int kills,
+    const std::function<QString()>& after_each, int max_delay_ms)
 {
     KillLoopResult result;
     const quint32 seed = QRandomGenerator::global()->generate();
@@ -29,7 +30,7 @@ KillLoopResult kill_writer_repeatedly(
             result.error = QString::fromLocal8Bit(writer.readAllStandardError());
             return result;
         }
-        QTest::qSleep(int(rng.bounded(5, 150)));
+        QTest::qSleep(int(rng.bounded(5, std::max(6, max_delay_ms))));
         if (writer.state() != QProcess::Running) {
             result.error = QStringLiteral("the writer ended before it was killed: ")
                 + QString::fromLocal8Bit(writer.readAllStandardError());

@@ -11,9 +11,10 @@ struct KillLoopResult {
 };
 
 // Starts the writer program on the application folder `kills` times; each time waits for its "ready"
-// line, lets it write for a random 5 to 150 ms and kills it with SIGKILL. The random seed is logged. When
-// given, `after_each` runs after every kill; a text it returns ends the loop as the result's error.
+// line, lets it write for a random 5 to `max_delay_ms` ms and kills it with SIGKILL. The random seed is
+// logged. When given, `after_each` runs after every kill; a text it returns ends the loop as the result's
+// error.
 KillLoopResult kill_writer_repeatedly(const QString& writer_path, const QString& app_dir, int kills,
-    const std::function<QString()>& after_each = {});
+    const std::function<QString()>& after_each = {}, int max_delay_ms = 150);
 
 } // namespace pos::test

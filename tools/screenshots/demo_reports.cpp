@@ -61,9 +61,11 @@ DemoReports seed_demo_reports(const DemoData& demo)
             const auto& p = products[rng() % products.size()];
             const double price = price_of(p.first);
             const double qty = 1 + double(rng() % 3);
-            const double t = (p.first % 3 == 0) ? price * qty * 0.1 : 0;
-            picked.push_back({ p.first, qty, price, t, price * qty + t });
-            subtotal += price * qty;
+            // Three or more at the volume tier: a tenth off the base price.
+            const double charged = qty >= 3 ? price * 0.9 : price;
+            const double t = (p.first % 3 == 0) ? charged * qty * 0.1 : 0;
+            picked.push_back({ p.first, qty, price, t, charged * qty + t });
+            subtotal += charged * qty;
             tax += t;
         }
         const double discount = (invoice % 5 == 0) ? 0.05 * (subtotal + tax) : 0;

@@ -7,6 +7,7 @@
 #include "ui/common/text_table_model.h"
 #include "ui/reports/invoice_detail_dialog.h"
 #include "ui/reports/purchase_order_detail_dialog.h"
+#include "ui/reports/report_chart.h"
 #include "ui/reports/report_tab.h"
 #include "ui/reports/reports_window.h"
 
@@ -31,15 +32,19 @@ shots::Shot report_tab(const char* name, int index)
         } };
 }
 
-// The Profit and Loss report exported as it would be from the screen, its first page rendered by pdftoppm.
-QWidget* exported_pdf_page(const shots::DemoData& demo)
+// A report exported as it would be from the screen, its first page rendered by pdftoppm.
+QWidget* exported_pdf_page(const shots::DemoData& demo, int index)
 {
     shots::seed_demo_reports(demo);
     ui::ReportsWindow w(demo.admin);
-    ui::ReportTab* tab = w.tab(1); // a summary and a long table
+    ui::ReportTab* tab = w.tab(index);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-    write_report_pdf(pdf, tab->export_title(), tab->summary_label()->text(), get_table_data(*tab->model()));
+    write_report_pdf(pdf,
+        ReportDocument { tab->export_title(), report_heading(tab->period()),
+            tab->summary_label() ? tab->summary_label()->text() : QString(),
+            tab->chart_view() ? ui::chart_image(tab->chart(), QSize(900, 300), 3) : QImage() },
+        tab->table());
     QProcess::execute(QStringLiteral("pdftoppm"),
         { QStringLiteral("-png"), QStringLiteral("-scale-to-x"), QStringLiteral("620"),
             QStringLiteral("-scale-to-y"), QStringLiteral("-1"), QStringLiteral("-f"), QStringLiteral("1"),
@@ -80,7 +85,11 @@ const shots::Registration registration {
         [](const shots::DemoData& demo) -> QWidget* {
             return new ui::PurchaseOrderDetailDialog(nullptr, shots::seed_demo_reports(demo).po_id);
         } },
-    { QStringLiteral("reports_pdf_page"), { 620, 877 }, exported_pdf_page },
+    // Profit and Loss: a summary and a long table; Top Products: its chart above the table.
+    { QStringLiteral("reports_pdf_page"), { 620, 877 },
+        [](const shots::DemoData& demo) { return exported_pdf_page(demo, 1); } },
+    { QStringLiteral("reports_pdf_chart_page"), { 620, 877 },
+        [](const shots::DemoData& demo) { return exported_pdf_page(demo, 3); } },
 };
 
 } // namespace

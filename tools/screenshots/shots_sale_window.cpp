@@ -118,6 +118,23 @@ void fill_long_main_window(QWidget* widget, const shots::DemoData&)
     if (auto* sale = qobject_cast<ui::SaleWindow*>(window->current_screen())) fill_long_cart(sale);
 }
 
+// Prices in the millions: the cart's amounts take a smaller font and the item names keep their room.
+void fill_millions_cart(QWidget* widget, const shots::DemoData& demo)
+{
+    auto* w = static_cast<ui::SaleWindow*>(widget);
+    Session s = get_session();
+    int qty = 3;
+    for (qint64 id : demo.product_ids) {
+        if (auto p = load_product(s, id)) {
+            p->sale_price *= 10000.0;
+            w->cart().emplace_back(*p, qty++);
+        }
+        if (w->cart().size() == 4) break;
+    }
+    w->refresh_all();
+    w->set_paid_text(QStringLiteral("90000000"));
+}
+
 // The compact form with its keypad unfolded over the grid.
 void fill_long_cart_keypad(QWidget* widget, const shots::DemoData&)
 {
@@ -132,6 +149,7 @@ const shots::Registration sale_window_shots {
     { QStringLiteral("sale_window_1280x760"), { 1280, 760 }, sale_screen, fill_cart },
     { QStringLiteral("sale_window_1920x1080"), { 1920, 1080 }, sale_screen, fill_cart },
     { QStringLiteral("sale_window_empty"), { 1280, 760 }, sale_screen },
+    { QStringLiteral("sale_window_millions_1280x760"), { 1280, 760 }, sale_screen, fill_millions_cart },
     { QStringLiteral("sale_window_long_1024x768"), { 1024, 768 }, long_sale_screen,
         [](QWidget* w, const shots::DemoData&) { fill_long_cart(static_cast<ui::SaleWindow*>(w)); } },
     { QStringLiteral("sale_window_long_1280x720_sidebar"), { 1280, 720 }, long_main_window,

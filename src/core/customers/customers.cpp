@@ -1,6 +1,8 @@
 #include "core/customers/customers.h"
 
 #include "core/db/database.h"
+#include "core/db/records.h"
+#include "core/error.h"
 
 namespace pos {
 
@@ -9,10 +11,10 @@ namespace {
 std::vector<Customer> read_customers(bool active_only)
 {
     Session s = get_session();
-    // is_active may be NULL on rows written without it: such a customer counts as active.
-    Query q = s.query(active_only
-            ? QStringLiteral("SELECT * FROM customers WHERE COALESCE(is_active, 1) <> 0 ORDER BY name, id")
-            : QStringLiteral("SELECT * FROM customers ORDER BY name, id"));
+    // Active as the record reader sees it (NULL, written by rows without the column, counts as active).
+    Query q = s.query(active_only ? QStringLiteral("SELECT * FROM customers WHERE ")
+                + QLatin1String(IS_ACTIVE_CONDITION) + QStringLiteral(" ORDER BY name, id")
+                                  : QStringLiteral("SELECT * FROM customers ORDER BY name, id"));
     std::vector<Customer> out;
     while (q.next())
         out.push_back(customer_from_row(q));
@@ -21,7 +23,8 @@ std::vector<Customer> read_customers(bool active_only)
 
 void require_name(const CustomerData& data)
 {
-    if (data.name.trimmed().isEmpty()) throw Error("Name is required.");
+    if (data.name.trimmed().isEmpty())
+        throw InputError(QStringLiteral("Missing Data"), QStringLiteral("Name is required."));
 }
 
 } // namespace

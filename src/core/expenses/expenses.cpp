@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/db/datetime.h"
+#include "core/error.h"
 
 namespace pos {
 
@@ -9,7 +10,8 @@ namespace {
 
 void require_amount(const ExpenseData& data)
 {
-    if (!(data.amount > 0.0)) throw Error("Amount must be greater than zero.");
+    if (!(data.amount > 0.0))
+        throw InputError(QStringLiteral("Missing Data"), QStringLiteral("Amount must be greater than zero."));
 }
 
 bool category_name_taken(Session& s, const QString& name, qint64 except_id)

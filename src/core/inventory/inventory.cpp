@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/db/loaders.h"
+#include "core/error.h"
 
 namespace pos {
 
@@ -106,8 +107,19 @@ Product product_fields_from_map(const QVariantMap& data)
     return p;
 }
 
+namespace {
+
+void require_sku_and_name(const Product& f)
+{
+    if (f.sku.trimmed().isEmpty() || f.name.trimmed().isEmpty())
+        throw InputError(QStringLiteral("Missing Data"), QStringLiteral("SKU and Name are required."));
+}
+
+} // namespace
+
 qint64 insert_product(const Product& f, const std::vector<TierInput>& tiers)
 {
+    require_sku_and_name(f);
     Session s = get_session();
     const qint64 id = s.insert("products",
         { { "sku", f.sku }, { "barcode", opt(f.barcode) }, { "name", f.name },
@@ -123,6 +135,7 @@ qint64 insert_product(const Product& f, const std::vector<TierInput>& tiers)
 
 void update_product(qint64 id, const Product& f, const std::vector<TierInput>& tiers)
 {
+    require_sku_and_name(f);
     Session s = get_session();
     const int changed = s.update("products", id,
         { { "sku", f.sku }, { "barcode", opt(f.barcode) }, { "name", f.name },

@@ -39,9 +39,11 @@ std::optional<Product> load_product_for_edit(qint64 id);
 Product product_fields_from_map(const QVariantMap& data);
 
 // A new product with the fields of `fields` (stock 0, no ledger row) and its tiers in list order.
-// Returns the new id.
+// Returns the new id. A product without SKU or name is refused (an empty SKU would break the import's
+// matching and the sticker code): InputError("Missing Data", "SKU and Name are required.").
 qint64 insert_product(const Product& fields, const std::vector<TierInput>& tiers);
-// Overwrites the 14 editable fields (the stock stays) and replaces every tier of the product.
+// Overwrites the 14 editable fields (the stock stays) and replaces every tier of the product; refuses a
+// missing SKU or name as insert_product does.
 void update_product(qint64 id, const Product& fields, const std::vector<TierInput>& tiers);
 void deactivate_product(qint64 id);
 

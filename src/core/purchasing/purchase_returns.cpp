@@ -23,7 +23,9 @@ std::vector<PurchaseReturnRow> list_purchase_returns()
 
 qint64 record_purchase_return(const NewPurchaseReturn& ret)
 {
-    if (!(ret.qty > 0)) throw Error(QStringLiteral("Quantity must be greater than zero."));
+    if (!(ret.qty > 0))
+        throw InputError(
+            QStringLiteral("Invalid Quantity"), QStringLiteral("Quantity must be greater than zero."));
     const QString reason = ret.reason.trimmed();
     const QString now = utc_now_db();
     Session s = get_session();

@@ -1,6 +1,7 @@
 #include "core/purchasing/suppliers.h"
 
 #include "core/db/database.h"
+#include "core/db/records.h"
 #include "core/error.h"
 
 namespace pos {
@@ -19,7 +20,8 @@ std::vector<Supplier> read_suppliers(const QString& sql)
 
 void require_name(const SupplierData& data)
 {
-    if (data.name.trimmed().isEmpty()) throw Error(QStringLiteral("Name is required."));
+    if (data.name.trimmed().isEmpty())
+        throw InputError(QStringLiteral("Missing Data"), QStringLiteral("Name is required."));
 }
 
 } // namespace
@@ -31,12 +33,14 @@ std::vector<Supplier> list_suppliers()
 
 std::vector<Supplier> list_active_suppliers_by_id()
 {
-    return read_suppliers(QStringLiteral("SELECT * FROM suppliers WHERE is_active = 1 ORDER BY id"));
+    return read_suppliers(QStringLiteral("SELECT * FROM suppliers WHERE ")
+        + QLatin1String(IS_ACTIVE_CONDITION) + QStringLiteral(" ORDER BY id"));
 }
 
 std::vector<Supplier> list_active_suppliers_by_name()
 {
-    return read_suppliers(QStringLiteral("SELECT * FROM suppliers WHERE is_active = 1 ORDER BY name, id"));
+    return read_suppliers(QStringLiteral("SELECT * FROM suppliers WHERE ")
+        + QLatin1String(IS_ACTIVE_CONDITION) + QStringLiteral(" ORDER BY name, id"));
 }
 
 std::optional<Supplier> load_supplier(qint64 id)

@@ -3,6 +3,10 @@
 // The statements of the report queries, shared with the benchmarks that time them bare. Every order ends
 // in the rows' ids, so that rows with equal keys come in one order on either backend. Bound values:
 // ?1 and ?2 are the report's bounds; ?3, where present, the expense category (NULL for all).
+#include "core/db/records.h"
+
+#include <string>
+
 namespace pos::report_sql {
 
 inline constexpr const char* DAILY_SALES
@@ -46,10 +50,11 @@ inline constexpr const char* SALES_RETURNS
       "LEFT JOIN sale_items si ON si.id = r.sale_item_id LEFT JOIN users u ON u.id = r.created_by_id "
       "WHERE r.created_at >= ?1 AND r.created_at <= ?2 ORDER BY r.created_at DESC, r.id DESC";
 
-inline constexpr const char* INVENTORY
-    = "SELECT p.sku, p.name, p.stock_qty, p.cost_price FROM products p WHERE p.is_active = 1 "
-      // One pass over the table and a sort beat a walk of the name index with a lookup per row.
-      "ORDER BY +p.name, p.id";
+// Active products as every list counts them. "+p.name": one pass over the table and a sort beat a walk
+// of the name index with a lookup per row.
+inline const std::string INVENTORY
+    = std::string("SELECT p.sku, p.name, p.stock_qty, p.cost_price FROM products p WHERE ")
+    + IS_ACTIVE_CONDITION + " ORDER BY +p.name, p.id";
 
 inline constexpr const char* PURCHASE_REPORT
     = "SELECT po.id, po.po_number, sup.name, po.status, po.order_date, "

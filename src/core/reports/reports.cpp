@@ -262,7 +262,7 @@ InventoryReport run_inventory_report()
 {
     InventoryReport report;
     Session s = get_session();
-    Query q = s.query(QString::fromLatin1(report_sql::INVENTORY));
+    Query q = s.query(QString::fromStdString(report_sql::INVENTORY));
     while (q.next()) {
         InventoryRow row { .sku = text_of(q, 0),
             .name = text_of(q, 1),
@@ -390,19 +390,32 @@ std::optional<InvoiceDetail> load_invoice_detail(qint64 sale_id)
     d.tax = number_of(head, 6);
     d.grand_total = number_of(head, 7);
     d.notes = text_of(head, 8);
-    Query lines
-        = s.query(QStringLiteral("SELECT p.name, si.qty, si.unit_price, si.line_total FROM sale_items si "
-                                 "LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id = ? "
-                                 "ORDER BY si.id"),
-            { sale_id });
-    while (lines.next())
-        d.lines.push_back(
-            { text_of(lines, 0), number_of(lines, 1), number_of(lines, 2), number_of(lines, 3) });
+    Query lines = s.query(QStringLiteral("SELECT p.name, si.qty, si.unit_price, si.line_total, si.tax_amount "
+                                         "FROM sale_items si LEFT JOIN products p ON p.id = si.product_id "
+                                         "WHERE si.sale_id = ? ORDER BY si.id"),
+        { sale_id });
+    while (lines.next()) {
+        InvoiceDetail::Line line { text_of(lines, 0), number_of(lines, 1), number_of(lines, 2),
+            number_of(lines, 3), std::nullopt };
+        const double tax = number_of(lines, 4);
+        if (std::fabs(line.qty) > 1e-9) {
+            const double charged = (line.line_total - tax) / line.qty;
+            if (std::isfinite(charged)) line.charged_price = charged;
+        }
+        d.lines.push_back(std::move(line));
+    }
     Query paid = s.query(
         QStringLiteral("SELECT method, amount FROM payments WHERE sale_id = ? ORDER BY id"), { sale_id });
     while (paid.next())
         d.payments.push_back({ text_of(paid, 0), number_of(paid, 1) });
     return d;
+}
+
+std::optional<double> charged_price_if_different(const InvoiceDetail::Line& line)
+{
+    if (!line.charged_price) return std::nullopt;
+    if (round_half_even(*line.charged_price, 2) == round_half_even(line.unit_price, 2)) return std::nullopt;
+    return line.charged_price;
 }
 
 std::optional<PurchaseOrderDetail> load_purchase_order_detail(qint64 po_id)

@@ -190,8 +190,11 @@ struct InvoiceDetail {
     struct Line {
         QString product; // empty when the product is gone
         double qty = 0;
-        double unit_price = 0;
+        double unit_price = 0; // the base price at the time of sale
         double line_total = 0;
+        // What one unit was charged after its tier and discount, before tax: (line total - tax) / qty;
+        // none for a line without quantity.
+        std::optional<double> charged_price;
     };
     struct Paid {
         QString method;
@@ -210,6 +213,8 @@ struct InvoiceDetail {
     QString notes;
 };
 std::optional<InvoiceDetail> load_invoice_detail(qint64 sale_id);
+// The charged price when it shows another amount than the base price (to the cent), else none.
+std::optional<double> charged_price_if_different(const InvoiceDetail::Line& line);
 
 struct PurchaseOrderDetail {
     struct Line {

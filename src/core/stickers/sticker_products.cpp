@@ -1,6 +1,7 @@
 #include "core/stickers/sticker_products.h"
 
 #include "core/db/database.h"
+#include "core/db/records.h"
 
 namespace pos {
 
@@ -8,14 +9,11 @@ std::vector<StickerProduct> load_sticker_products()
 {
     Session s = get_session();
     std::vector<StickerProduct> out;
-    // Active as the record reader sees it: NULL counts as active, numbers by non-zero, text by "1"/"true".
-    // "+name" keeps SQLite from walking the name index: on a large catalogue that visits the table's pages
-    // in random order and costs more than sorting the rows it has read in table order.
-    Query q = s.query(QStringLiteral(
-        "SELECT id, sku, barcode, name, sale_price FROM products WHERE (is_active IS NULL OR "
-        "CASE "
-        "typeof(is_active) WHEN 'text' THEN lower(trim(is_active)) IN ('1', 'true') ELSE is_active <> 0 END) "
-        "ORDER BY +name, id"));
+    // Active as the record reader sees it. "+name" keeps SQLite from walking the name index: on a large
+    // catalogue that visits the table's pages in random order and costs more than sorting the rows it has
+    // read in table order.
+    Query q = s.query(QStringLiteral("SELECT id, sku, barcode, name, sale_price FROM products WHERE ")
+        + QLatin1String(IS_ACTIVE_CONDITION) + QStringLiteral(" ORDER BY +name, id"));
     while (q.next()) {
         StickerProduct p;
         p.id = q.value(0).toLongLong();

@@ -2,6 +2,7 @@
 
 #include "core/app/number_format.h"
 #include "core/db/database.h"
+#include "core/error.h"
 #include "core/users/auth.h"
 
 namespace pos {
@@ -92,8 +93,11 @@ UserSaveResult edit_user(qint64 user_id, const UserInput& in)
     return UserSaveResult::Saved;
 }
 
-void toggle_user_active(qint64 user_id)
+void toggle_user_active(qint64 user_id, qint64 acting_user_id)
 {
+    if (user_id == acting_user_id)
+        throw InputError(
+            QStringLiteral("Not Allowed"), QStringLiteral("You cannot deactivate your own account."));
     Session s = get_session();
     // The flag is read as every reader reads it (text "true" is active too), and the condition runs on
     // the server as well, where a number is no truth value.

@@ -51,7 +51,8 @@ UserSaveResult edit_user(qint64 user_id, const UserInput& input);
 // before saving, and add_user / edit_user check again in their own commit.
 bool pin_in_use(const QString& pin, qint64 except_user_id);
 
-// Inverts is_active of the user (no-op for an unknown id).
-void toggle_user_active(qint64 user_id);
+// Inverts is_active of the user (no-op for an unknown id). A user may not switch their own account:
+// InputError("Not Allowed", "You cannot deactivate your own account.").
+void toggle_user_active(qint64 user_id, qint64 acting_user_id);
 
 } // namespace pos

@@ -138,12 +138,7 @@ void UsersWindow::toggle_selected()
 {
     const qint64 id = list_->current_id();
     if (id == 0) return;
-    if (id == user_.id) {
-        prompts().warning(
-            this, QStringLiteral("Not Allowed"), QStringLiteral("You cannot deactivate your own account."));
-        return;
-    }
-    if (run_action(this, SAVE_FAILED, [&] { toggle_user_active(id); })) load_users();
+    if (run_action(this, SAVE_FAILED, [&] { toggle_user_active(id, user_.id); })) load_users();
 }
 
 } // namespace pos::ui

@@ -4,6 +4,7 @@
 #include "ui/shell/prompts.h"
 
 #include <exception>
+#include <optional>
 
 namespace pos::ui {
 
@@ -24,11 +25,19 @@ bool run_action(
     QWidget* parent, const QString& failure_prefix, const std::function<void()>& action, const QString& title)
 {
     QString error;
+    std::optional<InputError> refused;
     try {
         action();
         return true;
+    } catch (const InputError& e) {
+        refused = e;
     } catch (...) {
         error = current_error_text();
+    }
+    // Refused input is the user's to mend: a warning with core's own title and text.
+    if (refused) {
+        prompts().warning(parent, refused->title(), refused->message());
+        return false;
     }
     // Shown after the handler has finished, so the action's session is already rolled back and closed.
     prompts().critical(parent, title, failure_prefix + error);

@@ -7,7 +7,8 @@ class QWidget;
 
 namespace pos::ui {
 
-// Runs one action of a screen. A failure (pos::Error, any std::exception or anything else thrown) never
+// Runs one action of a screen. Input that core refuses (InputError) is shown as a warning with its own
+// title and text. Any other failure (pos::Error, any std::exception or anything else thrown) never
 // escapes into Qt's event loop: the action's session rolls back as it unwinds, a critical box titled
 // `title` shows "{failure_prefix}{error}" (for example "Could not adjust stock: " + the database's
 // description), and false is returned. True when the action finished.

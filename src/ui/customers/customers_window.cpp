@@ -18,11 +18,6 @@ namespace {
 
 const QString SAVE_FAILED = QStringLiteral("Could not save customer: ");
 
-void warn_missing_name(QWidget* parent)
-{
-    prompts().warning(parent, QStringLiteral("Missing Data"), QStringLiteral("Name is required."));
-}
-
 std::vector<ListColumn<Customer>> customer_columns()
 {
     return {
@@ -81,10 +76,6 @@ void CustomersWindow::add_customer()
         CustomerDialog dialog(this);
         if (prompts().exec_dialog(&dialog) != QDialog::Accepted) return;
         const CustomerData data = dialog.get_data();
-        if (data.name.isEmpty()) {
-            warn_missing_name(this);
-            return;
-        }
         pos::add_customer(data);
     });
     load_customers();
@@ -100,11 +91,6 @@ void CustomersWindow::edit_customer()
         CustomerDialog dialog(this, customer);
         if (prompts().exec_dialog(&dialog) != QDialog::Accepted) return;
         const CustomerData data = dialog.get_data();
-        // An edit may not empty the name either: a nameless customer could not be told apart.
-        if (data.name.isEmpty()) {
-            warn_missing_name(this);
-            return;
-        }
         update_customer(id, data);
     });
     load_customers();

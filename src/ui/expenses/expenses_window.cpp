@@ -68,12 +68,6 @@ std::vector<ListColumn<ExpenseRow>> expense_columns()
     };
 }
 
-void warn_amount(QWidget* parent)
-{
-    prompts().warning(
-        parent, QStringLiteral("Missing Data"), QStringLiteral("Amount must be greater than zero."));
-}
-
 } // namespace
 
 ExpensesWindow::ExpensesWindow(const User& user, QWidget* parent)
@@ -130,10 +124,6 @@ void ExpensesWindow::add_expense()
         ExpenseDialog dialog(this);
         if (prompts().exec_dialog(&dialog) != QDialog::Accepted) return;
         const ExpenseData data = dialog.get_data();
-        if (!(data.amount > 0.0)) {
-            warn_amount(this);
-            return;
-        }
         pos::add_expense(data, user_.id);
     });
     load_expenses();
@@ -149,10 +139,6 @@ void ExpensesWindow::edit_expense()
         ExpenseDialog dialog(this, expense);
         if (prompts().exec_dialog(&dialog) != QDialog::Accepted) return;
         const ExpenseData data = dialog.get_data();
-        if (!(data.amount > 0.0)) {
-            warn_amount(this);
-            return;
-        }
         update_expense(id, data);
     });
     load_expenses();

@@ -389,10 +389,6 @@ void InventoryWindow::add_product()
         tiers = dialog->get_tiers();
     }
     const Product fields = product_fields_from_map(data);
-    if (fields.sku.isEmpty() || fields.name.isEmpty()) {
-        prompts().warning(this, QStringLiteral("Missing Data"), QStringLiteral("SKU and Name are required."));
-        return;
-    }
     run_action(this, QStringLiteral("Could not save product: "), [&] { insert_product(fields, tiers); });
     load_products();
 }
@@ -416,15 +412,8 @@ void InventoryWindow::edit_product()
     });
     if (accepted) {
         const Product fields = product_fields_from_map(data);
-        // An empty SKU would break the import's matching and the sticker code, so the edit is refused as
-        // the add path refuses it.
-        if (fields.sku.isEmpty() || fields.name.isEmpty()) {
-            prompts().warning(
-                this, QStringLiteral("Missing Data"), QStringLiteral("SKU and Name are required."));
-        } else {
-            run_action(this, QStringLiteral("Could not update product: "),
-                [&] { update_product(id, fields, tiers); });
-        }
+        run_action(
+            this, QStringLiteral("Could not update product: "), [&] { update_product(id, fields, tiers); });
     }
     load_products();
 }

@@ -96,11 +96,6 @@ void PurchaseReturnsWindow::create_return()
     if (prompts().exec_dialog(dialog.get()) != QDialog::Accepted) return;
     NewPurchaseReturn ret = dialog->get_data();
     dialog.reset();
-    if (!(ret.qty > 0)) {
-        prompts().warning(
-            this, QStringLiteral("Invalid Quantity"), QStringLiteral("Quantity must be greater than zero."));
-        return;
-    }
     if (user_.id != 0) ret.created_by_id = user_.id;
     if (!run_action(this, QStringLiteral("Could not record return: "), [&] { record_purchase_return(ret); }))
         return;

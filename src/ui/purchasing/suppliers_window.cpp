@@ -71,10 +71,6 @@ void SuppliersWindow::add_supplier()
         SupplierDialog dialog(this);
         if (prompts().exec_dialog(&dialog) != QDialog::Accepted) return;
         const SupplierData data = dialog.get_data();
-        if (data.name.isEmpty()) {
-            prompts().warning(this, QStringLiteral("Missing Data"), QStringLiteral("Name is required."));
-            return;
-        }
         pos::add_supplier(data);
     });
     load_suppliers();
@@ -90,10 +86,6 @@ void SuppliersWindow::edit_supplier()
         SupplierDialog dialog(this, supplier);
         if (prompts().exec_dialog(&dialog) != QDialog::Accepted) return;
         const SupplierData data = dialog.get_data();
-        if (data.name.isEmpty()) {
-            prompts().warning(this, QStringLiteral("Missing Data"), QStringLiteral("Name is required."));
-            return;
-        }
         update_supplier(id, data);
     });
     load_suppliers();

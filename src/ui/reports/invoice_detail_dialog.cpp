@@ -38,13 +38,17 @@ InvoiceDetailDialog::InvoiceDetailDialog(QWidget* parent, qint64 sale_id)
         this);
     layout->addWidget(header_);
 
-    lines_ = new TextTableModel({ QStringLiteral("Product"), QStringLiteral("Qty"),
-                                    QStringLiteral("Unit Price"), QStringLiteral("Line Total") },
-        this);
+    // "Charged" shows the unit price after a tier or a discount, where it differs from the base price.
+    lines_
+        = new TextTableModel({ QStringLiteral("Product"), QStringLiteral("Qty"), QStringLiteral("Unit Price"),
+                                 QStringLiteral("Charged"), QStringLiteral("Line Total") },
+            this);
     std::vector<TextTableModel::Row> line_rows;
-    for (const InvoiceDetail::Line& l : sale->lines)
-        line_rows.push_back(
-            { { or_dash(l.product), fmt_general(l.qty), fmt_money(l.unit_price), fmt_money(l.line_total) } });
+    for (const InvoiceDetail::Line& l : sale->lines) {
+        const std::optional<double> charged = charged_price_if_different(l);
+        line_rows.push_back({ { or_dash(l.product), fmt_general(l.qty), fmt_money(l.unit_price),
+            charged ? fmt_money(*charged) : QString(), fmt_money(l.line_total) } });
+    }
     lines_->set_rows(std::move(line_rows));
     layout->addWidget(detail_table(lines_, this), 1);
 

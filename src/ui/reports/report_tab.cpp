@@ -1,13 +1,17 @@
 #include "ui/reports/report_tab.h"
 
+#include "core/app/theme_prefs.h"
 #include "core/reports/reports.h"
 #include "services/report_export.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
+#include "ui/reports/report_chart.h"
 #include "ui/reports/table_export.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,6 +23,9 @@
 namespace pos::ui {
 
 namespace {
+
+const QSize PDF_CHART_SIZE(900, 300);
+constexpr int CHART_HEIGHT = 220;
 
 QDateEdit* make_date_edit(const QDate& date, QWidget* parent)
 {
@@ -101,8 +108,10 @@ void ReportTab::_add_export_row(bool with_summary)
     // The summary is read at the click, so the export carries the last run's figures.
     auto summary = [this, with_summary] { return with_summary && summary_ ? summary_->text() : QString(); };
     connect(export_pdf_, &QPushButton::clicked, this, [this, summary] {
+        // The chart on paper: the light look on white, laid out as on a wide screen.
+        const QImage chart = chart_view_ ? chart_image(chart_, PDF_CHART_SIZE, 3) : QImage();
         export_report_to_pdf(this, table_, export_title_, report_heading(period_), summary(),
-            file_stem() + QStringLiteral(".pdf"));
+            file_stem() + QStringLiteral(".pdf"), chart);
     });
     connect(export_xlsx_, &QPushButton::clicked, this, [this, summary] {
         export_report_to_xlsx(this, table_, export_title_, report_heading(period_), summary(),
@@ -121,6 +130,29 @@ void ReportTab::add_table(int stretch_column, std::initializer_list<int> right_a
     for (int c = 0; c < model_->columnCount(); ++c)
         if (c != stretch_column) view_->setColumnWidth(c, c == 0 ? 170 : 130);
     layout_->addWidget(view_, 1);
+}
+
+void ReportTab::add_chart()
+{
+    chart_view_ = new QChartView(this);
+    chart_view_->setObjectName(QStringLiteral("reportChart"));
+    chart_view_->setRenderHint(QPainter::Antialiasing);
+    chart_view_->setFixedHeight(CHART_HEIGHT);
+    chart_view_->setVisible(false);
+    layout_->addWidget(chart_view_);
+}
+
+void ReportTab::set_chart(ReportChart chart)
+{
+    chart_ = std::move(chart);
+    if (!chart_view_) return;
+    const bool shown = chart_.kind != ReportChart::Kind::None;
+    QChart* old = chart_view_->chart();
+    QChart* fresh = make_chart(chart_, get_theme_mode() != QLatin1String("light"));
+    fresh->setBackgroundVisible(false); // the look's panel shows through
+    chart_view_->setChart(fresh);
+    delete old;
+    chart_view_->setVisible(shown);
 }
 
 ReportBounds ReportTab::bounds() const

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/reports/report_charts.h"
 #include "core/reports/report_tables.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
 
+class QChartView;
 class QDateEdit;
 class QHBoxLayout;
 class QLabel;
@@ -48,6 +50,9 @@ public:
     QPushButton* run_button() const { return range_.run; }
     QPushButton* export_pdf_button() const { return export_pdf_; }
     QPushButton* export_xlsx_button() const { return export_xlsx_; }
+    // The chart above the table (nullptr for a tab without one) and the figures it shows.
+    QChartView* chart_view() const { return chart_view_; }
+    const ReportChart& chart() const { return chart_; }
     // The table last shown and the period it covers ("From ... to ...", empty without a date range).
     const ReportTable& table() const { return table_; }
     const QString& period() const { return period_; }
@@ -63,6 +68,9 @@ protected:
     void _add_export_row(bool with_summary);
     // The table; `right_aligned` columns (amounts, quantities, counts) stand right-aligned.
     void add_table(int stretch_column, std::initializer_list<int> right_aligned = {});
+    // The chart between the export row and the table, hidden while it has nothing to show.
+    void add_chart();
+    void set_chart(ReportChart chart);
 
     ReportBounds bounds() const;
     void show_table(const ReportTable& table);
@@ -81,6 +89,8 @@ private:
     QPushButton* export_xlsx_ = nullptr;
     ReportTable table_;
     QString period_;
+    QChartView* chart_view_ = nullptr;
+    ReportChart chart_;
 };
 
 } // namespace pos::ui

@@ -5,6 +5,7 @@
 #include "ui/common/text_table_model.h"
 #include "ui/shell/prompts.h"
 
+#include <QDateEdit>
 #include <QTableView>
 
 namespace pos::ui {
@@ -25,6 +26,7 @@ SalesReportTab::SalesReportTab(QWidget* parent)
     add_summary();
     add_hint(QStringLiteral("Click an invoice row to view the full invoice."));
     _add_export_row(true);
+    add_chart();
     add_table(0, { 3, 4, 5 });
     connect(view(), &QTableView::clicked, this,
         [this](const QModelIndex& index) { open_invoice_detail(this, model()->row_id(index.row())); });
@@ -35,6 +37,7 @@ void SalesReportTab::run()
     auto report = std::make_shared<const DailySalesReport>(run_daily_sales(bounds()));
     show_table(daily_sales_table(report));
     set_summary(report->summary());
+    set_chart(sales_chart(*report, range_.start->date(), range_.end->date()));
 }
 
 TopProductsTab::TopProductsTab(QWidget* parent)
@@ -42,19 +45,22 @@ TopProductsTab::TopProductsTab(QWidget* parent)
 {
     add_date_range(30);
     _add_export_row(false);
+    add_chart();
     add_table(0, { 1, 2, 3 });
 }
 
 void TopProductsTab::run()
 {
-    show_table(
-        top_products_table(std::make_shared<const std::vector<TopProductRow>>(run_top_products(bounds()))));
+    auto rows = std::make_shared<const std::vector<TopProductRow>>(run_top_products(bounds()));
+    show_table(top_products_table(rows));
+    set_chart(top_products_chart(*rows));
 }
 
 void TopProductsTab::show_product_sales(const std::vector<ProductSalesRow>& sales)
 {
-    show_table(
-        top_products_table(std::make_shared<const std::vector<TopProductRow>>(top_products_from(sales))));
+    auto rows = std::make_shared<const std::vector<TopProductRow>>(top_products_from(sales));
+    show_table(top_products_table(rows));
+    set_chart(top_products_chart(*rows));
 }
 
 SalesByCashierTab::SalesByCashierTab(QWidget* parent)

@@ -15,6 +15,7 @@ TakingsByTenderTab::TakingsByTenderTab(QWidget* parent)
     add_date_range(30);
     add_summary(true);
     _add_export_row(true);
+    add_chart();
     add_table(0, { 1, 2, 3, 4, 5, 6, 7 });
 }
 
@@ -24,6 +25,7 @@ void TakingsByTenderTab::run()
         run_takings_by_tender(range_.start->date(), range_.end->date()));
     show_table(takings_table(report));
     set_summary(report->summary());
+    set_chart(takings_chart(*report));
 }
 
 ShiftsTab::ShiftsTab(QWidget* parent)

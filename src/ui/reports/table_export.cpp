@@ -82,9 +82,9 @@ void export_table_to_xlsx(QWidget* parent, const QAbstractItemModel& table, cons
 }
 
 void export_report_to_pdf(QWidget* parent, const ReportTable& table, const QString& title,
-    const QStringList& heading, const QString& summary, const QString& default_name)
+    const QStringList& heading, const QString& summary, const QString& default_name, const QImage& chart)
 {
-    export_table(parent, table, ReportDocument { title, heading, summary }, default_name, Kind::Pdf);
+    export_table(parent, table, ReportDocument { title, heading, summary, chart }, default_name, Kind::Pdf);
 }
 
 void export_report_to_xlsx(QWidget* parent, const ReportTable& table, const QString& title,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -21,10 +22,11 @@ void export_table_to_pdf(QWidget* parent, const QAbstractItemModel& table, const
 void export_table_to_xlsx(QWidget* parent, const QAbstractItemModel& table, const QString& title,
     const QString& summary = {}, const QString& default_name = QStringLiteral("report.xlsx"));
 
-// The same for a report table: `heading` stands under the title, and the workbook writes the numbers of
-// its money, quantity and count columns as numbers.
+// The same for a report table: `heading` stands under the title, the chart (when not null) above the
+// PDF's table, and the workbook writes the numbers of its money, quantity and count columns as numbers.
 void export_report_to_pdf(QWidget* parent, const ReportTable& table, const QString& title,
-    const QStringList& heading, const QString& summary, const QString& default_name);
+    const QStringList& heading, const QString& summary, const QString& default_name,
+    const QImage& chart = {});
 void export_report_to_xlsx(QWidget* parent, const ReportTable& table, const QString& title,
     const QStringList& heading, const QString& summary, const QString& default_name);
 

@@ -188,6 +188,14 @@ void TotalsPanel::fit_columns()
     const double own = table_->font().pointSizeF();
     const double smallest = std::max(6.0, std::floor(own * 0.7 * 2.0) / 2.0);
     const double current = amount_point_size();
+
+    // Where the window has room, the panel widens (up to its maximum) so that the amounts keep the
+    // table's own font: the width the table would need at that font, over what it has now.
+    const int wanted = width() + int(double(amounts()) * own / current) - amounts_room;
+    if (std::abs(wanted - wanted_width_) > 2) {
+        wanted_width_ = wanted;
+        updateGeometry();
+    }
     const double estimate = current * double(std::max(1, amounts_room)) / double(std::max(1, amounts()));
     double size = std::clamp(std::floor(estimate * 2.0) / 2.0, smallest, own);
     if (size != current) {
@@ -210,6 +218,13 @@ void TotalsPanel::fit_columns()
     const int unit_share = std::max(header->minimumSectionSize(), left * unit / (unit + total));
     header->resizeSection(2, unit_share);
     header->resizeSection(3, std::max(header->minimumSectionSize(), left - unit_share));
+}
+
+QSize TotalsPanel::sizeHint() const
+{
+    const QSize hint = QFrame::sizeHint();
+    return { std::clamp(std::max(hint.width(), wanted_width_), minimumWidth(), maximumWidth()),
+        hint.height() };
 }
 
 void TotalsPanel::resizeEvent(QResizeEvent* event)

@@ -31,6 +31,9 @@ public:
     // otherwise leave the Item column fewer than ITEM_MIN_CHARS characters.
     double amount_point_size() const;
     static constexpr int ITEM_MIN_CHARS = 10;
+    // Wide enough for the amounts in the table's own font beside ten characters of name, within the
+    // panel's 350 to 430 px.
+    QSize sizeHint() const override;
 
     QTableWidget* cart_table() const { return table_; }
     QPushButton* edit_qty_button() const { return edit_qty_; }
@@ -57,6 +60,7 @@ private:
     void set_amount_point_size(double point_size);
     QVariant amount_font() const; // invalid while the amounts use the table's font
     double amount_point_size_ = 0.0; // 0: the table's own font
+    int wanted_width_ = 0;
     QTableWidget* table_ = nullptr;
     QPushButton* edit_qty_ = nullptr;
     QPushButton* remove_ = nullptr;

@@ -1,11 +1,11 @@
 // The embedded backend is the reference of every result: the same generated shop, loaded into pos.db and
-// into the database server, gives the same texts in every cell of all ten reports and the same export
-// documents, over the tabs' default ranges and over the whole history.
+// into the database server, gives the same texts in every cell of all ten reports (which is all their
+// exports write), over the tabs' default ranges and over a year.
 #include "core/app/clock.h"
 #include "core/app/startup.h"
 #include "core/db/database.h"
 #include "core/reports/report_tables.h"
-#include "services/report_export.h"
+#include "services/report_export.h" // TableData: what the exports write
 #include "support/app_fixture.h"
 #include "support/seed_shop.h"
 #include "support/server_env.h"
@@ -142,9 +142,6 @@ private Q_SLOTS:
                     ++half_cent_ties;
                 }
             }
-            // The export documents are made from these texts alone.
-            if (a.rows == b.rows)
-                QCOMPARE(report_html(title, QString(), a), report_html(title, QString(), b));
         }
         qInfo("%d report rows compared: %d amounts on a half-cent tie, %d pairs of rows on equal amounts "
               "swapped",

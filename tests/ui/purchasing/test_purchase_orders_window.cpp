@@ -408,8 +408,7 @@ private Q_SLOTS:
         QCOMPARE(w.model()->text(0, 3), QStringLiteral("2024-02-01"));
     }
 
-    // Two orders in one second: the second takes the next second's number; a third in the same second
-    // fails whole, with the entries' loss reported, and the list stays usable.
+    // Orders in one second take the next free second's number (another till may have taken this one).
     void same_second_clash()
     {
         Clock::set_fixed(QDateTime(QDate(2024, 6, 1), QTime(10, 0, 0), QTimeZone::utc()));

@@ -13,6 +13,7 @@
 #include "ui/reports/report_tabs.h"
 #include "ui/reports/reports_window.h"
 
+#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -205,6 +206,7 @@ private Q_SLOTS:
             .notes = "gift & wrap",
             .created_at = "2024-03-15 08:05:00.000000" });
         add_sale_item(sale, tea, 2, 10, 22, 2);
+        add_sale_item(sale, tea, 4, 10, 38.7, 2.7); // a tier or a discount: charged 9.00 before tax
         add_payment(sale, "cash", 25);
         add_return_row(QVariant(), QVariant(), tea, 1, false, QVariant(), "2024-03-14 10:00:00.000000");
         add_return_row(sale, QVariant(), tea, 1, true, QVariant(), "2024-03-10 10:00:00.000000");
@@ -221,7 +223,8 @@ private Q_SLOTS:
             grand = dlg->grand_total_label()->text();
             comment = dlg->comment_label() ? dlg->comment_label()->text() : QString();
             method = dlg->payments_model()->text(0, 0);
-            seen << dlg->lines_model()->all_texts().front();
+            for (const QStringList& line : dlg->lines_model()->all_texts())
+                seen << line;
             return int(QDialog::Accepted);
         });
         click_row(w.tab(0)->view(), 0);
@@ -230,7 +233,10 @@ private Q_SLOTS:
         QCOMPARE(header,
             QStringLiteral("<b>Invoice INV-9</b><br>Date: 2024-03-15 09:05<br>Cashier: —<br>Customer: "
                            "Walk-in Customer"));
-        QCOMPARE(seen, QStringList({ "Tea <green>", "2", "Rs. 10.00", "Rs. 22.00" }));
+        // The charged price stands beside the base price only where they differ.
+        QCOMPARE(seen,
+            QStringList({ "Tea <green>", "2", "Rs. 10.00", "", "Rs. 22.00", "Tea <green>", "4", "Rs. 10.00",
+                "Rs. 9.00", "Rs. 38.70" }));
         QCOMPARE(method, QStringLiteral("Cash"));
         QCOMPARE(totals, QStringLiteral("Subtotal: Rs. 20.00   Discount: Rs. 1.00   Tax: Rs. 2.00"));
         QCOMPARE(grand, QStringLiteral("Grand Total: Rs. 21.00"));
@@ -375,6 +381,15 @@ private Q_SLOTS:
         QVERIFY(words.contains("From 2024-03-15 to 2024-03-15"));
         QVERIFY(words.contains("Exported: 2024-03-15 12:00"));
         QVERIFY(words.contains("Page 1 of 1"));
+        // The chart of the run stands above the table, on the screen and in the PDF; a report without rows
+        // shows none.
+        QVERIFY(sales->chart_view() && !sales->chart_view()->isHidden());
+        QCOMPARE(sales->chart().kind, ReportChart::Kind::Bars); // one day: by hour
+        QVERIFY(w.tab(3)->chart_view()->isHidden());
+        QProcess images;
+        images.start("pdfimages", { "-list", dir.filePath("today.pdf") });
+        QVERIFY(images.waitForFinished());
+        QCOMPARE(QString::fromUtf8(images.readAllStandardOutput()).trimmed().split('\n').size(), 3);
 
         // The workbook writes the amounts as numbers in the money format; the invoice stays text.
         prompts_->clear();

@@ -137,6 +137,8 @@ private Q_SLOTS:
                     table->columnWidth(c) >= table->sizeHintForIndex(table->model()->index(r, c)).width());
         }
         QVERIFY(panel->amount_point_size() <= table->font().pointSizeF());
+        // Where the window has room the panel takes more width, up to its maximum, before the font shrinks.
+        if (size.width() >= 1280) QCOMPARE(panel->width(), panel->maximumWidth());
 
         // Back to cheap lines: the table's own font again.
         table->selectRow(1);
@@ -151,5 +153,11 @@ private:
     User admin_;
 };
 
-QTEST_MAIN(TestCartColumns)
+int main(int argc, char** argv)
+{
+    test::use_offscreen_screen(1920, 1080);
+    QApplication app(argc, argv);
+    TestCartColumns test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_cart_columns.moc"
