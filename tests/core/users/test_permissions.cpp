@@ -122,7 +122,7 @@ private Q_SLOTS:
                 .role = "manager",
                 .is_active = true,
                 .permission_codes = { "sales.create" } });
-        toggle_user_active(u.id);
+        toggle_user_active(u.id, test::get_user_by_name("Admin").id);
         // The other till's connection goes back to the pool last, so the login below runs on it.
         other_till.close();
 
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(std::none_of(users.begin(), users.end(), [&](const User& x) { return x.id == u.id; }));
         QCOMPARE(get_user_permission_codes(u), QSet<QString> { "sales.create" });
 
-        toggle_user_active(u.id);
+        toggle_user_active(u.id, test::get_user_by_name("Admin").id);
         QVERIFY(authenticate(u.id, QStringLiteral("4711")));
     }
 };
