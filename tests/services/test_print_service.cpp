@@ -541,16 +541,6 @@ void TestPrintService::prints_on_default_printer()
     QVERIFY(!get_default_printer_name().has_value());
 }
 
-int main(int argc, char** argv)
-{
-    QString error;
-    if (!test::use_private_cups(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    QApplication app(argc, argv);
-    TestPrintService t;
-    return QTest::qExec(&t, argc, argv);
-}
+POS_NEEDS_CUPS_MAIN(TestPrintService)
 
 #include "test_print_service.moc"

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <QtTest>
+#include <cstdio>
 
 namespace pos::test {
 
@@ -40,3 +43,19 @@ QString wait_for_new_job(const QString& queue, const QStringList& before, int ti
 bool has_pending_jobs(const QString& queue);
 
 } // namespace pos::test
+
+// The main of a test that prints on the private scheduler: the scheduler is found first (the test fails
+// with the reason when it is not running), then the application is made and the test class run. The name
+// also tells CMake to start the scheduler for the test.
+#define POS_NEEDS_CUPS_MAIN(TestClass)                                                                       \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        QString error;                                                                                       \
+        if (!pos::test::use_private_cups(&error)) {                                                          \
+            std::fprintf(stderr, "%s\n", qPrintable(error));                                                 \
+            return 1;                                                                                        \
+        }                                                                                                    \
+        QApplication app(argc, argv);                                                                        \
+        TestClass t;                                                                                         \
+        return QTest::qExec(&t, argc, argv);                                                                 \
+    }

@@ -48,7 +48,10 @@ const std::vector<ProductListRow>& ProductListPager::page(int number)
                       .first;
         }
         // No key for a later page: the list shrank since reload, the page stays empty.
-        if (number == 0 || key->second) rows = query_product_list(s, filter_, sort_, key->second, PAGE_SIZE);
+        // A text that few products hold: reading and sorting those beats walking the whole index for them.
+        const bool few = !filter_.text.isEmpty() && count_ <= FEW_ROWS;
+        if (number == 0 || key->second)
+            rows = query_product_list(s, filter_, sort_, key->second, PAGE_SIZE, few);
     }
     if (rows.size() == size_t(PAGE_SIZE))
         page_keys_.insert_or_assign(number + 1,

@@ -16,6 +16,7 @@ class ProductListPager {
 public:
     static constexpr int PAGE_SIZE = 256;
     static constexpr size_t MAX_CACHED_PAGES = 64;
+    static constexpr int FEW_ROWS = 8192;
 
     explicit ProductListPager(ProductListFilter filter = {}, ProductListOrder sort = {});
 

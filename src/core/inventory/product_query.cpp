@@ -140,7 +140,7 @@ QVariant product_list_sort_value(const ProductListRow& r, ProductListSort column
 }
 
 std::vector<ProductListRow> query_product_list(Session& session, const ProductListFilter& filter,
-    const ProductListOrder& sort, const std::optional<ProductListKey>& after, int limit)
+    const ProductListOrder& sort, const std::optional<ProductListKey>& after, int limit, bool few)
 {
     if (limit <= 0) return {};
     QVariantList binds;
@@ -156,7 +156,7 @@ std::vector<ProductListRow> query_product_list(Session& session, const ProductLi
                          "p.discount_percent, p.stock_qty, p.reorder_level, ")
         + QLatin1String(ACTIVE_EXPR)
         + QStringLiteral(" FROM products p LEFT JOIN categories c ON c.id = p.category_id") + where
-        + order_clause(sort) + QStringLiteral(" LIMIT ?");
+        + order_clause(sort, few) + QStringLiteral(" LIMIT ?");
     std::vector<ProductListRow> rows;
     rows.reserve(size_t(limit));
     Query q = session.query(sql, binds);

@@ -71,9 +71,11 @@ struct ProductListKey {
 QVariant product_list_sort_value(const ProductListRow& row, ProductListSort column);
 
 // At most `limit` products of the filter in the sort order, starting after `after` (from the start when
-// absent). A page deep in a large catalogue costs no more than the first one.
+// absent). A page deep in a large catalogue costs no more than the first one. `few` says the filter keeps
+// few products: they are then read in table order and sorted, instead of walking the sort column's index
+// and testing each product on the way (which visits the whole index when the matches come last).
 std::vector<ProductListRow> query_product_list(Session& session, const ProductListFilter& filter,
-    const ProductListOrder& sort, const std::optional<ProductListKey>& after, int limit);
+    const ProductListOrder& sort, const std::optional<ProductListKey>& after, int limit, bool few = false);
 
 // The number of products the filter selects.
 int count_product_list(Session& session, const ProductListFilter& filter);

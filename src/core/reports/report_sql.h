@@ -19,12 +19,12 @@ inline constexpr const char* DAILY_SALES
 // lines are summed per product first and only the sums meet the products table: one product lookup per
 // product sold rather than per line.
 inline constexpr const char* PRODUCT_SALES
-    = "SELECT p.name, p.cost_price, t.qty, t.revenue, t.lines FROM "
+    = "SELECT p.name, p.cost_price, t.qty, t.revenue, t.lines, t.product_id FROM "
       "(SELECT si.product_id AS product_id, SUM(si.qty) AS qty, SUM(si.line_total) AS revenue, COUNT(*) AS "
       "lines "
       "FROM sales s JOIN sale_items si ON si.sale_id = s.id "
       "WHERE s.created_at >= ?1 AND s.created_at <= ?2 AND s.payment_status = 'paid' "
-      "GROUP BY si.product_id) t JOIN products p ON p.id = t.product_id ORDER BY t.product_id";
+      "GROUP BY si.product_id) t JOIN products p ON p.id = t.product_id";
 
 inline constexpr const char* NET_SALES
     = "SELECT COUNT(*), TOTAL(s.grand_total) - TOTAL(s.tax_total) FROM sales s "

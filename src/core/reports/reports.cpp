@@ -126,7 +126,12 @@ std::vector<ProductSalesRow> run_product_sales(const ReportBounds& bounds)
             .cost_price = number_of(q, 1),
             .qty = number_of(q, 2),
             .revenue = number_of(q, 3),
-            .line_count = q.value(4).toLongLong() });
+            .line_count = q.value(4).toLongLong(),
+            .product_id = q.value(5).toLongLong() });
+    // pos.db hands the groups over by product id already; the server in any order.
+    auto by_id
+        = [](const ProductSalesRow& a, const ProductSalesRow& b) { return a.product_id < b.product_id; };
+    if (!std::is_sorted(rows.begin(), rows.end(), by_id)) std::sort(rows.begin(), rows.end(), by_id);
     return rows;
 }
 

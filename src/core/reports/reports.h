@@ -45,14 +45,15 @@ struct DailySalesReport {
 };
 DailySalesReport run_daily_sales(const ReportBounds& bounds);
 
-// ---- Sales per product in the bounds (paid sales), unordered: the rows of Top Products and of the profit
-// and loss, read once when both cover the same days.
+// ---- Sales per product in the bounds (paid sales), by product id: the rows of Top Products and of the
+// profit and loss (which keep that order among equal amounts), read once when both cover the same days.
 struct ProductSalesRow {
     QString name;
     double cost_price = 0; // the product's current cost price
     double qty = 0;
     double revenue = 0;
     qint64 line_count = 0;
+    qint64 product_id = 0;
 };
 std::vector<ProductSalesRow> run_product_sales(const ReportBounds& bounds);
 

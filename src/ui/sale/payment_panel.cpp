@@ -263,7 +263,7 @@ void PaymentPanel::lay_out_wide()
 
 void PaymentPanel::lay_out_compact()
 {
-    outer_->setContentsMargins(14, 10, 14, 10);
+    outer_->setContentsMargins(14, 8, 14, 8);
     outer_->setSpacing(4);
     for (QPushButton* b : { complete_, print_ })
         b->setStyleSheet(QString::fromLatin1(COMPACT_LARGE_BUTTON_STYLE));

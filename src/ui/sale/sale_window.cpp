@@ -535,6 +535,7 @@ void SaleWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     payment_->set_compact(height() < COMPACT_BELOW_HEIGHT);
+    totals_->set_may_widen(width() >= WIDER_CART_FROM_WIDTH);
     grid_->schedule_reflow();
 }
 

@@ -32,6 +32,8 @@ class SaleWindow : public QWidget {
 public:
     // Below this height the payment panel takes its compact form, so that the grid keeps two rows of tiles.
     static constexpr int COMPACT_BELOW_HEIGHT = 900;
+    // From this width on the cart panel may take more than its narrowest width for long amounts.
+    static constexpr int WIDER_CART_FROM_WIDTH = 1100;
 
     SaleWindow(const User& user, std::function<void()> toggle_sidebar = {}, QWidget* parent = nullptr);
     ~SaleWindow() override;

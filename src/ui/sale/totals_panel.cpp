@@ -177,9 +177,10 @@ void TotalsPanel::fit_columns()
     const int room = table_->viewport()->width();
     if (room <= 0) return;
     QHeaderView* header = table_->horizontalHeader();
-    // About ten characters of name, with the cell's padding and grid line.
-    const int item_min = std::max(
-        header->minimumSectionSize(), QFontMetrics(table_->font()).averageCharWidth() * ITEM_MIN_CHARS + 13);
+    // About ten characters of name before the ellipsis, with the cell's padding and grid line.
+    const QFontMetrics fm(table_->font());
+    const int item_min = std::max(header->minimumSectionSize(),
+        fm.averageCharWidth() * ITEM_MIN_CHARS + fm.horizontalAdvance(QChar(0x2026)) + 13);
     const int amounts_room = room - header->sectionSize(1) - item_min;
     const auto amounts = [header] { return header->sectionSize(2) + header->sectionSize(3); };
 
@@ -223,8 +224,15 @@ void TotalsPanel::fit_columns()
 QSize TotalsPanel::sizeHint() const
 {
     const QSize hint = QFrame::sizeHint();
-    return { std::clamp(std::max(hint.width(), wanted_width_), minimumWidth(), maximumWidth()),
-        hint.height() };
+    const int wanted = may_widen_ ? std::max(hint.width(), wanted_width_) : minimumWidth();
+    return { std::clamp(wanted, minimumWidth(), maximumWidth()), hint.height() };
+}
+
+void TotalsPanel::set_may_widen(bool may_widen)
+{
+    if (may_widen == may_widen_) return;
+    may_widen_ = may_widen;
+    updateGeometry();
 }
 
 void TotalsPanel::resizeEvent(QResizeEvent* event)

@@ -32,8 +32,11 @@ public:
     double amount_point_size() const;
     static constexpr int ITEM_MIN_CHARS = 10;
     // Wide enough for the amounts in the table's own font beside ten characters of name, within the
-    // panel's 350 to 430 px.
+    // panel's 350 to 430 px, while the screen lets it widen.
     QSize sizeHint() const override;
+    // Whether the panel may ask for more than its narrowest width: not on a screen whose centre column
+    // needs every pixel it has.
+    void set_may_widen(bool may_widen);
 
     QTableWidget* cart_table() const { return table_; }
     QPushButton* edit_qty_button() const { return edit_qty_; }
@@ -61,6 +64,7 @@ private:
     QVariant amount_font() const; // invalid while the amounts use the table's font
     double amount_point_size_ = 0.0; // 0: the table's own font
     int wanted_width_ = 0;
+    bool may_widen_ = true;
     QTableWidget* table_ = nullptr;
     QPushButton* edit_qty_ = nullptr;
     QPushButton* remove_ = nullptr;

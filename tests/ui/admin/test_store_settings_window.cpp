@@ -297,16 +297,6 @@ private:
     User admin_;
 };
 
-int main(int argc, char** argv)
-{
-    QString error;
-    if (!test::use_private_cups(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    QApplication app(argc, argv);
-    TestStoreSettingsWindow t;
-    return QTest::qExec(&t, argc, argv);
-}
+POS_NEEDS_CUPS_MAIN(TestStoreSettingsWindow)
 
 #include "test_store_settings_window.moc"

@@ -82,7 +82,7 @@ private Q_SLOTS:
                 = test::add_category(QStringLiteral("Household Cleaning Supplies and Laundry %1").arg(i));
             test::ProductSpec p;
             p.name = QStringLiteral("Aged Farmhouse Cheddar Cheese Extra Mature Block 500 g No. %1").arg(i);
-            p.sale_price = 1234.56 + i;
+            p.sale_price = 1234567.89 + i; // amounts in the millions in the cart
             p.category_id = category;
             // The first row of tiles with pictures: the tallest tiles there are.
             if (i < 8) p.image_path = picture_;
@@ -131,7 +131,7 @@ private Q_SLOTS:
         for (qint64 id : products_)
             sale->cart().emplace_back(test::get_product(id), 7.0);
         sale->refresh_all();
-        sale->set_paid_text(QStringLiteral("200000"));
+        sale->set_paid_text(QStringLiteral("200000000"));
         window.resize(size);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
