@@ -46,6 +46,14 @@ bool SaleCounter::others_wrote()
     return changed;
 }
 
+bool SaleCounter::poll()
+{
+    last_probe_ = clock_();
+    if (!others_wrote()) return false;
+    count_.reset();
+    return true;
+}
+
 qint64 SaleCounter::count()
 {
     const std::chrono::milliseconds now = clock_();

@@ -31,6 +31,10 @@ public:
 
     // Throws DbError when a needed count fails.
     qint64 count();
+    // Asks the probe now (a screen's timer, about once a second): true when another connection committed
+    // since the last probe, and the next count() counts again. Never waits and never throws a busy
+    // database's failure: that is "no change".
+    bool poll();
 
 private:
     // True when another connection committed since the last probe; false when not, or when the file is

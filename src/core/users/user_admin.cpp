@@ -99,8 +99,10 @@ void toggle_user_active(qint64 user_id, qint64 acting_user_id)
         throw InputError(
             QStringLiteral("Not Allowed"), QStringLiteral("You cannot deactivate your own account."));
     Session s = get_session();
-    s.exec(QStringLiteral("UPDATE users SET is_active = CASE WHEN COALESCE(is_active, 1) THEN 0 ELSE 1 END "
-                          "WHERE id = ?"),
+    // The flag is read as every reader reads it (text "true" is active too), and the condition runs on
+    // the server as well, where a number is no truth value.
+    s.exec(QStringLiteral("UPDATE users SET is_active = CASE WHEN ") + QLatin1String(IS_ACTIVE_CONDITION)
+            + QStringLiteral(" THEN 0 ELSE 1 END WHERE id = ?"),
         { user_id });
     s.commit();
 }

@@ -1,5 +1,7 @@
 #include "ui/admin/backup_window.h"
 
+#include "core/db/copy_to_server.h"
+#include "core/db/database.h"
 #include "services/backup_service.h"
 #include "services/report_export.h"
 #include "ui/admin/auto_backup_panel.h"
@@ -74,6 +76,13 @@ BackupWindow::BackupWindow(const User& user, QWidget* parent)
     restore_button_ = make_action_button(QStringLiteral("Restore From Backup…"), Tone::Danger, this);
     layout->addWidget(restore_button_);
     layout->addSpacing(10);
+    if (user_.role == QLatin1String("admin") && database_backend() == DatabaseBackend::Sqlite) {
+        copy_to_server_button_
+            = make_action_button(QStringLiteral("Copy Data to a Server…"), Tone::Secondary, this);
+        layout->addWidget(copy_to_server_button_);
+        connect(copy_to_server_button_, &QPushButton::clicked, this, &BackupWindow::copy_to_server_clicked);
+        layout->addSpacing(10);
+    }
     auto_backups_ = new AutoBackupPanel(this);
     layout->addWidget(auto_backups_);
     layout->addStretch(1);
@@ -140,6 +149,31 @@ void BackupWindow::restore_clicked()
             "close. Please reopen it.")
             .arg(safety));
     if (on_restored_) on_restored_();
+}
+
+void BackupWindow::copy_to_server_clicked()
+{
+    const std::optional<QString> conninfo = prompts().get_text(this, QStringLiteral("Copy Data to a Server"),
+        QStringLiteral(
+            "Connection string of the server's empty database (postgresql://user@host/database):"));
+    if (!conninfo || conninfo->trimmed().isEmpty()) return;
+    QStringList lines;
+    const bool ok = run_action(
+        this, QStringLiteral("Could not copy the database to the server:\n"),
+        [&] {
+            WorkProgress work(
+                this, QStringLiteral("Copy Data to a Server"), QStringLiteral("Copying the database…"));
+            copy_to_server(DB_PATH(), conninfo->trimmed(), [&](const QString& line) {
+                lines << line;
+                work.update(0, 0, line);
+            });
+        },
+        QStringLiteral("Copy Failed"));
+    if (!ok) return;
+    prompts().information(this, QStringLiteral("Copy Complete"),
+        lines.value(lines.size() - 1)
+            + QStringLiteral(".\n\nThis PC still works on its own file. To work on the server, set server= "
+                             "in the [database] section of installation.ini on every till."));
 }
 
 } // namespace pos::ui

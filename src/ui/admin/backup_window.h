@@ -27,15 +27,19 @@ public:
     QLabel* hint() const { return hint_; }
     QLabel* warning() const { return warning_; }
     AutoBackupPanel* auto_backups() const { return auto_backups_; }
+    // Administrators on pos.db only: moves the shop's data to an empty database on its server.
+    QPushButton* copy_to_server_button() const { return copy_to_server_button_; }
 
 public Q_SLOTS:
     void create_backup_clicked();
     void restore_clicked();
+    void copy_to_server_clicked();
 
 private:
     User user_;
     QPushButton* backup_button_ = nullptr;
     QPushButton* restore_button_ = nullptr;
+    QPushButton* copy_to_server_button_ = nullptr;
     QLabel* hint_ = nullptr;
     QLabel* warning_ = nullptr;
     AutoBackupPanel* auto_backups_ = nullptr;

@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -145,6 +146,23 @@ SaleWindow::SaleWindow(const User& user, std::function<void()> toggle_sidebar, Q
     populate_grid();
     refresh_all();
     payment_->paid_field()->setFocus();
+
+    // One cheap probe a second, never a query per keystroke; the screen reads again only after a change.
+    auto* other_tills = new QTimer(this);
+    other_tills->setInterval(OTHER_TILLS_POLL_MS);
+    connect(other_tills, &QTimer::timeout, this, &SaleWindow::notice_other_tills);
+    other_tills->start();
+}
+
+void SaleWindow::notice_other_tills()
+{
+    try {
+        if (!sale_counter_->poll()) return;
+    } catch (const std::exception&) {
+        return; // the server is away: the next checkout says so
+    }
+    refresh_totals_only();
+    refresh_tile_stock();
 }
 
 SaleWindow::~SaleWindow() = default;

@@ -126,6 +126,8 @@ private:
     void update_theme_button();
     void _refresh_mini_cart();
     void report_db_error(const QString& what, const QString& error);
+    // Other tills' sales show here within two seconds: "Next Invoice #" and the tiles' stock.
+    void notice_other_tills();
     void show_unavailable(const Product& product);
 
     User user_;
@@ -138,6 +140,7 @@ private:
     bool focused_once_ = false;
     // "Next Invoice #" is counted when the screen is built and after a sale, not on every refresh.
     std::unique_ptr<SaleCounter> sale_counter_ = std::make_unique<SaleCounter>();
+    static constexpr int OTHER_TILLS_POLL_MS = 1000;
 
     ProductGrid* grid_ = nullptr;
     PaymentPanel* payment_ = nullptr;

@@ -1,9 +1,13 @@
 // Kills a process that records sales at random moments and checks that every sale on disk is whole.
+// It runs on the database server as well (POS_SERVER_TOO): there the writer finds the server in the
+// folder's installation.ini, as a till does, and the server rolls back what each kill cut off.
 #include "core/db/database.h"
 #include "support/app_fixture.h"
 #include "support/kill_loop.h"
 #include "support/seed.h"
+#include "support/server_env.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QtTest>
 #include <sqlite3.h>
@@ -37,13 +41,19 @@ private Q_SLOTS:
                 .tiers = { { 3, 1.0 + i } } });
         // The writer must find the file unlocked and this process must not hold a stale view of it.
         close_all_connections();
+        if (test::on_server()) {
+            QFile ini(app.path(QStringLiteral("installation.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[database]\nserver=" + database_server().toUtf8() + "\n");
+        }
 
         const test::KillLoopResult killed = test::kill_writer_repeatedly(writer_path(), app.dir(), KILLS);
         QVERIFY2(killed.error.isEmpty(), qPrintable(killed.error));
 
         // Opening the database rolls back whatever the last kill interrupted.
         Session s = get_session();
-        QCOMPARE(s.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        if (!test::on_server())
+            QCOMPARE(s.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         const qint64 sales = s.scalar(QStringLiteral("SELECT COUNT(*) FROM sales")).toLongLong();
         qInfo("%lld sales recorded", sales);
         QVERIFY(sales > 0);

@@ -1,5 +1,7 @@
 #include "core/db/database.h"
+#include "core/users/auth.h"
 #include "core/users/permissions.h"
+#include "core/users/user_admin.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
 
@@ -103,6 +105,34 @@ private Q_SLOTS:
         QVERIFY(s.is_open());
         QVERIFY(user_has_permission(test::get_user_by_name("Admin"), "sales.create"));
         QVERIFY(!user_has_permission(test::get_user_by_name("Cashier"), "sales.create"));
+    }
+
+    void changes_on_one_till_hold_at_the_next_login_on_another()
+    {
+        // Two connections stand for two tills: the second read its users before the first changed them.
+        test::TempApp app;
+        const User u = test::add_user("Dana", "manager", "4711");
+        Session other_till = get_session();
+        QVERIFY(other_till.scalar(QStringLiteral("SELECT COUNT(*) FROM users")).toLongLong() > 0);
+
+        // The first till takes reports away, then deactivates the user (each in its own connection).
+        edit_user(u.id,
+            { .name = "Dana",
+                .pin = {},
+                .role = "manager",
+                .is_active = true,
+                .permission_codes = { "sales.create" } });
+        toggle_user_active(u.id, test::get_user_by_name("Admin").id);
+        // The other till's connection goes back to the pool last, so the login below runs on it.
+        other_till.close();
+
+        QVERIFY(!authenticate(u.id, QStringLiteral("4711")));
+        const auto users = list_active_users();
+        QVERIFY(std::none_of(users.begin(), users.end(), [&](const User& x) { return x.id == u.id; }));
+        QCOMPARE(get_user_permission_codes(u), QSet<QString> { "sales.create" });
+
+        toggle_user_active(u.id, test::get_user_by_name("Admin").id);
+        QVERIFY(authenticate(u.id, QStringLiteral("4711")));
     }
 };
 

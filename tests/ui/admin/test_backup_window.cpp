@@ -140,6 +140,27 @@ private Q_SLOTS:
         app_.reset();
     }
 
+    void copy_to_server_is_for_administrators_and_hides_the_password()
+    {
+        BackupWindow cashier(test::get_user_by_name(QStringLiteral("Cashier")));
+        QVERIFY(!cashier.copy_to_server_button());
+        BackupWindow w(admin_);
+        QVERIFY(w.copy_to_server_button());
+
+        prompts_->answer(QVariant()); // cancelled: nothing happens
+        w.copy_to_server_button()->click();
+        QCOMPARE(int(prompts_->calls.size()), 1);
+
+        prompts_->answer(QStringLiteral("host=127.0.0.1 dbname=shop password=s3cret"));
+        w.copy_to_server_button()->click();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts_->last().title, QStringLiteral("Copy Failed"));
+        QVERIFY2(
+            prompts_->last().text.startsWith(QStringLiteral("Could not copy the database to the server:\n")),
+            qPrintable(prompts_->last().text));
+        QVERIFY(!prompts_->last().text.contains(QStringLiteral("s3cret")));
+    }
+
     void screen_shows_its_texts_and_tones()
     {
         BackupWindow w(admin_);

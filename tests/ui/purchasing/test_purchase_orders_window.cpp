@@ -432,17 +432,29 @@ private Q_SLOTS:
         QCOMPARE(numbers,
             (QStringList { QStringLiteral("PO-20240601120000"), QStringLiteral("PO-20240601120001") }));
 
+        // A third in the same second moves on once more.
         create_one();
         w.create_po();
         QCOMPARE(prompts_->of_kind(QStringLiteral("critical")).size(), size_t(0));
-        QCOMPARE(test::count_rows("purchase_orders"), 3);
+        QCOMPARE(w.model()->text(0, 0).left(17), QStringLiteral("PO-20240601120002"));
+
+        // With every number up to five seconds on taken, the fourth is refused and stores nothing.
+        for (const char* number : { "PO-20240601120003", "PO-20240601120004", "PO-20240601120005" }) {
+            Session s = get_session();
+            s.insert("purchase_orders",
+                { { "po_number", QString::fromLatin1(number) }, { "supplier_id", supplier_ },
+                    { "status", QStringLiteral("ordered") } });
+            s.commit();
+        }
+        create_one();
+        w.create_po();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral(
+                "Could not create purchase order: UNIQUE constraint failed: purchase_orders.po_number"));
+        QCOMPARE(test::count_rows("purchase_orders"), 6);
         QCOMPARE(test::count_rows("purchase_order_items"), 3);
-        QCOMPARE(w.model()->rowCount(), 3);
-        numbers.clear();
-        for (int r = 0; r < 3; ++r)
-            numbers << w.model()->text(r, 0);
-        numbers.sort();
-        QCOMPARE(numbers.last(), QStringLiteral("PO-20240601120002"));
     }
 
     void receive_boxes_keep_their_dark_look()

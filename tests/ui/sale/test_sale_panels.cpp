@@ -6,6 +6,8 @@
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "ui/sale/payment_panel.h"
+#include "ui/sale/product_grid.h"
+#include "ui/sale/product_tile.h"
 #include "ui/sale/sale_window.h"
 #include "ui/sale/totals_panel.h"
 
@@ -403,6 +405,24 @@ private Q_SLOTS:
         note_sale_committed();
         w.refresh_totals_only();
         QCOMPARE(w.totals_panel()->next_invoice_label()->text(), QStringLiteral("Next Invoice #: 4"));
+    }
+
+    void other_tills_sales_show_without_a_keystroke()
+    {
+        test::add_product({ .name = QStringLiteral("Gum"), .sale_price = 5, .stock_qty = 10 });
+        SaleWindow w(admin_);
+        QCOMPARE(w.totals_panel()->next_invoice_label()->text(), QStringLiteral("Next Invoice #: 1"));
+        QCOMPARE(w.product_grid()->tile(0)->stock_label()->text(), QStringLiteral("Stock: 10"));
+        // Another till's sale: written by another connection, and this process hears nothing of it.
+        sqlite3* other = open_direct_connection(DB_PATH());
+        exec_direct(other,
+            "BEGIN; INSERT INTO sales (invoice_no, cashier_id, subtotal, tax_total, discount_total, "
+            "grand_total, payment_status) VALUES ('INV-OTHER', 1, 5, 0, 0, 5, 'paid'); "
+            "UPDATE products SET stock_qty = 7; COMMIT");
+        sqlite3_close(other);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            w.totals_panel()->next_invoice_label()->text(), QStringLiteral("Next Invoice #: 2"), 10000);
+        QCOMPARE(w.product_grid()->tile(0)->stock_label()->text(), QStringLiteral("Stock: 7"));
     }
 
     // A refresh does not count the sales again when nothing was recorded: another program's lock on the
