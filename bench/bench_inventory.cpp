@@ -1,8 +1,10 @@
 // The inventory screen on a large catalogue: building the screen (four tabs filled, first rows painted),
 // reloading the products tab after an action, a stock adjustment up to the reloaded list, and opening the
-// product editor with its pick lists. Sizes: 100,000 products, 5,000 categories, 1,000 suppliers
-// (POS_BENCH_SMOKE=1: 2,000 / 50 / 20), a third of the products with tiers, under the dark style sheet at
-// 1280 x 760. The counters give the screen's extra memory and the process's peak.
+// product editor with its pick lists; on the products tab a filter keystroke (typical typing and the worst
+// case, a text only the last products in name order hold), a header click and scrolling to the end after it;
+// the Low Stock tab refreshed while scrolled to its end. Sizes: 100,000 products, 5,000 categories, 1,000
+// suppliers (POS_BENCH_SMOKE=1: 2,000 / 50 / 20), a third of the products with tiers, under the dark style
+// sheet at 1280 x 760. The counters give the screen's extra memory and the process's peak.
 #include "core/app/app_paths.h"
 #include "core/db/database.h"
 #include "core/db/loaders.h"
@@ -14,6 +16,8 @@
 #include "ui/inventory/product_dialog.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -150,6 +154,126 @@ void BM_OpenProductEditor(benchmark::State& state)
     set_app_dir_for_tests(QString());
 }
 BENCHMARK(BM_OpenProductEditor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Refresh on the Low Stock tab while scrolled to its end: the count, the last page found and painted.
+void BM_LowStockRefreshAtEnd(benchmark::State& state)
+{
+    const auto size = use_inventory();
+    auto w = open_screen(admin());
+    w->tabs()->setCurrentIndex(3);
+    w->low_stock_view()->scrollToBottom();
+    bench::settle();
+    for (auto _ : state) {
+        w->load_low_stock();
+        w->low_stock_view()->scrollToBottom();
+        bench::settle();
+    }
+    counters(state, size);
+    state.counters["low"] = w->low_stock_model()->rowCount();
+    w.reset();
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_LowStockRefreshAtEnd)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+std::unique_ptr<ui::InventoryWindow> products_screen()
+{
+    auto w = open_screen(admin());
+    bench::settle();
+    return w;
+}
+
+// One keystroke of typing "rice 5kg" (and back): the filtered count, the first page and its paint.
+void BM_FilterKeystroke(benchmark::State& state)
+{
+    const auto size = use_inventory();
+    auto w = products_screen();
+    const QString typed = QStringLiteral("rice 5kg");
+    int n = 0;
+    for (auto _ : state) {
+        const int step = n++ % (2 * int(typed.size()));
+        const int length = step < typed.size() ? step + 1 : 2 * int(typed.size()) - step;
+        w->product_filter_edit()->setText(typed.left(length));
+        bench::settle();
+    }
+    counters(state, size);
+    w.reset();
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_FilterKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(32)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// A text that only the last products in name order hold: the first page is found after the whole index.
+void BM_FilterWorstCase(benchmark::State& state)
+{
+    const auto size = use_inventory();
+    auto w = products_screen();
+    int n = 0;
+    for (auto _ : state) {
+        w->product_filter_edit()->setText(
+            n++ % 2 ? QStringLiteral("salt salt") : QStringLiteral("salt salt "));
+        bench::settle();
+    }
+    counters(state, size);
+    state.counters["rows"] = w->products_model()->rowCount();
+    w.reset();
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_FilterWorstCase)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// A header click on each column in turn, up and down: the reload in the new order and its paint.
+void BM_SortClick(benchmark::State& state)
+{
+    const auto size = use_inventory();
+    auto w = products_screen();
+    QHeaderView* header = w->products_view()->horizontalHeader();
+    int n = 0;
+    for (auto _ : state) {
+        const int column = (n / 2) % 9;
+        header->setSortIndicator(column, n++ % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        bench::settle();
+    }
+    counters(state, size);
+    w.reset();
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_SortClick)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(18)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// After a click on a column with no index (Stock), End: the last page found and painted.
+void BM_ScrollToEndAfterSort(benchmark::State& state)
+{
+    const auto size = use_inventory();
+    auto w = products_screen();
+    QHeaderView* header = w->products_view()->horizontalHeader();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        header->setSortIndicator(n % 2 ? 7 : 4, n % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        ++n;
+        bench::settle();
+        state.ResumeTiming();
+        w->products_view()->scrollToBottom();
+        bench::settle();
+    }
+    counters(state, size);
+    w.reset();
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_ScrollToEndAfterSort)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

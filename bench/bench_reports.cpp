@@ -5,6 +5,8 @@
 // Size: three years of a shop, 1,000,000 sales with about 4,000,000 lines, 100,000 products, 20,000 purchase
 // orders, 50,000 returns, 10,000 purchase returns and 20,000 expenses, generated once and kept under the
 // build folder (POS_BENCH_SMOKE=1: 2,000 sales over the same three years and small tables).
+// POS_BENCH_SERVER=1: the same on the database server (a private one that this program starts, with the
+// generated shop copied into it), the bare statements sent through libpq.
 #include "core/app/app_paths.h"
 #include "core/app/clock.h"
 #include "core/db/database.h"
@@ -12,6 +14,7 @@
 #include "core/reports/reports.h"
 #include "support/bench_util.h"
 #include "support/median_reporter.h"
+#include "support/private_server.h"
 #include "support/reports_gen.h"
 #include "ui/common/text_table_model.h"
 #include "ui/reports/report_tabs.h"
@@ -23,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
+#include <libpq-fe.h>
 #include <memory>
 #include <sqlite3.h>
 
@@ -31,6 +35,7 @@ using namespace pos;
 namespace {
 
 QString database_path;
+QString g_server; // the server's connection string in a POS_BENCH_SERVER=1 run
 
 void prepare_once()
 {
@@ -50,6 +55,7 @@ void prepare_once()
     database_path = bench::make_reports_database(dir, size);
     close_all_connections();
     set_app_dir_for_tests(dir);
+    if (!g_server.isEmpty()) bench::copy_database_to_server(dir, g_server);
     Clock::set_fixed(QDateTime(bench::REPORTS_LAST_DAY, QTime(12, 0), Qt::LocalTime));
 }
 
@@ -90,6 +96,43 @@ const std::vector<ReportCase>& cases()
     return list;
 }
 
+// The statement as the server takes it: ?n placeholders as $n.
+QByteArray server_sql(const char* sql)
+{
+    QByteArray out(sql);
+    for (int n = 3; n >= 1; --n)
+        out.replace(QByteArray(QByteArray("?") + QByteArray::number(n)),
+            QByteArray(QByteArray("$") + QByteArray::number(n)));
+    return out.replace("ORDER BY +", "ORDER BY ");
+}
+
+// The bare statements through libpq, reading every value as text.
+qint64 run_bare_on_server(
+    PGconn* conn, const std::vector<BareQuery>& bare, const ReportBounds& b, bool ranged)
+{
+    qint64 rows = 0;
+    for (const BareQuery& q : bare) {
+        const QByteArray sql = server_sql(q.sql);
+        const QByteArray from = (q.day_bounds ? b.day_from : b.from).toUtf8();
+        const QByteArray to = (q.day_bounds ? b.day_after : b.to).toUtf8();
+        const char* values[3] = { from.constData(), to.constData(), nullptr };
+        const int n = ranged ? (q.category ? 3 : 2) : 0;
+        PGresult* r = PQexecParams(conn, sql.constData(), n, nullptr, values, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            std::fprintf(stderr, "bare: %s\n", PQresultErrorMessage(r));
+            std::abort();
+        }
+        const int count = PQntuples(r);
+        const int columns = PQnfields(r);
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+        rows += count;
+        PQclear(r);
+    }
+    return rows;
+}
+
 void BM_Report(benchmark::State& state)
 {
     prepare_once();
@@ -110,8 +153,17 @@ void BM_BareSql(benchmark::State& state)
     const ReportBounds b = c.days_back < 0
         ? ReportBounds {}
         : report_bounds(report_default_start(c.days_back), report_default_start(0));
-    sqlite3* db = open_direct_connection(database_path);
     qint64 rows = 0;
+    if (!g_server.isEmpty()) {
+        PGconn* conn = PQconnectdb(g_server.toUtf8().constData());
+        for (auto _ : state)
+            rows = run_bare_on_server(conn, c.bare, b, c.days_back >= 0);
+        PQfinish(conn);
+        state.counters["rows"] = double(rows);
+        state.SetLabel(c.name);
+        return;
+    }
+    sqlite3* db = open_direct_connection(database_path);
     for (auto _ : state) {
         rows = 0;
         for (const BareQuery& q : c.bare) {
@@ -161,6 +213,12 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool smoke = bench::smoke_run();
+    std::unique_ptr<bench::PrivateServer> server;
+    if (qgetenv("POS_BENCH_SERVER") == "1") {
+        server = std::make_unique<bench::PrivateServer>();
+        if (!server->running()) return 0;
+        g_server = server->conninfo();
+    }
     for (auto* b : { benchmark::RegisterBenchmark("BM_Report", BM_Report),
              benchmark::RegisterBenchmark("BM_BareSql", BM_BareSql) }) {
         b->Unit(benchmark::kMillisecond)->DenseRange(0, int(cases().size()) - 1);
@@ -190,5 +248,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     Clock::set_fixed(std::nullopt);
     set_app_dir_for_tests(QString());
+    server.reset();
     return 0;
 }

@@ -1,10 +1,12 @@
 // The sale screen on a large catalogue: a search keystroke's grid rebuild, a category click, a barcode
-// scan up to the refreshed totals, a totals refresh with a 100-line cart, and the peak memory of the screen.
+// scan up to the refreshed totals, a scale label's scan to its new line, a totals refresh with a 100-line
+// cart, and the peak memory of the screen.
 // Sizes: 1,000 and 100,000 products (POS_BENCH_SMOKE=1: 1,000 and 2,000), a third with tiers, under the
 // dark application style sheet at 1280 x 760.
 #include "core/app/app_paths.h"
 #include "core/db/database.h"
 #include "core/db/loaders.h"
+#include "core/sales/scale_barcode.h"
 #include "services/theme.h"
 #include "support/bench_util.h"
 #include "support/catalog_gen.h"
@@ -157,6 +159,65 @@ void BM_BarcodeScan(benchmark::State& state)
     set_app_dir_for_tests(QString());
 }
 BENCHMARK(BM_BarcodeScan)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A copy of the large catalogue with scale barcodes on and twenty weighed products whose SKUs are the
+// item codes "10000" to "10019" of their labels.
+QString use_scale_catalog(int products)
+{
+    const QString source = bench::generated_database_path(use_catalog(products));
+    const QString dir = QDir::temp().filePath(QStringLiteral("ulvio-bench-scale-%1").arg(products));
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    close_all_connections();
+    QFile::copy(source, bench::generated_database_path(dir));
+    bench::use_app_dir(dir);
+    bench::prepare_silently(); // the copy may predate the scale columns
+    Session s = get_session();
+    s.exec(QStringLiteral("INSERT OR IGNORE INTO store_settings (id) VALUES (1)"));
+    s.update("store_settings", 1, { { "scale_enabled", 1 } });
+    for (int i = 0; i < 20; ++i)
+        s.insert("products",
+            { { "sku", QString::number(10000 + i) }, { "name", QStringLiteral("Loose Cheese %1").arg(i) },
+                { "sale_price", 24.0 } });
+    s.commit();
+    return dir;
+}
+
+// The label of item code 10000 + i weighing 100 + i grams: prefix 20, 5 + 5 digits, check digit.
+QString scale_label(int i)
+{
+    const QString twelve = QStringLiteral("20%1%2").arg(10000 + i).arg(100 + i, 5, 10, QLatin1Char('0'));
+    return twelve + QString::number(ean13_check_digit(twelve));
+}
+
+// Twenty labels in turn, each a line of its own: from Return in the barcode field to the refreshed cart
+// table and totals. The cart is emptied every twenty scans so that it stays at most twenty lines.
+void BM_ScaleLabelScan(benchmark::State& state)
+{
+    const int products = large();
+    const QString dir = use_scale_catalog(products);
+    auto w = open_screen();
+    QStringList codes;
+    for (int i = 0; i < 20; ++i)
+        codes << scale_label(i);
+    int n = 0;
+    for (auto _ : state) {
+        if (n % codes.size() == 0) {
+            state.PauseTiming();
+            w->cart().clear();
+            w->refresh_all();
+            state.ResumeTiming();
+        }
+        w->barcode_field()->setText(codes[n++ % codes.size()]);
+        w->on_barcode_entered();
+    }
+    state.counters["products"] = products;
+    state.counters["cart_lines"] = double(w->cart().size());
+    w.reset();
+    set_app_dir_for_tests(QString());
+    QDir(dir).removeRecursively();
+}
+BENCHMARK(BM_ScaleLabelScan)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_TotalsRefresh100Lines(benchmark::State& state)
 {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -94,6 +95,33 @@ void BM_OpenStickerScreen(benchmark::State& state)
 BENCHMARK(BM_OpenStickerScreen)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// One keystroke of typing "rice 5kg" (and back) in the filter box: the rows narrowed and painted.
+void BM_StickerFilterKeystroke(benchmark::State& state)
+{
+    const int products = large();
+    use_catalog(products);
+    auto w = open_screen();
+    w->filter_edit()->setText(
+        QStringLiteral("x")); // the products' categories are read once, at the first use
+    bench::settle();
+    const QString typed = QStringLiteral("rice 5kg");
+    int n = 0;
+    for (auto _ : state) {
+        const int step = n++ % (2 * int(typed.size()));
+        const int length = step < typed.size() ? step + 1 : 2 * int(typed.size()) - step;
+        w->filter_edit()->setText(typed.left(length));
+        bench::settle();
+    }
+    state.counters["products"] = products;
+    w.reset();
+    set_app_dir_for_tests(QString());
+}
+BENCHMARK(BM_StickerFilterKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(32)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 

@@ -3,6 +3,7 @@
 #include "core/app/app_paths.h"
 #include "core/app/startup.h"
 #include "core/app/theme_prefs.h"
+#include "core/db/database.h"
 #include "services/backup_service.h"
 #include "services/theme.h"
 #include "ui/shell/prompts.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QTimer>
+#include <QWidget>
 #include <clocale>
 #include <cstdio>
 #include <exception>
@@ -45,6 +48,13 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         // A database that cannot be created, opened or altered ends the program before any window.
         print_failure(e.what());
+        // A till on the shop's server also says so in a window: the server, not this PC, is at fault.
+        if (pos::database_backend() == pos::DatabaseBackend::Server) {
+            QApplication app(argc, argv);
+            pos::ui::prompts().critical(nullptr, QStringLiteral("Database Server"),
+                QStringLiteral("Could not open the database on the server %1: %2")
+                    .arg(pos::database_server_display(), QString::fromUtf8(e.what())));
+        }
         return 1;
     } catch (...) {
         print_failure("unknown failure while preparing the database");
@@ -59,6 +69,13 @@ int main(int argc, char** argv)
         app.setStyleSheet(pos::get_stylesheet(pos::get_theme_mode()));
         const QString icon = pos::app_path(QStringLiteral("app_icon.ico"));
         if (QFileInfo::exists(icon)) QApplication::setWindowIcon(QIcon(icon));
+        if (first_run && pos::ui::exit_at_login_requested())
+            QTimer::singleShot(0, [] {
+                if (QWidget* notice = QApplication::activeModalWidget()) {
+                    std::puts("first-run notice shown");
+                    notice->close();
+                }
+            });
         if (first_run)
             pos::ui::prompts().information(
                 nullptr, QStringLiteral("First-Time Setup"), pos::first_run_notice());

@@ -29,6 +29,7 @@ public:
     explicit ImportConnection(Session& s)
         : db_(s.handle())
     {
+        if (!db_) return; // the server tunes itself
         cache_size_ = s.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
         temp_store_ = s.scalar(QStringLiteral("PRAGMA temp_store")).toLongLong();
         // Up to 128 MiB, as used: with the reader's own bounds that keeps any import well under 250 MB.
@@ -37,6 +38,7 @@ public:
     }
     ~ImportConnection()
     {
+        if (!db_) return;
         const QByteArray sql = "PRAGMA cache_size = " + QByteArray::number(cache_size_)
             + "; PRAGMA temp_store = " + QByteArray::number(temp_store_);
         sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr);

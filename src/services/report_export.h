@@ -2,12 +2,14 @@
 
 #include "core/app/progress.h"
 #include "core/error.h"
+#include "core/reports/report_tables.h"
 
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 class QAbstractItemModel;
+class QDate;
 
 namespace pos {
 
@@ -26,6 +28,27 @@ struct TableData {
 
 // The texts a table model shows (display role), header and cells.
 TableData get_table_data(const QAbstractItemModel& model);
+// Every text of a report table, header and cells.
+TableData get_table_data(const ReportTable& table);
+// A report table over texts already read (every column text); `data` must outlive it.
+ReportTable text_table(const TableData& data);
+
+// What stands above an exported table: the title, the lines under it (store, period, time of export)
+// and the summary (empty for none).
+struct ReportDocument {
+    QString title;
+    QStringList heading;
+    QString summary;
+};
+// "From {start} to {end}" in local calendar dates, YYYY-MM-DD.
+QString report_period(const QDate& start, const QDate& end);
+// The lines under an export's title: the store's name, the period when the report has one (`period` not
+// empty), and "Exported: {local date and time}" from the program's clock.
+QStringList report_heading(const QString& period);
+
+// The number format of a money cell: the currency symbol as a literal, "," grouping, two decimals, the
+// minus after the symbol as fmt_money writes it ("Rs. -5.00").
+QString xlsx_money_format(const QString& symbol);
 
 // `path`, with `extension` (".pdf", ".xlsx") appended unless it already ends in it, case ignored.
 QString with_extension(const QString& path, const QString& extension);
@@ -39,6 +62,8 @@ QString report_html(const QString& title, const QString& summary, const TableDat
 // Throws ExportError or FileError.
 void write_report_pdf(const QString& path, const QString& title, const QString& summary,
     const TableData& data, const ProgressFn& progress = {});
+void write_report_pdf(const QString& path, const ReportDocument& doc, const ReportTable& table,
+    const ProgressFn& progress = {});
 
 // The worksheet name of an export: the title's first 31 characters, or "Report" for an empty title.
 QString xlsx_sheet_name(const QString& title);
@@ -46,9 +71,14 @@ QString xlsx_sheet_name(const QString& title);
 std::vector<int> xlsx_column_widths(const TableData& data);
 
 // Writes the table as a one-sheet XLSX workbook at `path` (through a temporary file renamed into place):
-// the title (bold, 14 pt), the summary when there is one, an empty row, the bold header and the rows,
-// every cell a text. Rows are streamed to disk as they are written (constant memory). Throws ExportError
-// or FileError.
+// the title (bold, 14 pt), one row per heading line, the summary when there is one, an empty row, the
+// bold header and the rows. Cells of money, quantity and count columns are numbers whose format shows
+// the table's text (money with the currency symbol, grouping and two decimals); the rest are texts.
+// Rows are read from the table and streamed to disk as they are written (constant memory). Throws
+// ExportError or FileError.
+void write_report_xlsx(const QString& path, const ReportDocument& doc, const ReportTable& table,
+    const ProgressFn& progress = {});
+// The same for a table of texts only, without heading lines.
 void write_report_xlsx(const QString& path, const QString& title, const QString& summary,
     const TableData& data, const ProgressFn& progress = {});
 

@@ -111,6 +111,9 @@ const Palette LIGHT_PALETTE = {
 
 // Geometry is shared; only the %tokens% differ between the looks. Labels and check boxes are transparent so
 // they take the colour of the panel or tile they stand on instead of painting window-coloured boxes.
+// The navigation frame's rule matches plain frames only (".QFrame"): the file dialog's side panel, a list
+// view, is also named "sidebar" and keeps the look's list colours.
+// The calendar pop-up sizes itself for a frameless day table; a table border would cut its last week.
 // Once a sheet styles a complex control Qt stops drawing its native parts, so the drop-down arrows, the spin
 // buttons and the scroll-bar ends each need a rule of their own.
 const char SHEET_TEMPLATE[] = R"(* { font-family: "Segoe UI", "Inter", Arial, sans-serif; }
@@ -148,9 +151,9 @@ QTabBar::tab:hover { color: %text%; }
 QGroupBox { border: 1px solid %surface_border%; border-radius: 8px; margin-top: 14px; padding-top: 14px; font-weight: 600; background-color: %surface%; }
 QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 6px; color: %secondary_heading%; }
 QCheckBox { spacing: 8px; }
-QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid %field_border%; border-radius: 4px; background-color: %field%; }
-QCheckBox::indicator:hover { border-color: %accent%; }
-QCheckBox::indicator:checked { background-color: %accent%; border-color: %accent%; image: url(:/theme/check_%look%.png); }
+QCheckBox::indicator, QGroupBox::indicator { width: 16px; height: 16px; border: 1px solid %field_border%; border-radius: 4px; background-color: %field%; }
+QCheckBox::indicator:hover, QGroupBox::indicator:hover { border-color: %accent%; }
+QCheckBox::indicator:checked, QGroupBox::indicator:checked { background-color: %accent%; border-color: %accent%; image: url(:/theme/check_%look%.png); }
 QCheckBox::indicator:disabled { background-color: %disabled_input%; border-color: %field_border%; }
 QCheckBox::indicator:checked:disabled { background-color: %disabled_button%; border-color: %disabled_button%; }
 QScrollArea { border: none; background: transparent; }
@@ -162,7 +165,8 @@ QScrollBar::handle:horizontal { border-radius: 5px; min-width: 30px; background:
 QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: transparent; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QMessageBox { background-color: %surface%; }
-QFrame#sidebar { background-color: %sidebar%; border: none; }
+.QFrame#sidebar { background-color: %sidebar%; border: none; }
+QWidget#sidebarShade { background: transparent; }
 QPushButton#navButton { text-align: left; background-color: transparent; color: %nav_text%; padding: 12px 22px; border: none; border-left: 3px solid transparent; border-radius: 0px; font-weight: 500; font-size: 10.5pt; }
 QPushButton#navButton:hover { background-color: %nav_highlight%; color: #ffffff; }
 QPushButton#navButton[active="true"] { background-color: %nav_highlight%; color: #ffffff; border-left: 3px solid #3b82f6; font-weight: 600; }
@@ -183,11 +187,19 @@ QFrame#saleKeypadPopup { background-color: %surface%; border: 1px solid %accent%
 QPushButton#keypadButton:checked { background-color: %accent%; color: white; }
 QPushButton#posMenuButton { background-color: %keypad%; border: 1px solid %field_border%; font-size: 16px; padding: 8px 14px;%menu_button_text% }
 QPushButton#posMenuButton:hover { background-color: %keypad_hover%; }
+QToolButton#drawerButton { background-color: #0f766e; color: white; border: none; border-radius: 6px; padding: 6px 34px 6px 14px; font-weight: 700; }
+QToolButton#drawerButton:hover { background-color: #115e59; }
+QToolButton#drawerButton[open="true"] { background-color: #b45309; }
+QToolButton#drawerButton[open="true"]:hover { background-color: #92400e; }
+QToolButton#drawerButton:disabled { background-color: %disabled_button%; }
+QToolButton#drawerButton::menu-button { border: none; border-left: 1px solid rgba(255, 255, 255, 0.45); width: 24px; }
+QToolButton#drawerButton::menu-arrow { image: url(:/theme/arrow_down_%look%.png); width: 10px; height: 6px; }
 QLabel#totalPayableValue { color: %total_payable%; font-size: 22px; font-weight: 800; }
 QLabel#totalsLine { color: %muted_caption%; font-size: 10.5pt; }
 QLabel#totalsLineValue { color: %strong_text%; font-size: 10.5pt; font-weight: 700; }
 QTableView { background-color: %surface%; alternate-background-color: %alternate_row%; color: %text%; border: 1px solid %surface_border%; border-radius: 8px; gridline-color: %grid%; }
 QTableView::item:selected { background-color: %selected_row%; color: %selected_row_text%; }
+QCalendarWidget QTableView { border: none; border-radius: 0px; }
 QLabel[role="title"] { font-size: 20px; font-weight: bold; }
 QLabel[role="hint"] { color: %hint%; font-size: 9pt; }
 QLabel[role="hint"][small="true"] { font-size: 8.5pt; }

@@ -1,6 +1,8 @@
 #include "services/xlsx_reader.h"
 
+#include "core/app/outside_text.h"
 #include "core/app/text_cut.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,7 +47,7 @@ qint64 text_cost(const QString& s)
 
 QString part_label(const QString& part)
 {
-    return QStringLiteral("\"") + part + QStringLiteral("\"");
+    return QStringLiteral("\"") + isolated(part) + QStringLiteral("\"");
 }
 
 [[noreturn]] void fail_damaged(const QString& detail)
@@ -485,10 +487,10 @@ struct XlsxReader::Impl {
         const QString& name = sheet_names[active];
         const QString& part = sheet_parts[active];
         if (part.isEmpty() || locate(part) < 0)
-            fail_damaged(
-                QStringLiteral("its sheet \"") + name + QStringLiteral("\" is missing from the file"));
+            fail_damaged(QStringLiteral("its sheet \"") + isolated(name)
+                + QStringLiteral("\" is missing from the file"));
         if (!sheet_types[active].endsWith(QLatin1String("/worksheet")))
-            throw XlsxError(QStringLiteral("The selected sheet \"") + name
+            throw XlsxError(QStringLiteral("The selected sheet \"") + isolated(name)
                 + QStringLiteral(
                     "\" holds no table of cells (it may be a chart). Select the sheet with the data, "
                     "save the workbook and import it again."));
@@ -508,7 +510,7 @@ struct XlsxReader::Impl {
         last_row = last_column = 0;
 
         auto refuse_size = [&](const QString& where) {
-            throw XlsxError(QStringLiteral("The sheet \"") + name
+            throw XlsxError(QStringLiteral("The sheet \"") + isolated(name)
                 + QStringLiteral("\" is larger than a workbook may be (%1 rows × %2 columns): ")
                       .arg(QLocale(QLocale::English).toString(limits.max_rows),
                           QLocale(QLocale::English).toString(limits.max_columns))
@@ -586,7 +588,7 @@ struct XlsxReader::Impl {
                             throw XlsxError(QStringLiteral("The workbook is too large to import: row %1 of "
                                                            "the sheet \"")
                                                 .arg(row.number)
-                                + name
+                                + isolated(name)
                                 + QStringLiteral("\" holds more than %1 MB of text.")
                                       .arg(ROW_TEXT_BUDGET >> 20));
                     }
@@ -679,7 +681,7 @@ XlsxReader::XlsxReader(const QString& path, XlsxLimits limits)
     : d(std::make_unique<Impl>())
 {
     d->limits = limits;
-    d->file_label = QStringLiteral("\"") + QFileInfo(path).fileName() + QStringLiteral("\"");
+    d->file_label = QStringLiteral("\"") + isolated(QFileInfo(path).fileName()) + QStringLiteral("\"");
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly))
         throw XlsxError(QStringLiteral("The file ") + d->file_label + QStringLiteral(" could not be opened: ")
@@ -722,10 +724,6 @@ XlsxReader::~XlsxReader() = default;
 QStringList XlsxReader::sheet_names() const
 {
     return d->sheet_names;
-}
-int XlsxReader::active_index() const
-{
-    return d->active;
 }
 QString XlsxReader::active_sheet_name() const
 {

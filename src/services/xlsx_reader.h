@@ -39,7 +39,6 @@ public:
     XlsxReader& operator=(const XlsxReader&) = delete;
 
     QStringList sheet_names() const;
-    int active_index() const;
     QString active_sheet_name() const;
 
     // Calls on_row for every row of the active sheet that holds at least one cell with a value, in the

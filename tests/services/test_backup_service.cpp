@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
@@ -522,9 +523,10 @@ print(c.execute('PRAGMA integrity_check').fetchone()[0], c.execute("SELECT name 
         QTest::newRow("honest archive larger than the free space")
             << "z.writestr('pos.db', shop)\n"
                "z.writestr('product_images/huge.png', bytes(64 << 20))"
+            // The sizes follow the size of the shop's database, which grows with the schema.
             << QStringLiteral(
-                   "Could not restore backup: there is not enough free disk space (64.6 MB needed, "
-                   "48.6 MB free). Your original data has not been modified.")
+                   "re:^Could not restore backup: there is not enough free disk space \\(6[45]\\.\\d MB "
+                   "needed, 4[89]\\.\\d MB free\\)\\. Your original data has not been modified\\.$")
             << qint64(48 << 20);
         // A bomb: the entry says it unpacks to 1,000 bytes and inflates to 64 MB, refused as it passes that.
         QTest::newRow("inflates past its declared size")
@@ -562,7 +564,10 @@ print(c.execute('PRAGMA integrity_check').fetchone()[0], c.execute("SELECT name 
         } catch (const BackupValidationError& e) {
             got = e.message();
         }
-        QCOMPARE(got, message);
+        if (message.startsWith(QLatin1String("re:")))
+            QVERIFY2(QRegularExpression(message.mid(3)).match(got).hasMatch(), qPrintable(got));
+        else
+            QCOMPARE(got, message);
         QVERIFY(read_all(DB_PATH()) == db_before);
         QCOMPARE(tree(app_path(QStringLiteral("product_images"))), pictures_before);
         QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_tmp"))));
@@ -609,6 +614,106 @@ print(c.execute('PRAGMA integrity_check').fetchone()[0], c.execute("SELECT name 
             QVERIFY2(!QFileInfo::exists(app_path(QString::fromLatin1(gone))), gone);
         // The safety backup was written before anything was touched, and stays.
         QCOMPARE(names_in(app_->dir(), QStringLiteral("pre_restore_backup_*")).size(), qsizetype(1));
+    }
+
+    // Another program holds an open write transaction: the restore waits for it (the busy timeout) and
+    // then gives up, changing nothing.
+    void restore_waits_for_another_programs_write()
+    {
+        test::add_product({ .name = QStringLiteral("Salt") });
+        const QString archive = out_->filePath(QStringLiteral("b.zip"));
+        create_backup(archive);
+        close_all_connections();
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(DB_PATH().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE products SET name = 'Sea Salt'", nullptr,
+                     nullptr, nullptr),
+            SQLITE_OK);
+        QString message;
+        try {
+            restore_backup(archive);
+        } catch (const BackupError& e) {
+            message = e.message();
+        }
+        QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QCOMPARE(message, QStringLiteral("database is locked"));
+        QVERIFY(names_in(app_->dir(), QStringLiteral("pre_restore_backup_*")).isEmpty());
+        QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_tmp"))));
+        QCOMPARE(scalar_in(DB_PATH(), "SELECT name FROM products"), QStringLiteral("Sea Salt"));
+    }
+
+    // Two copies of the program on one folder: one restores a backup again and again while the other
+    // sells. Every sale the till reported saved is in the safety backup of the restore after it or in the
+    // database after the last restore; the till is told of each replacement and sells on afterwards.
+    void restore_while_another_copy_sells()
+    {
+        for (int i = 0; i < 3; ++i)
+            test::add_product(
+                { .name = QStringLiteral("Item %1").arg(i), .sale_price = 1.0 + i, .stock_qty = 1e6 });
+        const QString archive = out_->filePath(QStringLiteral("early.zip"));
+        create_backup(archive);
+        close_all_connections();
+
+        QProcess till;
+        till.start(QStringLiteral(POS_BINARY_DIR "/tests/two_copies_till"), { app_->dir() });
+        QVERIFY(till.waitForStarted(5000));
+        while (!till.canReadLine() && till.state() == QProcess::Running)
+            till.waitForReadyRead(100);
+        QVERIFY2(till.readLine().startsWith("ready"), till.readAllStandardError().constData());
+
+        QStringList safeties;
+        QRandomGenerator rng(QRandomGenerator::global()->generate());
+        for (int round = 0; round < 6; ++round) {
+            QTest::qSleep(int(rng.bounded(30, 200)));
+            safeties << restore_backup(archive);
+        }
+        QTest::qSleep(300);
+        till.kill();
+        QVERIFY(till.waitForFinished(5000));
+        const QStringList lines
+            = QString::fromUtf8(till.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+
+        QSet<QString> stored;
+        const auto add_sales_of = [&](const QString& db) {
+            sqlite3* h = nullptr;
+            // Read-write: the killed till may have left a journal to roll back.
+            QCOMPARE(sqlite3_open_v2(db.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            sqlite3_stmt* st = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(h, "SELECT invoice_no FROM sales", -1, &st, nullptr), SQLITE_OK);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                stored.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+            sqlite3_finalize(st);
+            sqlite3_close(h);
+        };
+        add_sales_of(DB_PATH());
+        for (const QString& safety : safeties) {
+            QTemporaryDir x;
+            run_python(
+                QStringLiteral(
+                    "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extract('pos.db', sys.argv[2])"),
+                { safety, x.path() });
+            add_sales_of(QDir(x.path()).filePath(QStringLiteral("pos.db")));
+        }
+        int saved = 0, replaced = 0;
+        for (const QString& line : lines) {
+            QVERIFY2(line == QLatin1String("replaced") || line == QLatin1String("locked")
+                    || line.startsWith(QLatin1String("saved ")),
+                qPrintable(line));
+            if (line == QLatin1String("replaced")) ++replaced;
+            if (!line.startsWith(QLatin1String("saved "))) continue;
+            ++saved;
+            QVERIFY2(stored.contains(line.mid(6)), qPrintable(line + QStringLiteral(" is lost")));
+        }
+        qInfo("%d sales saved, %d replacements noticed, over %lld restores", saved, replaced,
+            qint64(safeties.size()));
+        QVERIFY(saved > 0);
+        QVERIFY(replaced > 0);
+        // The till went on selling on the restored database.
+        const qsizetype last_replaced = lines.lastIndexOf(QStringLiteral("replaced"));
+        QVERIFY(last_replaced >= 0
+            && lines.mid(last_replaced).filter(QRegularExpression(QStringLiteral("^saved "))).size() > 0);
+        QCOMPARE(scalar_in(DB_PATH(), "PRAGMA integrity_check"), QStringLiteral("ok"));
     }
 
     void restore_refuses_while_a_session_is_open()

@@ -594,8 +594,8 @@ private Q_SLOTS:
             QJsonArray { head, QJsonArray { "OK-1", "Fine", 1.5, " 2.25 ", "", null_cell, 3 }, bad,
                 QJsonArray { "OK-2", "Also fine", 1, 2 } });
         const ImportResult r = import_products_from_excel(path);
-        QCOMPARE(
-            r.errors, QStringList { QStringLiteral("Row 3: %1 '%2' is not a number").arg(column, text) });
+        QCOMPARE(r.errors,
+            QStringList { QStringLiteral("Row 3: %1 '\u2068%2\u2069' is not a number").arg(column, text) });
         QCOMPARE(r.created, 2);
         QCOMPARE(counts().products, before.products + 2);
         QVERIFY(product(QStringLiteral("BAD-1")).isEmpty());
@@ -651,7 +651,13 @@ private Q_SLOTS:
         const QString out = QString::fromUtf8(probe.readAllStandardOutput());
         QVERIFY2(out.contains(outcome), qPrintable(out));
         const qint64 peak_kb = out.section(QStringLiteral("peak_kb="), 1).trimmed().toLongLong();
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer's shadow memory and freed-block quarantine add to the peak: only the outcome
+        // counts in that build.
+        QVERIFY2(peak_kb > 0, qPrintable(out));
+#else
         QVERIFY2(peak_kb > 0 && peak_kb <= 250 * 1024, qPrintable(out));
+#endif
     }
 
     // Another program holds the write lock: the first row waits out the busy timeout once and the

@@ -1,3 +1,5 @@
+#include "core/app/currency.h"
+#include "core/app/number_format.h"
 #include "services/bulk_import.h"
 #include "services/report_export.h"
 #include "support/app_fixture.h"
@@ -32,12 +34,37 @@ QJsonObject read_workbook(const QString& path)
 {
     static const char* script = R"(
 import json, sys, openpyxl
+
+def shown(v, fmt):
+    # What a spreadsheet shows for the formats the export writes: General, and the money format with
+    # escaped literals, grouping, two decimals and a second section for negative numbers.
+    if not isinstance(v, (int, float)) or isinstance(v, bool):
+        return v
+    if fmt == "General":
+        return str(v) if isinstance(v, int) else format(v, ".10g")
+    sections = fmt.split(";")
+    negative = v < 0 and len(sections) > 1
+    sec = sections[1] if negative else sections[0]
+    out, i, body = "", 0, "#,##0.00"
+    while i < len(sec):
+        if sec[i] == "\\":
+            out += sec[i + 1]
+            i += 2
+        elif sec.startswith(body, i):
+            out += format(abs(v) if negative else v, ",.2f")
+            i += len(body)
+        else:
+            out += sec[i]
+            i += 1
+    return out
+
 wb = openpyxl.load_workbook(sys.argv[1])
 ws = wb.active
 rows = []
 for row in ws.iter_rows(min_row=1, max_row=ws.max_row):
     rows.append([None if c.value is None else {"v": c.value, "t": type(c.value).__name__,
-                 "bold": bool(c.font.b), "size": float(c.font.sz or 0)} for c in row])
+                 "bold": bool(c.font.b), "size": float(c.font.sz or 0), "f": c.number_format,
+                 "shown": shown(c.value, c.number_format)} for c in row])
 widths = {k: v.width for k, v in ws.column_dimensions.items()}
 print(json.dumps({"sheets": wb.sheetnames, "rows": rows, "widths": widths}))
 )";
@@ -177,6 +204,66 @@ private Q_SLOTS:
         QCOMPARE(std::floor(widths["C"].toDouble()), 16.0); // "Rs. 1,234.50": 12 + 4
     }
 
+    // Money, quantities and counts are numbers whose format shows the table's text; texts stay texts, and
+    // a numeric column's cell without a number ("—") is written as its text.
+    void workbook_numbers_show_the_table_texts()
+    {
+        QTemporaryDir dir;
+        struct Row {
+            QString name;
+            double qty;
+            qint64 count;
+            std::optional<double> money;
+        };
+        const std::vector<Row> rows { { "Tea", 2.5, 3, 1234567.891 }, { "A & B", 1.0 / 3, 12, -5.005 },
+            { "0042", 12, 0, std::nullopt }, { "Coffee", 1e-3, 7, 0.125 } };
+        ReportTable t;
+        t.headers = QStringList({ "Product", "Qty", "Count", "Amount" });
+        t.kinds = { ColumnKind::Text, ColumnKind::Quantity, ColumnKind::Count, ColumnKind::Money };
+        t.rows = int(rows.size());
+        t.cell = [&](int r, int c) -> QString {
+            const Row& row = rows[size_t(r)];
+            switch (c) {
+            case 0:
+                return row.name;
+            case 1:
+                return fmt_general(row.qty);
+            case 2:
+                return QString::number(row.count);
+            default:
+                return row.money ? fmt_money(*row.money) : QStringLiteral("—");
+            }
+        };
+        t.number = [&](int r, int c) -> std::optional<double> {
+            const Row& row = rows[size_t(r)];
+            if (c == 1) return shown_number(ColumnKind::Quantity, row.qty);
+            if (c == 2) return double(row.count);
+            if (c == 3 && row.money) return shown_number(ColumnKind::Money, *row.money);
+            return std::nullopt;
+        };
+        const QString path = dir.filePath("n.xlsx");
+        write_report_xlsx(
+            path, ReportDocument { "Top Products", { "My Shop", "From 2024-03-01 to 2024-03-15" }, {} }, t);
+        const QJsonObject book = read_workbook(path);
+        QCOMPARE(cell_text(book, 2, 1), QStringLiteral("My Shop"));
+        QCOMPARE(cell_text(book, 3, 1), QStringLiteral("From 2024-03-01 to 2024-03-15"));
+        QCOMPARE(cell_text(book, 4, 1), QString());
+        QCOMPARE(cell_text(book, 5, 4), QStringLiteral("Amount"));
+        for (int r = 0; r < t.rows; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                const QJsonObject got = cell(book, 6 + r, 1 + c);
+                const QString where = QStringLiteral("row %1 column %2").arg(r).arg(c);
+                QVERIFY2(got["shown"].toVariant().toString() == t.cell(r, c),
+                    qPrintable(where + ": " + got["shown"].toVariant().toString()));
+                const bool number = c > 0 && t.number(r, c).has_value();
+                QVERIFY2((got["t"].toString() != "str") == number, qPrintable(where));
+            }
+        }
+        QCOMPARE(cell(book, 6, 4)["v"].toDouble(), 1234567.89); // summable as shown
+        QCOMPARE(cell(book, 6, 1)["t"].toString(), QStringLiteral("str"));
+        QCOMPARE(cell(book, 8, 1)["v"].toString(), QStringLiteral("0042")); // a code keeps its zeros
+    }
+
     void workbook_without_summary_and_empty_title()
     {
         QTemporaryDir dir;
@@ -188,6 +275,21 @@ private Q_SLOTS:
         QCOMPARE(cell_text(book, 4, 1), QStringLiteral("1"));
         QCOMPARE(cell_text(book, 6, 2), QStringLiteral("r2c1"));
         QCOMPARE(book["rows"].toArray().size(), 6);
+    }
+
+    // A NUL would cut a cell short; other control characters and line breaks from outside text do not
+    // reach the file either, a tab does.
+    void workbook_cells_hold_no_control_characters()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("r.xlsx");
+        TableData d = sample(2, 3);
+        d.rows[0][0] = QStringLiteral("Ann") + QChar(0) + QStringLiteral("e Smith");
+        d.rows[0][1] = QStringLiteral("two\nlines\x1b[0m\tand a tab");
+        write_report_xlsx(path, QString(), QString(), d);
+        const QJsonObject book = read_workbook(path);
+        QCOMPARE(cell_text(book, 4, 1), QStringLiteral("Anne Smith"));
+        QCOMPARE(cell_text(book, 4, 2), QStringLiteral("two lines[0m\tand a tab"));
     }
 
     void pdf_orientation_and_text_data()
@@ -241,6 +343,15 @@ private Q_SLOTS:
             QVERIFY2(it.value() == 1, qPrintable(it.key()));
         QCOMPARE(words.count("Long"), 1); // the title only once, on the first page
         QVERIFY(words.count("Qty") > 20); // the header on every page
+        // Every page says which of how many it is.
+        const int pages
+            = run_tool("pdfinfo", { path }).section("Pages:", 1).trimmed().section('\n', 0, 0).toInt();
+        QVERIFY(pages > 10);
+        const QString text = words.join(' ');
+        for (int n = 1; n <= pages; ++n)
+            QVERIFY2(text.contains(QStringLiteral("Page %1 of %2").arg(n).arg(pages)),
+                qPrintable(QString::number(n)));
+        QVERIFY(!text.contains(QStringLiteral("Page %1 of").arg(pages + 1)));
     }
 
     // The workbook writer formats its numbers (column widths, the templates' sample numbers) with the C

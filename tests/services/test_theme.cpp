@@ -11,14 +11,17 @@
 #include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
 #include <utility>
@@ -329,7 +332,7 @@ private Q_SLOTS:
         row("QScrollBar::handle:vertical", "background", "#2b3648", "#c9ced6");
         row("QScrollBar::handle:vertical:hover", "background", "#3a4658", "#9aa2ad");
         row("QMessageBox", "background-color", "#151b27", "white");
-        row("QFrame#sidebar", "background-color", "#0b0f17", "#1b2733");
+        row(".QFrame#sidebar", "background-color", "#0b0f17", "#1b2733");
         row("QPushButton#navButton", "color", "#9aa4b2", "#b8bfc9");
         row("QPushButton#navButton", "border-left", "3px solid transparent", "3px solid transparent");
         row("QPushButton#navButton:hover", "background-color", "#171f2c", "#24303e");
@@ -417,7 +420,7 @@ private Q_SLOTS:
 
     void every_styled_object_name_has_its_rule()
     {
-        const QStringList selectors = { "QFrame#sidebar", "QPushButton#navButton", "QLabel#sidebarHeader",
+        const QStringList selectors = { ".QFrame#sidebar", "QPushButton#navButton", "QLabel#sidebarHeader",
             "QLabel#sidebarSub", "QLabel#pageTitle", "QFrame#productTile", "QPushButton#categoryButton",
             "QPushButton#keypadButton", "QPushButton#denomButton", "QPushButton#posMenuButton",
             "QLabel#totalPayableValue", "QLabel#totalsLine", "QLabel#totalsLineValue",
@@ -570,6 +573,39 @@ private Q_SLOTS:
         QCOMPARE(painted_colour(nav, QPoint(1, 20)), marker);
 
         QVERIFY2(g_parse_warnings.isEmpty(), qPrintable(g_parse_warnings.join(QLatin1Char('\n'))));
+    }
+
+    // Qt's own file dialog names its side panel "sidebar" too: it keeps the look's list colours, with its
+    // places readable, instead of taking the navigation frame's colour.
+    void file_dialog_side_panel_keeps_the_look_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QColor>("navigation");
+        QTest::newRow("dark") << "dark" << QColor("#0b0f17");
+        QTest::newRow("light") << "light" << QColor("#1b2733");
+    }
+    void file_dialog_side_panel_keeps_the_look()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QColor, navigation);
+        qApp->setStyleSheet(get_stylesheet(mode));
+        QTemporaryDir dir;
+        QFileDialog dialog(nullptr, QStringLiteral("Save Barcode Stickers"), dir.path(),
+            QStringLiteral("PDF Files (*.pdf)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.resize(700, 450);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* side = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+        QVERIFY(side);
+        QVERIFY(side->model()->rowCount() > 0);
+        const QColor background = painted_colour(side->viewport(), QPoint(4, side->viewport()->height() - 4));
+        QVERIFY2(background != navigation, qPrintable(background.name()));
+        const QColor text = side->palette().color(QPalette::Text);
+        QVERIFY2(std::abs(background.lightness() - text.lightness()) > 100,
+            qPrintable(background.name() + QLatin1Char('/') + text.name()));
+        qApp->setStyleSheet(QString());
     }
 
     // The arrow images are compiled in with the library: each one the sheets name must load, and each

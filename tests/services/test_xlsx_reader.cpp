@@ -152,8 +152,8 @@ private Q_SLOTS:
                                    << "is not an Excel workbook (.xlsx)";
         QTest::newRow("not well-formed") << "not_well_formed"
                                          << "is not well-formed XML";
-        QTest::newRow("sheet pointing nowhere") << "sheet_points_nowhere"
-                                                << "its sheet \"Products\" is missing";
+        QTest::newRow("sheet pointing nowhere")
+            << "sheet_points_nowhere" << QStringLiteral("its sheet \"\u2068Products\u2069\" is missing");
         QTest::newRow("no sheets") << "no_sheets"
                                    << "The workbook has no sheets";
         QTest::newRow("shared text out of range") << "bad_shared_index"

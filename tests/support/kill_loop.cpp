@@ -8,7 +8,8 @@
 
 namespace pos::test {
 
-KillLoopResult kill_writer_repeatedly(const QString& writer_path, const QString& app_dir, int kills)
+KillLoopResult kill_writer_repeatedly(
+    const QString& writer_path, const QString& app_dir, int kills, const std::function<QString()>& after_each)
 {
     KillLoopResult result;
     const quint32 seed = QRandomGenerator::global()->generate();
@@ -41,6 +42,13 @@ KillLoopResult kill_writer_repeatedly(const QString& writer_path, const QString&
         }
         if (QFileInfo::exists(QDir(app_dir).filePath(QStringLiteral("pos.db-journal"))))
             ++result.hot_journals;
+        if (after_each) {
+            result.error = after_each();
+            if (!result.error.isEmpty()) {
+                result.error = QStringLiteral("after kill %1: ").arg(round + 1) + result.error;
+                return result;
+            }
+        }
     }
     qInfo("%d of %d kills left a journal behind", result.hot_journals, kills);
     return result;

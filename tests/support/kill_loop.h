@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace pos::test {
 
@@ -10,7 +11,9 @@ struct KillLoopResult {
 };
 
 // Starts the writer program on the application folder `kills` times; each time waits for its "ready"
-// line, lets it write for a random 5 to 150 ms and kills it with SIGKILL. The random seed is logged.
-KillLoopResult kill_writer_repeatedly(const QString& writer_path, const QString& app_dir, int kills);
+// line, lets it write for a random 5 to 150 ms and kills it with SIGKILL. The random seed is logged. When
+// given, `after_each` runs after every kill; a text it returns ends the loop as the result's error.
+KillLoopResult kill_writer_repeatedly(const QString& writer_path, const QString& app_dir, int kills,
+    const std::function<QString()>& after_each = {});
 
 } // namespace pos::test

@@ -13,8 +13,8 @@ if ! command -v "$CXX" > /dev/null; then
 fi
 mkdir -p "$OUT/corpus" "$OUT/artifacts"
 BIN="$OUT/fuzz_xlsx_reader"
-SOURCES="tools/fuzz/fuzz_xlsx_reader.cpp src/services/xlsx_reader.cpp"
-if [ ! -x "$BIN" ] || [ -n "$(find $SOURCES src/services/xlsx_reader.h src/core/import/cell_value.h -newer "$BIN")" ]; then
+SOURCES="tools/fuzz/fuzz_xlsx_reader.cpp src/services/xlsx_reader.cpp src/core/app/text_cut.cpp"
+if [ ! -x "$BIN" ] || [ -n "$(find $SOURCES src/services/xlsx_reader.h src/core/import/cell_value.h src/core/app/text_cut.h -newer "$BIN")" ]; then
   # shellcheck disable=SC2046
   "$CXX" -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -DQT_NO_KEYWORDS -Isrc $(pkg-config --cflags Qt6Core libzip) $SOURCES \

@@ -14,8 +14,10 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QWidget>
 #include <algorithm>
 #include <clocale>
@@ -128,7 +130,19 @@ bool selected(const QString& name, const QStringList& filters)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, on one screen larger than every shot: the main window keeps itself inside its screen,
+    // and the platform's small default screen would shrink the larger shots.
+    QTemporaryFile screen_config(QDir::temp().filePath(QStringLiteral("pos-shots-screen-XXXXXX.json")));
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if ((platform.isEmpty() || platform == "offscreen") && screen_config.open()) {
+        screen_config.write(
+            R"({ "screens": [ { "name": "shots", "x": 0, "y": 0, "width": 3840, "height": 2160,
+            "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] })");
+        screen_config.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen_config.fileName()));
+    } else if (platform.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     qInstallMessageHandler(quiet_messages);
     QApplication app(argc, argv);
     // The application object set the C library's locale from the environment; numbers are written the
@@ -163,6 +177,17 @@ int main(int argc, char** argv)
     ui::set_prompts(&silent);
 
     std::vector<shots::Shot> shots = shots::registry();
+    // The back-office lists once more beside the sidebar of a 1024 px window: no list may need a
+    // horizontal scroll bar there.
+    for (const char* list : { "suppliers_window", "purchase_orders_window", "purchase_returns_window",
+             "returns_window", "customers_window", "expenses_window", "users_window" })
+        for (const shots::Shot& shot : shots::registry())
+            if (shot.name == QLatin1String(list)) {
+                shots::Shot narrow = shot;
+                narrow.name += QStringLiteral("_1024");
+                narrow.size.setWidth(1024 - 230);
+                shots.push_back(narrow);
+            }
     std::stable_sort(
         shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
 
@@ -187,7 +212,11 @@ int main(int argc, char** argv)
                     shot.after_show(w.get(), demo);
                     settle(250);
                 }
-                if (!w->grab().save(file, "PNG")) throw std::runtime_error("could not write the PNG file");
+                QWidget* target = shot.grab ? shot.grab(w.get()) : w.get();
+                if (!target) throw std::runtime_error("the shot has nothing to grab");
+                const bool saved = target->grab().save(file, "PNG");
+                if (target != w.get()) target->close();
+                if (!saved) throw std::runtime_error("could not write the PNG file");
                 ++written;
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "  FAILED: %s\n", e.what());

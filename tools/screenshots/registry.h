@@ -21,6 +21,8 @@ struct Shot {
     QSize size;
     std::function<QWidget*(const DemoData& demo)> make;
     std::function<void(QWidget* widget, const DemoData& demo)> after_show = {};
+    // The window to grab instead of the widget, when after_show opened one (a pop-up); it is closed after.
+    std::function<QWidget*(QWidget* widget)> grab = {};
 };
 
 // Every registered shot, in registration order (the runner sorts them by name).

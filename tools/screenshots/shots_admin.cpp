@@ -39,7 +39,7 @@ void fill_store_profile()
             { "email", QStringLiteral("hello@cornermarket.pk") },
             { "website", QStringLiteral("cornermarket.pk") },
             { "currency_country", QStringLiteral("Pakistan") }, { "currency_code", QStringLiteral("PKR") },
-            { "currency_symbol", QStringLiteral("Rs. ") } });
+            { "currency_symbol", QStringLiteral("Rs. ") }, { "scale_enabled", 1 } });
     s.commit();
 }
 

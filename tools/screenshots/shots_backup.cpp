@@ -1,6 +1,7 @@
 // The backup screen inside the main window, its confirm question, and the progress dialog of a backup.
 #include "registry.h"
 
+#include "core/store/auto_backup_settings.h"
 #include "ui/admin/backup_window.h"
 #include "ui/shell/main_window.h"
 
@@ -44,9 +45,25 @@ QWidget* backup_progress()
     return d;
 }
 
+// Automatic backups to a USB stick: a good one yesterday evening, this morning's failed.
+QWidget* screen_with_auto_backups(const DemoData& demo)
+{
+    AutoBackupSettings a;
+    a.enabled = true;
+    a.folder = QStringLiteral("/media/shop/USB STICK/Ulvio backups");
+    save_auto_backup_settings(a);
+    const QDateTime evening(QDate(2025, 3, 1), QTime(19, 2, 11), Qt::LocalTime);
+    record_auto_backup_success(evening.toUTC());
+    record_auto_backup_failure(evening.addSecs(13 * 3600).toUTC(),
+        QStringLiteral("the folder /media/shop/USB STICK/Ulvio backups is not available"));
+    return new ui::MainWindow(demo.admin, [] {});
+}
+
 const Registration backup_shots {
     { QStringLiteral("backup_window"), { 1280, 760 },
         [](const DemoData& demo) { return new ui::MainWindow(demo.admin, [] {}); }, open_backup_screen },
+    { QStringLiteral("backup_window_automatic"), { 1280, 760 }, screen_with_auto_backups,
+        open_backup_screen },
     { QStringLiteral("backup_confirm_restore"), { 520, 240 },
         [](const DemoData&) { return confirm_restore(); } },
     { QStringLiteral("backup_progress"), { 420, 120 }, [](const DemoData&) { return backup_progress(); } },

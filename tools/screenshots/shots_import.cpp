@@ -25,7 +25,8 @@ const shots::Registration registration {
             d->show_result({ 1184, 37,
                 { QStringLiteral("Row 14: missing Name, skipped."),
                     QStringLiteral("Row 209: missing Name, skipped."),
-                    QStringLiteral("Row 1032: missing Name, skipped.") } });
+                    QStringLiteral("Row 1032: missing Name, skipped.") },
+                { QStringLiteral("Row 37: opening stock ignored for an existing product") } });
             return d;
         } },
 };

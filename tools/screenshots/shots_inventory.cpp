@@ -17,9 +17,12 @@ using namespace pos;
 
 namespace {
 
-shots::Shot tab_shot(const char* name, int tab, bool admin)
+// The back office beside the 230 px sidebar of a 1024 px wide window.
+constexpr QSize AT_1024 { 1024 - 230, 640 };
+
+shots::Shot tab_shot(const char* name, int tab, bool admin, QSize size = { 1100, 640 })
 {
-    return { QString::fromLatin1(name), { 1100, 640 },
+    return { QString::fromLatin1(name), size,
         [admin](const shots::DemoData& demo) -> QWidget* {
             return new ui::InventoryWindow(admin ? demo.admin : demo.cashier);
         },
@@ -44,6 +47,8 @@ const shots::Registration inventory_shots {
     tab_shot("inventory_units_admin", 2, true),
     tab_shot("inventory_low_stock_admin", 3, true),
     tab_shot("inventory_products_cashier", 0, false),
+    tab_shot("inventory_products_admin_1024", 0, true, AT_1024),
+    tab_shot("inventory_low_stock_admin_1024", 3, true, AT_1024),
     tab_shot("inventory_categories_cashier", 1, false),
     tab_shot("inventory_units_cashier", 2, false),
     tab_shot("inventory_low_stock_cashier", 3, false),

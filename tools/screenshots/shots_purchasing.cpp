@@ -2,7 +2,7 @@
 #include "demo_purchasing.h"
 #include "registry.h"
 
-#include "core/purchasing/product_choices.h"
+#include "core/inventory/product_query.h"
 #include "core/purchasing/suppliers.h"
 #include "ui/purchasing/add_po_item_dialog.h"
 #include "ui/purchasing/create_po_dialog.h"
@@ -53,13 +53,16 @@ const shots::Registration purchasing_shots {
             auto* d = new ui::CreatePODialog(nullptr, demo.admin);
             d->supplier_box()->setCurrentIndex(1);
             d->notes_edit()->setText(QStringLiteral("Weekend delivery"));
-            const auto products = list_active_product_choices();
+            Session s = get_session();
+            const auto products
+                = query_product_list(s, { .active_only = true }, ProductListSort::Name, std::nullopt, 3);
+            s.close();
             for (size_t i = 0; i < 3 && i < products.size(); ++i)
                 d->append_line(
                     { products[i].id, products[i].name, 12.0 * double(i + 1), products[i].cost_price });
             return d;
         } },
-    { QStringLiteral("add_po_item_dialog"), { 460, 190 },
+    { QStringLiteral("add_po_item_dialog"), { 460, 230 },
         [](const shots::DemoData&) -> QWidget* {
             auto* d = new ui::AddPOItemDialog(nullptr);
             d->product_box()->setCurrentIndex(2);

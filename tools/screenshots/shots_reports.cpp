@@ -2,6 +2,7 @@
 #include "demo_reports.h"
 #include "registry.h"
 
+#include "core/db/database.h"
 #include "services/report_export.h"
 #include "ui/common/text_table_model.h"
 #include "ui/reports/invoice_detail_dialog.h"
@@ -63,6 +64,17 @@ const shots::Registration registration {
     { QStringLiteral("reports_invoice_detail_dialog"), { 480, 560 },
         [](const shots::DemoData& demo) -> QWidget* {
             return new ui::InvoiceDetailDialog(nullptr, shots::seed_demo_reports(demo).sale_id);
+        } },
+    // A sale paid in part by cash, in part by card: both payment rows show.
+    { QStringLiteral("reports_invoice_detail_split_payment"), { 480, 560 },
+        [](const shots::DemoData& demo) -> QWidget* {
+            shots::seed_demo_reports(demo);
+            Session s = get_session();
+            const qint64 split = s.scalar(QStringLiteral("SELECT sale_id FROM payments GROUP BY sale_id "
+                                                         "HAVING COUNT(*) > 1 ORDER BY sale_id DESC LIMIT 1"))
+                                     .toLongLong();
+            s.close();
+            return new ui::InvoiceDetailDialog(nullptr, split);
         } },
     { QStringLiteral("reports_purchase_order_detail_dialog"), { 480, 480 },
         [](const shots::DemoData& demo) -> QWidget* {

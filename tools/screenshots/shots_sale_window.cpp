@@ -1,4 +1,5 @@
-// The sale screen with a filled cart at the two common screen sizes, and the sell-by-amount dialog.
+// The sale screen with a filled cart at the common screen sizes, with and without the sidebar, and the
+// sell-by-amount dialog.
 #include "registry.h"
 
 #include "core/db/database.h"
@@ -102,7 +103,10 @@ void fill_long_cart(ui::SaleWindow* w)
 QWidget* long_main_window(const shots::DemoData& demo)
 {
     long_name_products();
-    return new ui::MainWindow(demo.admin, [] {});
+    auto* window = new ui::MainWindow(demo.admin, [] {});
+    // Opened on the sale screen before it is shown, as for a cashier, so the window starts at its size.
+    window->nav_button(QStringLiteral("Sale (POS)"))->click();
+    return window;
 }
 
 void fill_long_main_window(QWidget* widget, const shots::DemoData&)
@@ -112,6 +116,14 @@ void fill_long_main_window(QWidget* widget, const shots::DemoData&)
         window->nav_button(QStringLiteral("Sale (POS)"))->click();
     if (window->sidebar()->isHidden()) window->toggle_sidebar();
     if (auto* sale = qobject_cast<ui::SaleWindow*>(window->current_screen())) fill_long_cart(sale);
+}
+
+// The compact form with its keypad unfolded over the grid.
+void fill_long_cart_keypad(QWidget* widget, const shots::DemoData&)
+{
+    auto* w = static_cast<ui::SaleWindow*>(widget);
+    fill_long_cart(w);
+    w->payment_panel()->keypad_toggle()->click();
 }
 
 } // namespace
@@ -124,8 +136,14 @@ const shots::Registration sale_window_shots {
         [](QWidget* w, const shots::DemoData&) { fill_long_cart(static_cast<ui::SaleWindow*>(w)); } },
     { QStringLiteral("sale_window_long_1280x720_sidebar"), { 1280, 720 }, long_main_window,
         fill_long_main_window },
+    { QStringLiteral("sale_window_long_1024x768_keypad"), { 1024, 768 }, long_sale_screen,
+        fill_long_cart_keypad },
+    { QStringLiteral("sale_window_long_1024x768_sidebar"), { 1024, 768 }, long_main_window,
+        fill_long_main_window },
     { QStringLiteral("sale_window_long_1366x768"), { 1366, 768 }, long_sale_screen,
         [](QWidget* w, const shots::DemoData&) { fill_long_cart(static_cast<ui::SaleWindow*>(w)); } },
+    { QStringLiteral("sale_window_long_1366x768_sidebar"), { 1366, 768 }, long_main_window,
+        fill_long_main_window },
     { QStringLiteral("sale_window_long_1920x1080"), { 1920, 1080 }, long_sale_screen,
         [](QWidget* w, const shots::DemoData&) { fill_long_cart(static_cast<ui::SaleWindow*>(w)); } },
     { QStringLiteral("amount_sale_dialog"), { 420, 330 },

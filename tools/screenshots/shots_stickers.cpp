@@ -5,6 +5,7 @@
 #include "ui/stickers/sticker_sheet.h"
 #include "ui/stickers/sticker_table_model.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -58,6 +59,14 @@ const shots::Registration registration {
     { QStringLiteral("barcode_sticker_window"), { 1100, 640 },
         [](const shots::DemoData& demo) -> QWidget* { return new ui::BarcodeStickerWindow(demo.admin); },
         set_demo_copies },
+    // Beside the sidebar of a 1024 px window, filtered to one category.
+    { QStringLiteral("barcode_sticker_window_1024"), { 1024 - 230, 640 },
+        [](const shots::DemoData& demo) -> QWidget* { return new ui::BarcodeStickerWindow(demo.admin); },
+        [](QWidget* w, const shots::DemoData& demo) {
+            set_demo_copies(w, demo);
+            auto* screen = static_cast<ui::BarcodeStickerWindow*>(w);
+            screen->category_box()->setCurrentIndex(1);
+        } },
     { QStringLiteral("barcode_sticker_sheet_page"), { 820, 1140 }, sheet_page },
 };
 

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -42,6 +44,26 @@ void rename_over(const QString& from, const QString& to)
 }
 
 } // namespace
+
+bool file_ends_with(const QString& path, const QByteArray& marker)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const qint64 tail = std::min<qint64>(f.size(), marker.size() + 16);
+    if (!f.seek(f.size() - tail)) return false;
+    QByteArray end = f.read(tail);
+    while (end.endsWith('\n') || end.endsWith('\r'))
+        end.chop(1);
+    return end.endsWith(marker);
+}
+
+void fail_incomplete_file(const QString& final_path)
+{
+    const QStorageInfo disk(QFileInfo(final_path).absolutePath());
+    // A writer that lost its errors stops short of the disk's last bytes: "nearly full" is what is left.
+    const bool full = disk.isValid() && disk.bytesAvailable() < (qint64(1) << 20);
+    fail(final_path, full ? errno_text(ENOSPC) : QStringLiteral("the file is incomplete"));
+}
 
 bool sync_path(const QString& path)
 {

@@ -34,6 +34,15 @@ private:
     bool committed_ = false;
 };
 
+// Whether the file ends with `marker` (line breaks after it allowed). A library that loses its write errors
+// (the PDF writer on a full disk) leaves a file cut short, without the marker its format ends with.
+bool file_ends_with(const QString& path, const QByteArray& marker);
+
+// Throws FileError "{final_path} could not be written: {reason}" for a file that a library left cut
+// short: the system's words for a full disk when the folder's disk is (nearly) full, else "the file is
+// incomplete".
+[[noreturn]] void fail_incomplete_file(const QString& final_path);
+
 // fsync of a file or folder by path; false when it could not be opened or synced.
 bool sync_path(const QString& path);
 

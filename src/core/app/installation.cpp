@@ -63,6 +63,7 @@ const InstallationSettings& installation_settings()
                                     .arg(QLatin1String(key))
                                     .arg(MAX_PIN_DIGITS);
         };
+        settings.database_server = values.value(QStringLiteral("database/server"));
         take_pin("admin_pin", settings.admin_pin);
         take_pin("cashier_pin", settings.cashier_pin);
     }

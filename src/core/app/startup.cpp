@@ -44,6 +44,7 @@ bool ensure_first_run_data(const ConsoleSink& console)
 
 bool prepare_database(const ConsoleSink& console)
 {
+    const StartupLock two_tills_at_once;
     init_db();
     migrate_schema(console);
     seed_permissions();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -13,7 +14,6 @@
 #include <vector>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace pos {
 
@@ -24,10 +24,45 @@ public:
     using Error::Error;
 };
 
+// The database file was replaced under this process (a restore by another copy of the program on the same
+// folder): what() is DATABASE_REPLACED_MESSAGE. Nothing was written; the user must log in again.
+class DatabaseReplacedError : public DbError {
+public:
+    using DbError::DbError;
+};
+inline constexpr const char* DATABASE_REPLACED_MESSAGE
+    = "The database was restored by another copy of the program: please log in again";
+
+// Called (on the program's one thread) each time a DatabaseReplacedError is thrown, so that the window
+// can end the user's session; empty for none.
+void set_database_replaced_handler(std::function<void()> handler);
+
 // Absolute path of pos.db in the application folder.
 QString DB_PATH();
 
+// Where the process's database lives: pos.db in the application folder (the default), or the shop's
+// database server named by "server=" in the [database] section of installation.ini.
+enum class DatabaseBackend { Sqlite, Server };
+DatabaseBackend database_backend();
+// The server's libpq connection string, or empty for pos.db.
+QString database_server();
+// The server as shown in messages: host, port and database, never a password.
+QString database_server_display();
+// Tests only: points the process at a server (a connection string) in place of installation.ini's
+// setting; empty goes back to that setting.
+void set_database_server_for_tests(const QString& conninfo);
+
+// The kinds of a result value (the same numbers as SQLite's).
+enum ColumnType : int {
+    COLUMN_INTEGER = 1,
+    COLUMN_FLOAT = 2,
+    COLUMN_TEXT = 3,
+    COLUMN_BLOB = 4,
+    COLUMN_NULL = 5
+};
+
 class Connection;
+class Statement;
 
 // A running statement. Iterate with next(); values by column index or name. Integers come back as
 // qlonglong, reals as double, text as QString, NULL as a null QVariant. A name the result lacks throws
@@ -52,15 +87,14 @@ public:
     qint64 int64(int column) const;
     double real(int column) const;
     QString text(int column) const;
-    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+    // A ColumnType: COLUMN_INTEGER, COLUMN_FLOAT, COLUMN_TEXT, COLUMN_BLOB or COLUMN_NULL.
     int type(int column) const;
 
 private:
     friend class Session;
-    Query(std::shared_ptr<Connection> conn, sqlite3_stmt* stmt, bool* in_use);
+    Query(std::shared_ptr<Connection> conn, Statement* stmt);
     std::shared_ptr<Connection> conn_;
-    sqlite3_stmt* stmt_ = nullptr;
-    bool* in_use_ = nullptr; // the statement cache's flag, or nullptr when the statement is not cached
+    Statement* stmt_ = nullptr;
     bool done_ = false;
     mutable std::vector<const char*> names_; // column names, read at the first lookup by name
     mutable int hint_ = 0; // where the next lookup starts: readers ask for columns in their order
@@ -120,17 +154,26 @@ public:
     };
     Savepoint savepoint();
 
+    // Read-check-then-write units of work (receiving, the over-return check, resuming a held sale, user
+    // administration) call this before their first read: it starts the transaction and, on the server,
+    // takes a lock of that name until the commit, so two tills run such units one after the other. On
+    // pos.db the whole file's write lock at the first write does this already, and nothing changes.
+    void write_lock(const char* name);
+
     void commit();
     void rollback();
     void close();
     bool is_open() const { return bool(conn_); }
     bool in_transaction() const;
+    DatabaseBackend backend() const;
+    // The SQLite handle of the session (SQLite-only work: PRAGMAs, backups), nullptr on the server.
     sqlite3* handle() const;
 
 private:
     friend Session get_session();
     explicit Session(std::shared_ptr<Connection> conn);
-    void begin_if_writing(const QString& sql, sqlite3_stmt* stmt);
+    void begin();
+    void begin_if_writing(const QString& sql, const Statement& stmt);
     std::shared_ptr<Connection> conn_;
 };
 
@@ -151,6 +194,29 @@ void close_connections_for_swap();
 // Rises whenever this process commits a write to store_settings or the database file changes; caches of
 // store settings compare it to know when to read again.
 quint64 store_settings_generation();
+
+// Notices that other connections wrote to the database, without waiting on a lock: version() changes
+// after another connection committed, and is empty when the database cannot be asked right now.
+class ChangeProbe {
+public:
+    virtual ~ChangeProbe() = default;
+    virtual std::optional<qint64> version() = 0;
+};
+std::unique_ptr<ChangeProbe> open_change_probe();
+
+// Held while start-up prepares the database. On the server, a second till starting at the same moment
+// waits here until the first has created, migrated and seeded everything, and then finds it done; on
+// pos.db it does nothing (start-up runs before any window, on one machine).
+class StartupLock {
+public:
+    StartupLock();
+    ~StartupLock();
+    StartupLock(const StartupLock&) = delete;
+    StartupLock& operator=(const StartupLock&) = delete;
+
+private:
+    std::shared_ptr<Connection> conn_;
+};
 
 // Helpers to bind optional values.
 template <typename T> QVariant opt(const std::optional<T>& v)

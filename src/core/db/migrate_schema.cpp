@@ -1,7 +1,8 @@
 #include "core/db/migrate_schema.h"
 
-#include "core/db/database.h"
+#include "core/db/connection.h"
 #include "core/db/schema.h"
+#include "core/db/server_schema.h"
 
 #include <QStringList>
 #include <sqlite3.h>
@@ -35,6 +36,25 @@ const std::vector<MigrationEntry> MIGRATION_LIST = {
     { "store_settings", "currency_code", "VARCHAR(10)" },
     { "store_settings", "currency_symbol", "VARCHAR(20)" },
     { "products", "sell_by_amount", "BOOLEAN", true },
+    { "returns", "refund_amount", "FLOAT" },
+    { "returns", "shift_id", "INTEGER" },
+    { "shifts", "expected_cash", "FLOAT" },
+    { "store_settings", "scale_enabled", "BOOLEAN", true },
+    { "store_settings", "scale_prefixes", "VARCHAR(100)", true },
+    { "store_settings", "scale_item_digits", "INTEGER", true },
+    { "store_settings", "scale_value_digits", "INTEGER", true },
+    { "store_settings", "scale_value_kind", "VARCHAR(10)", true },
+    { "store_settings", "scale_value_decimals", "INTEGER", true },
+    { "store_settings", "scale_price_check", "BOOLEAN", true },
+    { "store_settings", "auto_backup_enabled", "BOOLEAN", true },
+    { "store_settings", "auto_backup_folder", "VARCHAR(1000)" },
+    { "store_settings", "auto_backup_keep", "INTEGER", true },
+    { "store_settings", "auto_backup_at_logout", "BOOLEAN", true },
+    { "store_settings", "auto_backup_at_day_start", "BOOLEAN", true },
+    { "store_settings", "auto_backup_last_run_at", "DATETIME" },
+    { "store_settings", "auto_backup_last_ok_at", "DATETIME" },
+    { "store_settings", "auto_backup_last_failed_at", "DATETIME" },
+    { "store_settings", "auto_backup_last_failure", "TEXT" },
 };
 
 QString migration_sql_type(const MigrationEntry& e)
@@ -79,11 +99,26 @@ void seed_default_units(const ConsoleSink& console)
         QStringLiteral("Seeded default units: Piece, Kilogram, Liter, Box, Dozen, Pack, Gram, Milliliter"));
 }
 
-void migrate_schema(const ConsoleSink& console)
-{
-    init_db();
-    seed_default_units(console);
+namespace {
 
+// The migration on the server: one transaction in a session, under the schema's lock.
+QStringList migrate_server_schema()
+{
+    QStringList added;
+    Session s = get_session();
+    s.write_lock("schema");
+    for (const MigrationEntry& e : MIGRATION_LIST) {
+        if (server_column_exists(s, e.table, e.column)) continue;
+        s.exec(QStringLiteral("ALTER TABLE ") + QLatin1String(e.table) + QStringLiteral(" ADD COLUMN ")
+            + QLatin1String(e.column) + QLatin1Char(' ') + server_column_type(migration_sql_type(e)));
+        added << QString::fromLatin1(e.table) + QLatin1Char('.') + QString::fromLatin1(e.column);
+    }
+    s.commit();
+    return added;
+}
+
+QStringList migrate_sqlite_schema()
+{
     sqlite3* db = open_direct_connection(DB_PATH());
     QStringList added;
     try {
@@ -95,6 +130,8 @@ void migrate_schema(const ConsoleSink& console)
             exec_direct(db, sql.constData());
             added << QString::fromLatin1(e.table) + QLatin1Char('.') + QString::fromLatin1(e.column);
         }
+        for (const char* index : migrated_column_indexes())
+            exec_direct(db, index);
         exec_direct(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -102,6 +139,18 @@ void migrate_schema(const ConsoleSink& console)
         throw;
     }
     sqlite3_close_v2(db);
+    return added;
+}
+
+} // namespace
+
+void migrate_schema(const ConsoleSink& console)
+{
+    init_db();
+    seed_default_units(console);
+
+    const QStringList added
+        = database_backend() == DatabaseBackend::Sqlite ? migrate_sqlite_schema() : migrate_server_schema();
     // Pooled connections may hold statements prepared against the old table layout.
     close_all_connections();
 

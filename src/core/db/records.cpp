@@ -3,8 +3,6 @@
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 
-#include <sqlite3.h>
-
 namespace pos {
 
 namespace {
@@ -42,10 +40,10 @@ public:
     {
         const int c = q_.column(name);
         switch (q_.type(c)) {
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
+        case COLUMN_INTEGER:
+        case COLUMN_FLOAT:
             return q_.real(c);
-        case SQLITE_NULL:
+        case COLUMN_NULL:
             return fallback;
         default: {
             bool ok = false;
@@ -64,11 +62,11 @@ public:
     {
         const int c = q_.column(name);
         switch (q_.type(c)) {
-        case SQLITE_NULL:
+        case COLUMN_NULL:
             return fallback;
-        case SQLITE_INTEGER:
+        case COLUMN_INTEGER:
             return q_.int64(c) != 0;
-        case SQLITE_FLOAT:
+        case COLUMN_FLOAT:
             return q_.real(c) != 0.0;
         default: {
             const QString s = q_.text(c).trimmed().toLower();
@@ -139,12 +137,6 @@ User user_from_row(const Query& q)
     u.pin_hash = r.text("pin_hash");
     u.is_active = r.flag("is_active", true);
     return u;
-}
-
-Permission permission_from_row(const Query& q)
-{
-    Row r(q);
-    return { r.id(), r.text("code"), r.text("name"), r.opt_text("description") };
 }
 
 Supplier supplier_from_row(const Query& q)
@@ -241,7 +233,22 @@ Return return_from_row(const Query& q)
 {
     Row r(q);
     return { r.id(), r.opt_id("sale_id"), r.opt_id("sale_item_id"), r.opt_id("product_id"), r.num("qty"),
-        r.opt_text("reason"), r.flag("restocked", true), r.opt_id("created_by_id"), r.when("created_at") };
+        r.opt_text("reason"), r.flag("restocked", true), r.opt_id("created_by_id"), r.when("created_at"),
+        r.opt_num("refund_amount"), r.opt_id("shift_id") };
+}
+
+Shift shift_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.opt_id("cashier_id"), r.num("opening_cash"), r.opt_num("closing_cash"),
+        r.when("opened_at"), r.when("closed_at"), r.opt_num("expected_cash") };
+}
+
+CashMovement cash_movement_from_row(const Query& q)
+{
+    Row r(q);
+    return { r.id(), r.opt_id("shift_id"), r.num("amount"), r.opt_text("reason"), r.opt_id("created_by_id"),
+        r.when("created_at") };
 }
 
 HeldSale held_sale_from_row(const Query& q)
@@ -302,6 +309,29 @@ StoreSettings store_settings_from_row(const Query& q)
     s.currency_country = r.opt_text("currency_country");
     s.currency_code = r.opt_text("currency_code");
     s.currency_symbol = r.opt_text("currency_symbol");
+    const StoreSettings defaults;
+    // A count of digits; anything else (a hand-edited row) reads as the default.
+    const auto count = [&r](const char* column, int fallback) {
+        const double v = r.num(column, fallback);
+        return v >= 0.0 && v <= 99.0 ? int(v) : fallback;
+    };
+    s.scale_enabled = r.flag("scale_enabled", defaults.scale_enabled);
+    s.scale_prefixes = r.text_or("scale_prefixes", defaults.scale_prefixes);
+    s.scale_item_digits = count("scale_item_digits", defaults.scale_item_digits);
+    s.scale_value_digits = count("scale_value_digits", defaults.scale_value_digits);
+    s.scale_value_kind = r.text_or("scale_value_kind", defaults.scale_value_kind);
+    s.scale_value_decimals = count("scale_value_decimals", defaults.scale_value_decimals);
+    s.scale_price_check = r.flag("scale_price_check", defaults.scale_price_check);
+    s.auto_backup_enabled = r.flag("auto_backup_enabled", defaults.auto_backup_enabled);
+    s.auto_backup_folder = r.opt_text("auto_backup_folder");
+    const double keep = r.num("auto_backup_keep", defaults.auto_backup_keep);
+    s.auto_backup_keep = keep >= 1.0 && keep <= 100000.0 ? int(keep) : defaults.auto_backup_keep;
+    s.auto_backup_at_logout = r.flag("auto_backup_at_logout", defaults.auto_backup_at_logout);
+    s.auto_backup_at_day_start = r.flag("auto_backup_at_day_start", defaults.auto_backup_at_day_start);
+    s.auto_backup_last_run_at = r.when("auto_backup_last_run_at");
+    s.auto_backup_last_ok_at = r.when("auto_backup_last_ok_at");
+    s.auto_backup_last_failed_at = r.when("auto_backup_last_failed_at");
+    s.auto_backup_last_failure = r.opt_text("auto_backup_last_failure");
     return s;
 }
 

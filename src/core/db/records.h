@@ -112,6 +112,16 @@ struct Shift {
     std::optional<double> closing_cash;
     std::optional<QDateTime> opened_at;
     std::optional<QDateTime> closed_at;
+    std::optional<double> expected_cash; // what the drawer should have held, worked out at the close
+};
+
+struct CashMovement {
+    qint64 id = 0;
+    std::optional<qint64> shift_id;
+    double amount = 0.0; // signed: money put in is positive, money taken out negative
+    std::optional<QString> reason;
+    std::optional<qint64> created_by_id;
+    std::optional<QDateTime> created_at;
 };
 
 struct Customer {
@@ -176,6 +186,8 @@ struct Return {
     bool restocked = true;
     std::optional<qint64> created_by_id;
     std::optional<QDateTime> created_at;
+    std::optional<double> refund_amount; // money due back; absent for returns recorded before refunds
+    std::optional<qint64> shift_id; // the drawer shift that paid the refund
 };
 
 struct HeldSale {
@@ -235,6 +247,24 @@ struct StoreSettings {
     std::optional<QString> currency_country;
     std::optional<QString> currency_code;
     std::optional<QString> currency_symbol;
+    // Barcodes printed by weighing scales (core/sales/scale_barcode.h reads them).
+    bool scale_enabled = false;
+    QString scale_prefixes = QStringLiteral("20-29");
+    int scale_item_digits = 5;
+    int scale_value_digits = 5;
+    QString scale_value_kind = QStringLiteral("weight");
+    int scale_value_decimals = 3;
+    bool scale_price_check = false;
+    // Automatic backups (core/store/auto_backup_settings.h reads and writes them).
+    bool auto_backup_enabled = false;
+    std::optional<QString> auto_backup_folder;
+    int auto_backup_keep = 14;
+    bool auto_backup_at_logout = true;
+    bool auto_backup_at_day_start = true;
+    std::optional<QDateTime> auto_backup_last_run_at;
+    std::optional<QDateTime> auto_backup_last_ok_at;
+    std::optional<QDateTime> auto_backup_last_failed_at;
+    std::optional<QString> auto_backup_last_failure;
 };
 
 // The SQL condition "the row's is_active column counts as active", read as the record readers read it:
@@ -248,10 +278,11 @@ Unit unit_from_row(const Query& q);
 VolumePricingTier tier_from_row(const Query& q);
 Product product_from_row(const Query& q);
 User user_from_row(const Query& q);
-Permission permission_from_row(const Query& q);
 Supplier supplier_from_row(const Query& q);
 PurchaseOrder purchase_order_from_row(const Query& q);
 PurchaseOrderItem purchase_order_item_from_row(const Query& q);
+Shift shift_from_row(const Query& q);
+CashMovement cash_movement_from_row(const Query& q);
 Customer customer_from_row(const Query& q);
 Sale sale_from_row(const Query& q);
 SaleItem sale_item_from_row(const Query& q);

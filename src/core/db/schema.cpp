@@ -91,7 +91,8 @@ const std::vector<TableDef>& schema_tables()
             "opening_cash FLOAT,\n"
             "closing_cash FLOAT,\n"
             "opened_at DATETIME,\n"
-            "closed_at DATETIME"),
+            "closed_at DATETIME,\n"
+            "expected_cash FLOAT"),
         table("customers",
             "id INTEGER PRIMARY KEY,\n"
             "name VARCHAR(150) NOT NULL,\n"
@@ -143,7 +144,9 @@ const std::vector<TableDef>& schema_tables()
             "reason VARCHAR(200),\n"
             "restocked BOOLEAN,\n"
             "created_by_id INTEGER REFERENCES users (id),\n"
-            "created_at DATETIME"),
+            "created_at DATETIME,\n"
+            "refund_amount FLOAT,\n"
+            "shift_id INTEGER REFERENCES shifts (id)"),
         table("held_sales",
             "id INTEGER PRIMARY KEY,\n"
             "cashier_id INTEGER REFERENCES users (id),\n"
@@ -190,7 +193,37 @@ const std::vector<TableDef>& schema_tables()
             "theme_mode VARCHAR(10),\n"
             "currency_country VARCHAR(100),\n"
             "currency_code VARCHAR(10),\n"
-            "currency_symbol VARCHAR(20)"),
+            "currency_symbol VARCHAR(20),\n"
+            "scale_enabled BOOLEAN,\n"
+            "scale_prefixes VARCHAR(100),\n"
+            "scale_item_digits INTEGER,\n"
+            "scale_value_digits INTEGER,\n"
+            "scale_value_kind VARCHAR(10),\n"
+            "scale_value_decimals INTEGER,\n"
+            "scale_price_check BOOLEAN,\n"
+            "auto_backup_enabled BOOLEAN,\n"
+            "auto_backup_folder VARCHAR(1000),\n"
+            "auto_backup_keep INTEGER,\n"
+            "auto_backup_at_logout BOOLEAN,\n"
+            "auto_backup_at_day_start BOOLEAN,\n"
+            "auto_backup_last_run_at DATETIME,\n"
+            "auto_backup_last_ok_at DATETIME,\n"
+            "auto_backup_last_failed_at DATETIME,\n"
+            "auto_backup_last_failure TEXT"),
+        // One row per user with "backup.manage" for each failed automatic backup, until that user has
+        // seen it at a login.
+        table("backup_failure_notices",
+            "id INTEGER PRIMARY KEY,\n"
+            "user_id INTEGER NOT NULL REFERENCES users (id),\n"
+            "failed_at DATETIME,\n"
+            "reason TEXT"),
+        table("cash_movements",
+            "id INTEGER PRIMARY KEY,\n"
+            "shift_id INTEGER REFERENCES shifts (id),\n"
+            "amount FLOAT NOT NULL,\n"
+            "reason VARCHAR(200),\n"
+            "created_by_id INTEGER REFERENCES users (id),\n"
+            "created_at DATETIME"),
     };
     return tables;
 }
@@ -219,6 +252,19 @@ const std::vector<const char*>& schema_indexes()
         // Reports: each filters its table on one date column.
         "CREATE INDEX IF NOT EXISTS ix_returns_created_at ON returns (created_at)",
         "CREATE INDEX IF NOT EXISTS ix_purchase_orders_order_date ON purchase_orders (order_date)",
+        "CREATE INDEX IF NOT EXISTS ix_backup_failure_notices_user ON backup_failure_notices (user_id)",
+        // Drawer shifts: a cashier's open shift, and what belongs to one shift.
+        "CREATE INDEX IF NOT EXISTS ix_shifts_cashier ON shifts (cashier_id, closed_at)",
+        "CREATE INDEX IF NOT EXISTS ix_sales_shift ON sales (shift_id)",
+        "CREATE INDEX IF NOT EXISTS ix_cash_movements_shift ON cash_movements (shift_id)",
+    };
+    return indexes;
+}
+
+const std::vector<const char*>& migrated_column_indexes()
+{
+    static const std::vector<const char*> indexes = {
+        "CREATE INDEX IF NOT EXISTS ix_returns_shift ON returns (shift_id)",
     };
     return indexes;
 }
@@ -261,6 +307,20 @@ const std::vector<ColumnDefault>& column_defaults()
         { "expenses", "expense_date", now },
         { "expenses", "created_at", now },
         { "store_settings", "theme_mode", QStringLiteral("dark") },
+        { "cash_movements", "created_at", now },
+        // Barcodes printed by weighing scales: off until Store Setup turns them on.
+        { "store_settings", "scale_enabled", 0 },
+        { "store_settings", "scale_prefixes", QStringLiteral("20-29") },
+        { "store_settings", "scale_item_digits", 5 },
+        { "store_settings", "scale_value_digits", 5 },
+        { "store_settings", "scale_value_kind", QStringLiteral("weight") },
+        { "store_settings", "scale_value_decimals", 3 },
+        { "store_settings", "scale_price_check", 0 },
+        // Automatic backups: off until a folder is chosen.
+        { "store_settings", "auto_backup_enabled", 0 },
+        { "store_settings", "auto_backup_keep", 14 },
+        { "store_settings", "auto_backup_at_logout", 1 },
+        { "store_settings", "auto_backup_at_day_start", 1 },
     };
     return defaults;
 }

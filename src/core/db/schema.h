@@ -11,7 +11,7 @@ struct TableDef {
     QString create_sql; // CREATE TABLE IF NOT EXISTS ...
 };
 
-// The 23 tables of pos.db in creation order. Declared types, NOT NULL, UNIQUE and foreign keys are part of
+// The 25 tables of pos.db in creation order. Declared types, NOT NULL, UNIQUE and foreign keys are part of
 // the file format that older databases share; there are no SQL DEFAULT clauses (defaults are applied by
 // the program when it inserts).
 const std::vector<TableDef>& schema_tables();
@@ -22,6 +22,8 @@ extern const char* const PRODUCTS_BARCODE_INDEX;
 
 // Indexes that only speed up lookups (they change no table); created on every start-up.
 const std::vector<const char*>& schema_indexes();
+// Indexes on columns that the migration may add to an older table: created once the migration has run.
+const std::vector<const char*>& migrated_column_indexes();
 
 // A column's default: the value the program inserts when an insert gives none, and (for the columns the
 // migration adds with a DEFAULT clause) the SQL literal of that clause.

@@ -1,5 +1,7 @@
 #include "core/import/import_rows.h"
 
+#include "core/app/outside_text.h"
+#include "core/app/text_cut.h"
 #include "core/db/database.h"
 
 #include <charconv>
@@ -75,19 +77,12 @@ bool is_database_failure(const QString& message)
     for (const int code : CODES)
         if (message == QLatin1String(sqlite3_errstr(code))) return true;
     return message == QLatin1String("another open session of this program holds the database")
-        || message.startsWith(QLatin1String("The database was restored by another copy"));
+        || message.startsWith(QLatin1String("The database was restored by another copy"))
+        || message.startsWith(QLatin1String("the database server"));
 }
 
 // The longest text a cell may hold: Excel's own limit, to which the report export also cuts.
 constexpr qsizetype MAX_CELL_CHARS = 32767;
-
-qsizetype char_count(const QString& s)
-{
-    qsizetype n = s.size();
-    for (const QChar c : s)
-        if (c.isLowSurrogate()) --n;
-    return n;
-}
 
 // A row refused for one of its cells: "Row {row}: {message}", nothing stored for the row.
 struct RowRefusal {
@@ -109,7 +104,9 @@ double number_or_refuse(const CellValue& cell, const QString& column)
         const QString t = cell.text.trimmed();
         double v = 0;
         if (!t.isEmpty() && !parse_decimal(t, v))
-            throw RowRefusal { column + QStringLiteral(" '") + t + QStringLiteral("' is not a number") };
+            // The text is shown inside a sentence: isolated, so its own direction cannot reorder it.
+            throw RowRefusal { column + QStringLiteral(" '") + isolated(t)
+                + QStringLiteral("' is not a number") };
     }
     return _parse_float(cell);
 }

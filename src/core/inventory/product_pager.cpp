@@ -4,8 +4,8 @@
 
 namespace pos {
 
-ProductListPager::ProductListPager(ProductListFilter filter, ProductListSort sort)
-    : filter_(filter)
+ProductListPager::ProductListPager(ProductListFilter filter, ProductListOrder sort)
+    : filter_(std::move(filter))
     , sort_(sort)
 {
 }
@@ -35,16 +35,24 @@ const std::vector<ProductListRow>& ProductListPager::page(int number)
     {
         Session s = get_session();
         auto key = page_keys_.find(number);
-        if (key == page_keys_.end())
-            key = page_keys_.emplace(number, product_list_key_at(s, filter_, sort_, number * PAGE_SIZE - 1))
+        if (key == page_keys_.end()) {
+            // The product before the page's first row, counted from whichever end of the list is nearer:
+            // a jump to the end walks a few rows back instead of the whole list forwards.
+            const int index = number * PAGE_SIZE - 1;
+            const int from_end = count_ - 1 - index;
+            const ProductListOrder reversed { sort_.column, !sort_.descending };
+            key = page_keys_
+                      .emplace(number,
+                          from_end < index ? product_list_key_at(s, filter_, reversed, from_end)
+                                           : product_list_key_at(s, filter_, sort_, index))
                       .first;
+        }
         // No key for a later page: the list shrank since reload, the page stays empty.
         if (number == 0 || key->second) rows = query_product_list(s, filter_, sort_, key->second, PAGE_SIZE);
     }
     if (rows.size() == size_t(PAGE_SIZE))
         page_keys_.insert_or_assign(number + 1,
-            ProductListKey {
-                sort_ == ProductListSort::Sku ? rows.back().sku : rows.back().name, rows.back().id });
+            ProductListKey { product_list_sort_value(rows.back(), sort_.column), rows.back().id });
     if (pages_.size() >= MAX_CACHED_PAGES) {
         pages_.erase(recent_.back());
         recent_.pop_back();

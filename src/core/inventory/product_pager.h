@@ -17,7 +17,13 @@ public:
     static constexpr int PAGE_SIZE = 256;
     static constexpr size_t MAX_CACHED_PAGES = 64;
 
-    explicit ProductListPager(ProductListFilter filter = {}, ProductListSort sort = ProductListSort::Name);
+    explicit ProductListPager(ProductListFilter filter = {}, ProductListOrder sort = {});
+
+    // A new filter or order; it applies from the next reload().
+    void set_filter(ProductListFilter filter) { filter_ = std::move(filter); }
+    void set_order(ProductListOrder sort) { sort_ = sort; }
+    const ProductListFilter& filter() const { return filter_; }
+    const ProductListOrder& order() const { return sort_; }
 
     // Reads the count and the page starts again and forgets every cached page. Throws DbError.
     void reload();
@@ -33,7 +39,7 @@ private:
     const std::vector<ProductListRow>& page(int number);
 
     ProductListFilter filter_;
-    ProductListSort sort_;
+    ProductListOrder sort_;
     int count_ = 0;
     // Where page k continues from, for the pages whose start is known (page 0: the beginning).
     std::unordered_map<int, std::optional<ProductListKey>> page_keys_;

@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <vector>
 
@@ -29,21 +30,50 @@ struct ProductListFilter {
     // Active products whose stock is at or below their reorder level (implies active_only).
     bool low_stock_only = false;
     std::optional<qint64> category_id;
+    // Products whose SKU, barcode, name or category name contains this text, letters A-Z compared without
+    // case and every other character literally (the sale screen's search); empty: no text filter.
+    QString text;
+    // The text is looked for in the name and the SKU only (the purchasing pick lists).
+    bool text_in_name_and_sku_only = false;
 };
 
-// The order of a list: by the column in the database's text order (case-sensitive), ties by id.
-enum class ProductListSort { Name, Sku };
+// The order of a list: by one column, texts in the database's text order (case-sensitive), numbers by
+// value, absent values as empty text or zero; ties by id. Descending reverses both.
+enum class ProductListSort {
+    Name,
+    Sku,
+    Barcode,
+    Category,
+    CostPrice,
+    SalePrice,
+    DiscountPercent,
+    StockQty,
+    ReorderLevel,
+    Active
+};
+struct ProductListOrder {
+    ProductListSort column = ProductListSort::Name;
+    bool descending = false;
+    ProductListOrder(ProductListSort c = ProductListSort::Name, bool desc = false)
+        : column(c)
+        , descending(desc)
+    {
+    }
+};
 
 // Where a page starts: after the product with this sort value and id.
 struct ProductListKey {
-    QString value;
+    QVariant value;
     qint64 id = 0;
 };
+
+// The sort value of a listed product, as the key of the page after it holds it.
+QVariant product_list_sort_value(const ProductListRow& row, ProductListSort column);
 
 // At most `limit` products of the filter in the sort order, starting after `after` (from the start when
 // absent). A page deep in a large catalogue costs no more than the first one.
 std::vector<ProductListRow> query_product_list(Session& session, const ProductListFilter& filter,
-    ProductListSort sort, const std::optional<ProductListKey>& after, int limit);
+    const ProductListOrder& sort, const std::optional<ProductListKey>& after, int limit);
 
 // The number of products the filter selects.
 int count_product_list(Session& session, const ProductListFilter& filter);
@@ -51,10 +81,10 @@ int count_product_list(Session& session, const ProductListFilter& filter);
 // The key of the product at `index` (from 0) of the filtered, sorted list, or nothing past its end: the
 // page that starts at index + 1 continues after it. Without a filter it walks the sort column's index only.
 std::optional<ProductListKey> product_list_key_at(
-    Session& session, const ProductListFilter& filter, ProductListSort sort, int index);
+    Session& session, const ProductListFilter& filter, const ProductListOrder& sort, int index);
 
 // Where the product stands in the filtered, sorted list (from 0), or nothing when the filter leaves it out.
 std::optional<int> product_list_index_of(
-    Session& session, const ProductListFilter& filter, ProductListSort sort, qint64 product_id);
+    Session& session, const ProductListFilter& filter, const ProductListOrder& sort, qint64 product_id);
 
 } // namespace pos

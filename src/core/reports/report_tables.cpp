@@ -3,6 +3,9 @@
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace pos {
 
 namespace {
@@ -15,16 +18,27 @@ QStringList list(std::initializer_list<const char*> names)
     return out;
 }
 
-// A table over a vector of rows whose cells `format` turns into text.
-template <typename Rows, typename Format, typename Id>
-ReportTable make_table(QStringList headers, std::shared_ptr<const Rows> rows, Format format, Id id)
+using K = ColumnKind;
+
+// A table over a vector of rows whose cells `format` turns into text and `number` into the value of a
+// numeric column.
+template <typename Rows, typename Format, typename Number, typename Id>
+ReportTable make_table(QStringList headers, std::vector<ColumnKind> kinds, std::shared_ptr<const Rows> rows,
+    Format format, Number number, Id id)
 {
     ReportTable t;
     t.headers = std::move(headers);
+    t.kinds = std::move(kinds);
     t.rows = rows ? int(rows->size()) : 0;
     t.cell = [rows, format](int r, int c) -> QString {
         if (!rows || r < 0 || r >= int(rows->size())) return {};
         return format((*rows)[size_t(r)], c);
+    };
+    t.number = [rows, number, kinds = t.kinds](int r, int c) -> std::optional<double> {
+        if (!rows || r < 0 || r >= int(rows->size()) || c < 0 || c >= int(kinds.size())
+            || kinds[size_t(c)] == ColumnKind::Text)
+            return std::nullopt;
+        return shown_number(kinds[size_t(c)], number((*rows)[size_t(r)], c));
     };
     t.id = [rows, id](int r) -> qint64 {
         if (!rows || r < 0 || r >= int(rows->size())) return 0;
@@ -44,6 +58,27 @@ QString count_text(qint64 n)
 }
 
 } // namespace
+
+double shown_number(ColumnKind kind, double value)
+{
+    if (!std::isfinite(value)) return 0;
+    switch (kind) {
+    case ColumnKind::Money:
+        return round_half_even(value, 2);
+    case ColumnKind::Quantity: {
+        // The six significant digits of the general format, through the shortest exact decimal form.
+        char buf[64];
+        const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6).ptr;
+        double out = value;
+        std::from_chars(buf, end, out);
+        return out;
+    }
+    case ColumnKind::Count:
+    case ColumnKind::Text:
+        break;
+    }
+    return value;
+}
 
 QStringList daily_sales_headers()
 {
@@ -90,7 +125,7 @@ ReportTable daily_sales_table(std::shared_ptr<const DailySalesReport> report)
 {
     auto rows = std::shared_ptr<const std::vector<DailySaleRow>>(report, report ? &report->rows : nullptr);
     return make_table(
-        daily_sales_headers(), rows,
+        daily_sales_headers(), { K::Text, K::Text, K::Text, K::Money, K::Money, K::Money }, rows,
         [](const DailySaleRow& r, int c) -> QString {
             switch (c) {
             case 0:
@@ -108,13 +143,24 @@ ReportTable daily_sales_table(std::shared_ptr<const DailySalesReport> report)
             }
             return {};
         },
+        [](const DailySaleRow& r, int c) -> double {
+            switch (c) {
+            case 3:
+                return r.subtotal;
+            case 4:
+                return r.tax;
+            case 5:
+                return r.total;
+            }
+            return 0;
+        },
         [](const DailySaleRow& r) { return r.id; });
 }
 
 ReportTable top_products_table(std::shared_ptr<const std::vector<TopProductRow>> rows)
 {
     return make_table(
-        top_products_headers(), rows,
+        top_products_headers(), { K::Text, K::Quantity, K::Money, K::Count }, rows,
         [](const TopProductRow& r, int c) -> QString {
             switch (c) {
             case 0:
@@ -128,6 +174,17 @@ ReportTable top_products_table(std::shared_ptr<const std::vector<TopProductRow>>
             }
             return {};
         },
+        [](const TopProductRow& r, int c) -> double {
+            switch (c) {
+            case 1:
+                return r.qty;
+            case 2:
+                return r.revenue;
+            case 3:
+                return double(r.line_count);
+            }
+            return 0;
+        },
         no_id<TopProductRow>);
 }
 
@@ -136,7 +193,7 @@ namespace {
 ReportTable group_table(QStringList headers, std::shared_ptr<const std::vector<SalesGroupRow>> rows)
 {
     return make_table(
-        std::move(headers), rows,
+        std::move(headers), { K::Text, K::Count, K::Money }, rows,
         [](const SalesGroupRow& r, int c) -> QString {
             switch (c) {
             case 0:
@@ -147,6 +204,15 @@ ReportTable group_table(QStringList headers, std::shared_ptr<const std::vector<S
                 return fmt_money(r.total);
             }
             return {};
+        },
+        [](const SalesGroupRow& r, int c) -> double {
+            switch (c) {
+            case 1:
+                return double(r.sale_count);
+            case 2:
+                return r.total;
+            }
+            return 0;
         },
         no_id<SalesGroupRow>);
 }
@@ -167,7 +233,7 @@ ReportTable sales_returns_table(std::shared_ptr<const SalesReturnsReport> report
 {
     auto rows = std::shared_ptr<const std::vector<SalesReturnRow>>(report, report ? &report->rows : nullptr);
     return make_table(
-        sales_returns_headers(), rows,
+        sales_returns_headers(), { K::Text, K::Text, K::Quantity, K::Money, K::Text, K::Text, K::Text }, rows,
         [](const SalesReturnRow& r, int c) -> QString {
             switch (c) {
             case 0:
@@ -187,6 +253,15 @@ ReportTable sales_returns_table(std::shared_ptr<const SalesReturnsReport> report
             }
             return {};
         },
+        [](const SalesReturnRow& r, int c) -> double {
+            switch (c) {
+            case 2:
+                return r.qty;
+            case 3:
+                return r.value;
+            }
+            return 0;
+        },
         [](const SalesReturnRow& r) { return r.sale_id.value_or(0); });
 }
 
@@ -194,7 +269,7 @@ ReportTable profit_loss_table(std::shared_ptr<const ProfitLossReport> report)
 {
     auto rows = std::shared_ptr<const std::vector<ProfitLossRow>>(report, report ? &report->rows : nullptr);
     return make_table(
-        profit_loss_headers(), rows,
+        profit_loss_headers(), { K::Text, K::Quantity, K::Money, K::Money, K::Money }, rows,
         [](const ProfitLossRow& r, int c) -> QString {
             switch (c) {
             case 0:
@@ -210,6 +285,19 @@ ReportTable profit_loss_table(std::shared_ptr<const ProfitLossReport> report)
             }
             return {};
         },
+        [](const ProfitLossRow& r, int c) -> double {
+            switch (c) {
+            case 1:
+                return r.qty;
+            case 2:
+                return r.revenue;
+            case 3:
+                return r.cogs;
+            case 4:
+                return r.gross_profit;
+            }
+            return 0;
+        },
         no_id<ProfitLossRow>);
 }
 
@@ -217,7 +305,7 @@ ReportTable inventory_table(std::shared_ptr<const InventoryReport> report)
 {
     auto rows = std::shared_ptr<const std::vector<InventoryRow>>(report, report ? &report->rows : nullptr);
     return make_table(
-        inventory_headers(), rows,
+        inventory_headers(), { K::Text, K::Text, K::Quantity, K::Money, K::Money }, rows,
         [](const InventoryRow& r, int c) -> QString {
             switch (c) {
             case 0:
@@ -233,6 +321,17 @@ ReportTable inventory_table(std::shared_ptr<const InventoryReport> report)
             }
             return {};
         },
+        [](const InventoryRow& r, int c) -> double {
+            switch (c) {
+            case 2:
+                return r.stock_qty;
+            case 3:
+                return r.cost_price;
+            case 4:
+                return r.value;
+            }
+            return 0;
+        },
         no_id<InventoryRow>);
 }
 
@@ -241,7 +340,7 @@ ReportTable purchase_report_table(std::shared_ptr<const PurchaseReport> report)
     auto rows = std::shared_ptr<const std::vector<PurchaseOrderReportRow>>(
         report, report ? &report->rows : nullptr);
     return make_table(
-        purchase_report_headers(), rows,
+        purchase_report_headers(), { K::Text, K::Text, K::Text, K::Text, K::Count, K::Money }, rows,
         [](const PurchaseOrderReportRow& r, int c) -> QString {
             switch (c) {
             case 0:
@@ -259,6 +358,15 @@ ReportTable purchase_report_table(std::shared_ptr<const PurchaseReport> report)
             }
             return {};
         },
+        [](const PurchaseOrderReportRow& r, int c) -> double {
+            switch (c) {
+            case 4:
+                return double(r.items);
+            case 5:
+                return r.value;
+            }
+            return 0;
+        },
         [](const PurchaseOrderReportRow& r) { return r.id; });
 }
 
@@ -267,7 +375,7 @@ ReportTable purchase_returns_table(std::shared_ptr<const PurchaseReturnsReport> 
     auto rows = std::shared_ptr<const std::vector<PurchaseReturnReportRow>>(
         report, report ? &report->rows : nullptr);
     return make_table(
-        purchase_returns_headers(), rows,
+        purchase_returns_headers(), { K::Text, K::Text, K::Quantity, K::Money, K::Money, K::Text }, rows,
         [](const PurchaseReturnReportRow& r, int c) -> QString {
             switch (c) {
             case 0:
@@ -285,6 +393,17 @@ ReportTable purchase_returns_table(std::shared_ptr<const PurchaseReturnsReport> 
             }
             return {};
         },
+        [](const PurchaseReturnReportRow& r, int c) -> double {
+            switch (c) {
+            case 2:
+                return r.qty;
+            case 3:
+                return r.unit_cost;
+            case 4:
+                return r.total;
+            }
+            return 0;
+        },
         no_id<PurchaseReturnReportRow>);
 }
 
@@ -293,7 +412,7 @@ ReportTable expenses_table(std::shared_ptr<const ExpensesReport> report)
     auto rows
         = std::shared_ptr<const std::vector<ExpenseReportRow>>(report, report ? &report->rows : nullptr);
     return make_table(
-        expenses_headers(), rows,
+        expenses_headers(), { K::Text, K::Text, K::Text, K::Text, K::Money, K::Text }, rows,
         [](const ExpenseReportRow& r, int c) -> QString {
             switch (c) {
             case 0:
@@ -310,6 +429,13 @@ ReportTable expenses_table(std::shared_ptr<const ExpensesReport> report)
                 return r.notes;
             }
             return {};
+        },
+        [](const ExpenseReportRow& r, int c) -> double {
+            switch (c) {
+            case 4:
+                return r.amount;
+            }
+            return 0;
         },
         no_id<ExpenseReportRow>);
 }

@@ -5,17 +5,35 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace pos {
 
+// What a report column holds, declared with the report: a workbook writes money, quantities and counts
+// as numbers whose shown format gives the table's text, and everything else as text.
+enum class ColumnKind { Text, Money, Quantity, Count };
+
 // A report's rows as the texts its table shows, formatted cell by cell when asked (a view asks only for
-// the rows it paints), and the record id a row keeps (0 for none). The export reads the same texts.
+// the rows it paints), and the record id a row keeps (0 for none). The export reads the same texts and,
+// for the numeric columns, the number behind a text (none where the cell shows no number, such as "—").
 struct ReportTable {
     QStringList headers;
+    std::vector<ColumnKind> kinds; // one per column; missing ones are Text
     int rows = 0;
     std::function<QString(int row, int column)> cell;
     std::function<qint64(int row)> id;
+    std::function<std::optional<double>(int row, int column)> number; // may be empty: every cell is text
+
+    ColumnKind kind(int column) const
+    {
+        return column >= 0 && column < int(kinds.size()) ? kinds[size_t(column)] : ColumnKind::Text;
+    }
 };
+
+// The number a cell of `kind` stands for, as its text shows it: money rounded to two decimals (ties to
+// even, as fmt_money rounds), a quantity to six significant digits (as fmt_general), a count as it is.
+double shown_number(ColumnKind kind, double value);
 
 // The column headers of each report (fixed, so a table can be built before its first run).
 QStringList daily_sales_headers();

@@ -2,6 +2,8 @@
 
 #include "core/app/quantities.h"
 #include "core/db/datetime.h"
+#include "core/returns/refund.h"
+#include "core/shifts/shifts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,8 +171,10 @@ ReturnResult record_return(const ReturnRequest& request)
 {
     if (!(request.qty > 0.0)) throw Error("The quantity to return must be above zero.");
     Session s = get_session();
+    s.write_lock("returns");
     std::optional<SaleItem> item = read_sale_item(s, request.sale_item_id);
     if (!item) throw Error("This sale line no longer exists.");
+    const double refund = refund_due(s, *item, request.qty);
 
     // The return row is the first write: from here on this session holds the write lock, so the check
     // below sees every return committed before it and no other can slip in until the commit.
@@ -178,7 +182,10 @@ ReturnResult record_return(const ReturnRequest& request)
         { { "sale_id", opt(item->sale_id) }, { "sale_item_id", item->id },
             { "product_id", opt(item->product_id) }, { "qty", request.qty },
             { "reason", opt_text(request.reason) }, { "restocked", request.restock },
-            { "created_by_id", request.user_id }, { "created_at", utc_now_db() } });
+            { "created_by_id", request.user_id }, { "created_at", utc_now_db() },
+            { "refund_amount", refund } });
+    // The refund is paid from the recording user's drawer when they have a shift open.
+    attach_to_open_shift(s, "returns", return_id, request.user_id);
     item = read_sale_item(s, request.sale_item_id);
     if (!item) throw Error("This sale line no longer exists.");
     ReturnResult result;
@@ -211,6 +218,7 @@ ReturnResult record_return(const ReturnRequest& request)
     }
     s.commit();
     result.return_id = return_id;
+    result.refund = refund;
     return result;
 }
 

@@ -11,7 +11,8 @@
 
 namespace pos {
 
-// Returns of sold goods. A return records goods only: no money, no payment, the sale's own rows untouched.
+// Returns of sold goods. A return records the goods and the money due back for them; no payment row is
+// written and the sale's own rows stay untouched.
 
 constexpr int MAX_MATCHES = 30;
 // Decimals of the quantity to return as the cashier enters it.
@@ -76,6 +77,7 @@ struct ReturnResult {
     ReturnOutcome outcome = ReturnOutcome::Recorded;
     double remaining = 0.0; // what was left before this request
     qint64 return_id = 0; // the new return row when recorded
+    double refund = 0.0; // the money due back when recorded (stored as the return's refund_amount)
 };
 
 // Records the return of `qty` of one sale line in one commit: the return row and, when restocking a line

@@ -12,6 +12,9 @@ namespace pos {
 struct CartLine {
     Product product;
     double qty = 1.0;
+    // Made from a scale's label: its weight or price is that pack's, so no other addition of the product
+    // is merged into it (nor it into another line).
+    bool scale_label = false;
 
     CartLine() = default;
     explicit CartLine(Product p, double q = 1.0)

@@ -5,6 +5,7 @@
 #include "core/app/currency.h"
 #include "core/app/files.h"
 #include "core/app/number_format.h"
+#include "core/app/outside_text.h"
 #include "core/app/text_cut.h"
 #include "core/db/database.h"
 #include "core/db/loaders.h"
@@ -68,17 +69,9 @@ constexpr int NUMBER_COLUMNS = 5;
 // paragraph break as one space, so that a name never splits a row.
 QString receipt_name(const QString& name)
 {
-    QString out;
-    out.reserve(name.size());
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)) continue;
-        if (u == '\r' || u == '\n' || u == 0x2028 || u == 0x2029)
-            out += QLatin1Char(' ');
-        else
-            out += c;
-    }
-    return out;
+    // Control characters (an ESC would reach the printer) and zero-width ones (they would shift the
+    // columns) go too.
+    return plain_line(name);
 }
 constexpr int NO_WIDTH = 3;
 constexpr int MIN_ITEM_WIDTH = 9;

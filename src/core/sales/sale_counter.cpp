@@ -4,7 +4,6 @@
 #include "core/sales/sale_recording.h"
 
 #include <atomic>
-#include <sqlite3.h>
 
 namespace pos {
 
@@ -35,23 +34,12 @@ SaleCounter::SaleCounter(Clock clock)
 {
 }
 
-SaleCounter::~SaleCounter()
-{
-    if (probe_) sqlite3_close_v2(probe_);
-}
+SaleCounter::~SaleCounter() = default;
 
 bool SaleCounter::others_wrote()
 {
-    // data_version is per connection, so one connection of its own asks it every time.
-    if (!probe_) {
-        probe_ = open_direct_connection(DB_PATH());
-        sqlite3_busy_timeout(probe_, 0);
-    }
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(probe_, "PRAGMA data_version", -1, &st, nullptr) != SQLITE_OK) return false;
-    std::optional<qint64> version;
-    if (sqlite3_step(st) == SQLITE_ROW) version = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
+    if (!probe_) probe_ = open_change_probe();
+    const std::optional<qint64> version = probe_->version();
     if (!version) return false; // busy: keep the count
     const bool changed = data_version_ && *data_version_ != *version;
     data_version_ = version;

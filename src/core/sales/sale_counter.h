@@ -3,11 +3,12 @@
 #include <QtGlobal>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
-struct sqlite3;
-
 namespace pos {
+
+class ChangeProbe;
 
 // Rises each time this process commits a sale; a cached count compares it to know when to count again.
 quint64 sales_generation();
@@ -37,7 +38,7 @@ private:
     bool others_wrote();
 
     Clock clock_;
-    sqlite3* probe_ = nullptr;
+    std::unique_ptr<ChangeProbe> probe_;
     std::optional<qint64> data_version_;
     std::optional<qint64> count_;
     quint64 generation_ = 0;

@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 #include "core/sales/sale_counter.h"
+#include "core/shifts/shifts.h"
 
 namespace pos {
 
@@ -34,6 +35,8 @@ QString _write_sale(const SaleToRecord& sale)
             { "grand_total", sale.total_payable }, { "payment_status", QStringLiteral("paid") },
             { "customer_id", opt(sale.customer_id) }, { "customer_name", sale.customer_name },
             { "notes", opt_text(notes) }, { "created_at", created_at } });
+    // With the write lock held, so the cashier's shift cannot close before this sale is in it.
+    attach_to_open_shift(s, "sales", sale_id, sale.cashier_id);
 
     for (const CartLine& line : sale.lines) {
         const Product& p = line.product;

@@ -26,4 +26,14 @@ std::vector<StickerProduct> load_sticker_products()
     return out;
 }
 
+QHash<qint64, qint64> load_product_categories()
+{
+    Session s = get_session();
+    QHash<qint64, qint64> out;
+    Query q = s.query(QStringLiteral("SELECT id, category_id FROM products WHERE category_id IS NOT NULL"));
+    while (q.next())
+        out.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
+    return out;
+}
+
 } // namespace pos

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -19,5 +20,9 @@ struct StickerProduct {
 
 // Every active product, ordered by name (the database's text order; ties by id), in one session.
 std::vector<StickerProduct> load_sticker_products();
+
+// The category of every product that has one (product id to category id), for the list's filter: read
+// when a filter is first used, so opening the screen reads no more than it shows.
+QHash<qint64, qint64> load_product_categories();
 
 } // namespace pos

@@ -14,6 +14,7 @@ std::optional<StoreSettings> read_store_settings()
 void save_store_settings(const StoreSettingsInput& in)
 {
     const auto text = [](const QString& t) { return opt_text(t.trimmed()); };
+    if (const QString problem = scale_settings_problem(in.scale); !problem.isEmpty()) throw Error(problem);
     Session s = get_session();
     const bool exists = !s.scalar(QStringLiteral("SELECT id FROM store_settings WHERE id = 1")).isNull();
     const std::initializer_list<std::pair<const char*, QVariant>> values = {
@@ -27,6 +28,13 @@ void save_store_settings(const StoreSettingsInput& in)
         { "currency_country", in.currency_country },
         { "currency_code", in.currency_code },
         { "currency_symbol", in.currency_symbol },
+        { "scale_enabled", in.scale.enabled },
+        { "scale_prefixes", in.scale.prefixes.trimmed() },
+        { "scale_item_digits", in.scale.item_digits },
+        { "scale_value_digits", in.scale.value_digits },
+        { "scale_value_kind", in.scale.value_kind },
+        { "scale_value_decimals", in.scale.value_decimals },
+        { "scale_price_check", in.scale.price_check },
     };
     if (exists) {
         s.update("store_settings", 1, values);

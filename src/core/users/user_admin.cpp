@@ -65,6 +65,7 @@ UserSaveResult add_user(const UserInput& in)
     if (in.name.isEmpty() || in.pin.isEmpty()) return UserSaveResult::MissingData;
     const QString pin_hash = hash_pin(in.pin);
     Session s = get_session();
+    s.write_lock("users");
     if (pin_taken(s, pin_hash, 0)) return UserSaveResult::DuplicatePin;
     const qint64 id = s.insert("users",
         { { "name", in.name }, { "role", in.role }, { "pin_hash", pin_hash },
@@ -78,6 +79,7 @@ UserSaveResult edit_user(qint64 user_id, const UserInput& in)
 {
     if (in.name.isEmpty()) return UserSaveResult::MissingData;
     Session s = get_session();
+    s.write_lock("users");
     if (!in.pin.isEmpty()) {
         const QString pin_hash = hash_pin(in.pin);
         if (pin_taken(s, pin_hash, user_id)) return UserSaveResult::DuplicatePin;

@@ -1,6 +1,8 @@
 #include "ui/admin/backup_window.h"
 
 #include "services/backup_service.h"
+#include "services/report_export.h"
+#include "ui/admin/auto_backup_panel.h"
 #include "ui/common/progress_dialog.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
@@ -18,6 +20,7 @@ namespace pos::ui {
 namespace {
 
 const QString FILTER = QStringLiteral("Backup Files (*.zip)");
+bool g_restored = false;
 
 // The two large action buttons: only their size here, their colours come from the theme's tones.
 QPushButton* make_action_button(const QString& text, Tone tone, QWidget* parent)
@@ -37,9 +40,9 @@ QLabel* make_page_hint(const QString& text, const char* role, QWidget* parent)
 
 } // namespace
 
-QString with_zip_extension(const QString& path)
+bool restored_in_this_run()
 {
-    return path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".zip");
+    return g_restored;
 }
 
 BackupWindow::BackupWindow(const User& user, QWidget* parent)
@@ -70,6 +73,9 @@ BackupWindow::BackupWindow(const User& user, QWidget* parent)
     layout->addWidget(warning_);
     restore_button_ = make_action_button(QStringLiteral("Restore From Backup…"), Tone::Danger, this);
     layout->addWidget(restore_button_);
+    layout->addSpacing(10);
+    auto_backups_ = new AutoBackupPanel(this);
+    layout->addWidget(auto_backups_);
     layout->addStretch(1);
 
     connect(backup_button_, &QPushButton::clicked, this, &BackupWindow::create_backup_clicked);
@@ -83,7 +89,7 @@ void BackupWindow::create_backup_clicked()
     QString path = prompts().save_file_name(
         this, QStringLiteral("Save Backup"), proposed, FILTER, QStringLiteral("zip"));
     if (path.isEmpty()) return;
-    path = with_zip_extension(path);
+    path = with_extension(path, QStringLiteral(".zip"));
     QStringList leftovers;
     const bool ok = run_action(
         this, QStringLiteral("Could not create backup:\n"),
@@ -127,6 +133,7 @@ void BackupWindow::restore_clicked()
         prompts().critical(this, QStringLiteral("Restore Failed"), *failure);
         return;
     }
+    g_restored = true;
     prompts().information(this, QStringLiteral("Restore Complete"),
         QStringLiteral(
             "Data restored successfully.\n\nYour previous data was saved to:\n%1\n\nThe app will now "

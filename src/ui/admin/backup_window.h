@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace pos::ui {
 
+class AutoBackupPanel;
+
 // "Backup & Restore": writes a backup archive where the user chooses, or restores one after a safety
 // backup, after which the program ends (on_restored, by default the event loop's quit).
 class BackupWindow : public QWidget {
@@ -24,6 +26,7 @@ public:
     QPushButton* restore_button() const { return restore_button_; }
     QLabel* hint() const { return hint_; }
     QLabel* warning() const { return warning_; }
+    AutoBackupPanel* auto_backups() const { return auto_backups_; }
 
 public Q_SLOTS:
     void create_backup_clicked();
@@ -35,10 +38,12 @@ private:
     QPushButton* restore_button_ = nullptr;
     QLabel* hint_ = nullptr;
     QLabel* warning_ = nullptr;
+    AutoBackupPanel* auto_backups_ = nullptr;
     std::function<void()> on_restored_;
 };
 
-// The chosen save path with ".zip" appended unless it already ends so (in any case).
-QString with_zip_extension(const QString& path);
+// True once a restore has completed in this process: the program is about to end and must not use the
+// replaced files again.
+bool restored_in_this_run();
 
 } // namespace pos::ui

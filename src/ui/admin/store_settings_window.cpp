@@ -9,12 +9,16 @@
 #include "ui/common/tones.h"
 #include "ui/shell/prompts.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace pos::ui {
@@ -69,12 +73,17 @@ StoreSettingsWindow::StoreSettingsWindow(const User& user, QWidget* parent)
         default_printer = get_default_printer_name();
     });
 
-    form->addRow(QStringLiteral("Store Name"), store_name_);
-    // The name is read-only here; the hint says where it does come from.
+    // The name is read-only here; the hint right under it says where it does come from.
+    auto* name_cell = new QWidget(this);
+    auto* name_column = new QVBoxLayout(name_cell);
+    name_column->setContentsMargins(0, 0, 0, 0);
+    name_column->setSpacing(3);
     store_name_hint_ = make_small_hint(
         QStringLiteral("The store name is set in installation.ini beside the program (name= under [store])."),
-        this);
-    form->addRow(QString(), store_name_hint_);
+        name_cell);
+    name_column->addWidget(store_name_);
+    name_column->addWidget(store_name_hint_);
+    form->addRow(QStringLiteral("Store Name"), name_cell);
     form->addRow(QStringLiteral("Address"), address_);
     form->addRow(QStringLiteral("City"), city_);
     form->addRow(QStringLiteral("Country"), country_);
@@ -92,6 +101,7 @@ StoreSettingsWindow::StoreSettingsWindow(const User& user, QWidget* parent)
     printer_hint_ = make_small_hint(printer_hint_text(default_printer), this);
     layout->addWidget(currency_hint_);
     layout->addWidget(printer_hint_);
+    layout->addWidget(build_scale_group());
 
     auto* save_row = new QHBoxLayout;
     save_ = new QPushButton(QStringLiteral("Save"), this);
@@ -135,11 +145,16 @@ void StoreSettingsWindow::load_settings()
         const int printer = printer_->findData(st->receipt_printer_name.value_or(QString()));
         // A printer removed since it was saved: the first item.
         printer_->setCurrentIndex(printer < 0 ? 0 : printer);
+        show_scale_settings(scale_barcode_settings(st));
     });
 }
 
 void StoreSettingsWindow::save_settings()
 {
+    if (const QString problem = scale_settings_problem(scale_settings_entered()); !problem.isEmpty()) {
+        prompts().warning(this, QStringLiteral("Invalid Input"), problem);
+        return;
+    }
     const bool saved = run_action(this, QStringLiteral("Could not save store settings: "), [&] {
         StoreSettingsInput in;
         in.address = address_->text();
@@ -155,10 +170,131 @@ void StoreSettingsWindow::save_settings()
             in.currency_code = currency[1];
             in.currency_symbol = currency[2];
         }
+        in.scale = scale_settings_entered();
         save_store_settings(in);
     });
     if (saved)
         prompts().information(this, QStringLiteral("Saved"), QStringLiteral("Store settings updated."));
+}
+
+QGroupBox* StoreSettingsWindow::build_scale_group()
+{
+    scale_group_ = new QGroupBox(QStringLiteral("Scale barcodes"), this);
+    scale_group_->setCheckable(true);
+    scale_group_->setChecked(false);
+    auto* grid = new QGridLayout(scale_group_);
+    grid->setHorizontalSpacing(10);
+
+    scale_prefixes_ = new QLineEdit(scale_group_);
+    scale_prefixes_->setPlaceholderText(QStringLiteral("20-29"));
+    const auto digits_box = [this](int min, int max) {
+        auto* box = new QSpinBox(scale_group_);
+        box->setRange(min, max);
+        return box;
+    };
+    scale_item_digits_ = digits_box(1, SCALE_BODY_DIGITS - 1);
+    scale_value_digits_ = digits_box(1, SCALE_BODY_DIGITS - 1);
+    scale_decimals_ = digits_box(0, SCALE_MAX_DECIMALS);
+    scale_value_kind_ = new QComboBox(scale_group_);
+    scale_value_kind_->addItem(QStringLiteral("Weight (kg)"), QString::fromLatin1(SCALE_VALUE_WEIGHT));
+    scale_value_kind_->addItem(QStringLiteral("Price"), QString::fromLatin1(SCALE_VALUE_PRICE));
+    scale_price_check_ = new QCheckBox(QStringLiteral("Price check digit"), scale_group_);
+    scale_price_check_->setToolTip(
+        QStringLiteral("The digit before a 4-digit price checks that price, as some scales print it."));
+
+    const auto field = [&](int row, int column, const QString& caption, QWidget* w) {
+        grid->addWidget(new QLabel(caption, scale_group_), row, column * 2);
+        grid->addWidget(w, row, column * 2 + 1);
+    };
+    field(0, 0, QStringLiteral("Prefixes"), scale_prefixes_);
+    field(0, 1, QStringLiteral("Item code digits"), scale_item_digits_);
+    field(0, 2, QStringLiteral("Value digits"), scale_value_digits_);
+    field(1, 0, QStringLiteral("Value"), scale_value_kind_);
+    field(1, 1, QStringLiteral("Decimals"), scale_decimals_);
+    grid->addWidget(scale_price_check_, 1, 4, 1, 2);
+    grid->setColumnStretch(1, 1);
+    scale_layout_ = make_hint(QString(), scale_group_);
+    scale_layout_->setWordWrap(true);
+    grid->addWidget(scale_layout_, 2, 0, 1, 6);
+
+    // The usual decimals follow the kind of value: grams to kilograms, or the currency's cents.
+    connect(scale_value_kind_, &QComboBox::currentIndexChanged, this, [this] {
+        const bool price = scale_value_kind_->currentData().toString() == QLatin1String(SCALE_VALUE_PRICE);
+        scale_decimals_->setValue(price ? 2 : 3);
+        if (!price) scale_price_check_->setChecked(false);
+        scale_price_check_->setEnabled(price);
+        update_scale_layout();
+    });
+    // The price check digit is defined here for a 4-digit price only.
+    connect(scale_price_check_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) scale_value_digits_->setValue(SCALE_CHECKED_PRICE_DIGITS);
+        scale_value_digits_->setEnabled(!on);
+        update_scale_layout();
+    });
+    for (QSpinBox* box : { scale_item_digits_, scale_value_digits_, scale_decimals_ })
+        connect(box, &QSpinBox::valueChanged, this, &StoreSettingsWindow::update_scale_layout);
+    show_scale_settings(ScaleBarcodeSettings {});
+    return scale_group_;
+}
+
+void StoreSettingsWindow::show_scale_settings(const ScaleBarcodeSettings& scale)
+{
+    scale_group_->setChecked(scale.enabled);
+    scale_prefixes_->setText(scale.prefixes);
+    {
+        // Filled as stored: the kind's usual decimals must not replace the saved ones.
+        const QSignalBlocker blocker(scale_value_kind_);
+        const int kind = scale_value_kind_->findData(scale.value_kind);
+        scale_value_kind_->setCurrentIndex(kind < 0 ? 0 : kind);
+    }
+    const bool price = scale_value_kind_->currentData().toString() == QLatin1String(SCALE_VALUE_PRICE);
+    scale_price_check_->setEnabled(price);
+    scale_price_check_->setChecked(price && scale.price_check);
+    scale_value_digits_->setEnabled(!scale_price_check_->isChecked());
+    scale_item_digits_->setValue(scale.item_digits);
+    scale_value_digits_->setValue(scale.value_digits);
+    scale_decimals_->setValue(scale.value_decimals);
+    update_scale_layout();
+}
+
+ScaleBarcodeSettings StoreSettingsWindow::scale_settings_entered() const
+{
+    ScaleBarcodeSettings s;
+    s.enabled = scale_group_->isChecked();
+    s.prefixes = scale_prefixes_->text().trimmed();
+    s.item_digits = scale_item_digits_->value();
+    s.value_digits = scale_value_digits_->value();
+    s.value_kind = scale_value_kind_->currentData().toString();
+    s.value_decimals = scale_decimals_->value();
+    s.price_check = scale_price_check_->isChecked();
+    return s;
+}
+
+// The 13 digits as a pattern, so the layout can be compared with a printed label at a glance.
+void StoreSettingsWindow::update_scale_layout()
+{
+    ScaleBarcodeSettings s = scale_settings_entered();
+    // Prefixes being typed are checked on saving; the pattern only shows the digits after them.
+    s.prefixes = ScaleBarcodeSettings {}.prefixes;
+    if (const QString problem = scale_settings_problem(s); !problem.isEmpty()) {
+        scale_layout_->setText(problem);
+        return;
+    }
+    const bool price = s.value_kind == QLatin1String(SCALE_VALUE_PRICE);
+    const int unused = SCALE_BODY_DIGITS - s.item_digits - s.value_digits - (s.price_check ? 1 : 0);
+    QString pattern = QStringLiteral("PP ") + QString(s.item_digits, QLatin1Char('I'));
+    if (unused > 0) pattern += QLatin1Char(' ') + QString(unused, QLatin1Char('x'));
+    pattern += QLatin1Char(' ');
+    if (s.price_check) pattern += QStringLiteral("K ");
+    pattern += QString(s.value_digits, QLatin1Char('V')) + QStringLiteral(" C");
+    QString legend = QStringLiteral("P prefix, I item code (a product's barcode or SKU), ");
+    if (unused > 0) legend += QStringLiteral("x not read, ");
+    if (s.price_check) legend += QStringLiteral("K price check digit, ");
+    legend
+        += (price ? QStringLiteral("V price with %1 decimals") : QStringLiteral("V weight with %1 decimals"))
+               .arg(s.value_decimals);
+    legend += QStringLiteral(", C check digit. Read only when no product has the scanned code itself.");
+    scale_layout_->setText(QStringLiteral("Layout: ") + pattern + QStringLiteral("  —  ") + legend);
 }
 
 } // namespace pos::ui

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "core/db/records.h"
+#include "core/sales/scale_barcode.h"
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace pos::ui {
 
@@ -37,8 +41,22 @@ public:
     QLabel* currency_hint() const { return currency_hint_; }
     QLabel* printer_hint() const { return printer_hint_; }
     QPushButton* save_button() const { return save_; }
+    // "Scale barcodes": checkable (on or off); the value box's items carry "weight" and "price".
+    QGroupBox* scale_group() const { return scale_group_; }
+    QLineEdit* scale_prefixes_edit() const { return scale_prefixes_; }
+    QSpinBox* scale_item_digits_box() const { return scale_item_digits_; }
+    QSpinBox* scale_value_digits_box() const { return scale_value_digits_; }
+    QComboBox* scale_value_kind_box() const { return scale_value_kind_; }
+    QSpinBox* scale_decimals_box() const { return scale_decimals_; }
+    QCheckBox* scale_price_check_box() const { return scale_price_check_; }
+    QLabel* scale_layout_hint() const { return scale_layout_; }
 
 private:
+    QGroupBox* build_scale_group();
+    void show_scale_settings(const ScaleBarcodeSettings& scale);
+    ScaleBarcodeSettings scale_settings_entered() const;
+    void update_scale_layout();
+
     User user_;
     QLineEdit* store_name_ = nullptr;
     QLineEdit* address_ = nullptr;
@@ -53,6 +71,14 @@ private:
     QLabel* currency_hint_ = nullptr;
     QLabel* printer_hint_ = nullptr;
     QPushButton* save_ = nullptr;
+    QGroupBox* scale_group_ = nullptr;
+    QLineEdit* scale_prefixes_ = nullptr;
+    QSpinBox* scale_item_digits_ = nullptr;
+    QSpinBox* scale_value_digits_ = nullptr;
+    QComboBox* scale_value_kind_ = nullptr;
+    QSpinBox* scale_decimals_ = nullptr;
+    QCheckBox* scale_price_check_ = nullptr;
+    QLabel* scale_layout_ = nullptr;
 };
 
 } // namespace pos::ui

@@ -5,13 +5,10 @@
 #include "core/users/user_admin.h"
 #include "ui/admin/user_dialog.h"
 #include "ui/common/run_action.h"
-#include "ui/common/table_view.h"
-#include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
 #include "ui/shell/prompts.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -43,32 +40,40 @@ bool report(QWidget* parent, UserSaveResult result, bool adding)
     return false;
 }
 
+std::vector<ListColumn<UserListRow>> user_columns()
+{
+    return {
+        { .header = QStringLiteral("Name"),
+            .text = [](const UserListRow& u) { return u.name; },
+            .width = 200,
+            .stretch = true },
+        { .header = QStringLiteral("Role Template"),
+            .text = [](const UserListRow& u) { return role_label(u.role); },
+            .width = 160 },
+        { .header = QStringLiteral("Active"),
+            .text = [](const UserListRow& u) { return yes_no(u.is_active); },
+            .width = 80 },
+        { .header = QStringLiteral("Permission Count"),
+            .text = [](const UserListRow& u) { return QString::number(u.permission_count); },
+            .width = 150,
+            .sort = [](const UserListRow& u) { return SortKey(double(u.permission_count)); } },
+    };
+}
+
 } // namespace
 
 UsersWindow::UsersWindow(const User& user, QWidget* parent)
-    : QWidget(parent)
+    : ListScreen(QStringLiteral("Users & Permissions"), parent)
     , user_(user)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(make_title(QStringLiteral("Users & Permissions"), this));
-
-    auto* buttons = new QHBoxLayout;
     add_ = new QPushButton(QStringLiteral("Add User"), this);
     edit_ = new QPushButton(QStringLiteral("Edit Selected (Permissions/Role/PIN)"), this);
     toggle_ = new QPushButton(QStringLiteral("Activate/Deactivate Selected"), this);
-    buttons->addWidget(add_);
-    buttons->addWidget(edit_);
-    buttons->addWidget(toggle_);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    add_button_row({ add_, edit_, toggle_ });
 
-    model_ = new TextTableModel({ QStringLiteral("Name"), QStringLiteral("Role Template"),
-                                    QStringLiteral("Active"), QStringLiteral("Permission Count") },
-        this);
-    table_ = make_table_view(model_, this, 0);
-    for (int c = 1; c < model_->columnCount(); ++c)
-        table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    layout->addWidget(table_, 1);
+    list_ = std::make_unique<RecordList<UserListRow>>(
+        this, user_columns(), [](const UserListRow& u) { return u.id; });
+    body()->addWidget(list_->view(), 1);
 
     connect(add_, &QPushButton::clicked, this, &UsersWindow::add_user);
     connect(edit_, &QPushButton::clicked, this, &UsersWindow::edit_selected);
@@ -79,15 +84,7 @@ UsersWindow::UsersWindow(const User& user, QWidget* parent)
 
 void UsersWindow::load_users()
 {
-    run_action(this, QStringLiteral("Could not load users: "), [&] {
-        std::vector<TextTableModel::Row> rows;
-        for (const UserListRow& u : list_users())
-            rows.push_back(
-                { { u.name, role_label(u.role), u.is_active ? QStringLiteral("Yes") : QStringLiteral("No"),
-                      QString::number(u.permission_count) },
-                    u.id });
-        model_->set_rows(std::move(rows));
-    });
+    run_action(this, QStringLiteral("Could not load users: "), [&] { list_->set_rows(list_users()); });
 }
 
 void UsersWindow::add_user()
@@ -107,7 +104,7 @@ void UsersWindow::add_user()
 
 void UsersWindow::edit_selected()
 {
-    const qint64 id = current_row_id(table_);
+    const qint64 id = list_->current_id();
     if (id == 0) return;
     if (id == user_.id
         && !prompts().question(this, QStringLiteral("Edit Own Account"),
@@ -139,7 +136,7 @@ void UsersWindow::edit_selected()
 
 void UsersWindow::toggle_selected()
 {
-    const qint64 id = current_row_id(table_);
+    const qint64 id = list_->current_id();
     if (id == 0) return;
     if (id == user_.id) {
         prompts().warning(

@@ -1,19 +1,21 @@
 #pragma once
 
 #include "core/db/records.h"
+#include "core/users/user_admin.h"
 
-#include <QWidget>
+#include "ui/common/list_screen.h"
+#include "ui/common/list_table.h"
+
+#include <memory>
 
 class QPushButton;
 class QTableView;
 
 namespace pos::ui {
 
-class TextTableModel;
-
 // Users & Permissions: every user with role, active flag and permission count; add, edit (name, PIN,
 // role template, active, permissions) and switch active. Users are never deleted.
-class UsersWindow : public QWidget {
+class UsersWindow : public ListScreen {
     Q_OBJECT
 public:
     explicit UsersWindow(const User& user, QWidget* parent = nullptr);
@@ -23,16 +25,15 @@ public:
     void edit_selected();
     void toggle_selected();
 
-    QTableView* table() const { return table_; }
-    TextTableModel* model() const { return model_; }
+    QTableView* table() const { return list_->view(); }
+    TextTableModel* model() const { return list_->model(); }
     QPushButton* add_button() const { return add_; }
     QPushButton* edit_button() const { return edit_; }
     QPushButton* toggle_button() const { return toggle_; }
 
 private:
     User user_;
-    TextTableModel* model_ = nullptr;
-    QTableView* table_ = nullptr;
+    std::unique_ptr<RecordList<UserListRow>> list_;
     QPushButton* add_ = nullptr;
     QPushButton* edit_ = nullptr;
     QPushButton* toggle_ = nullptr;

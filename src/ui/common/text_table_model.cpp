@@ -100,6 +100,8 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const
 
 QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // A first click on a header sorts upwards; the next one reverses.
+    if (role == Qt::InitialSortOrderRole && orientation == Qt::Horizontal) return int(Qt::AscendingOrder);
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal) return section < headers_.size() ? headers_.at(section) : QVariant();
     return section + 1;

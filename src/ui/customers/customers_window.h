@@ -2,18 +2,19 @@
 
 #include "core/db/records.h"
 
-#include <QWidget>
+#include "ui/common/list_screen.h"
+#include "ui/common/list_table.h"
+
+#include <memory>
 
 class QPushButton;
 class QTableView;
 
 namespace pos::ui {
 
-class TextTableModel;
-
 // The customer list: add, edit and deactivate customers (never deleted). The sale screen offers the
 // active ones.
-class CustomersWindow : public QWidget {
+class CustomersWindow : public ListScreen {
     Q_OBJECT
 public:
     explicit CustomersWindow(const User& user, QWidget* parent = nullptr);
@@ -23,16 +24,15 @@ public:
     void edit_customer();
     void deactivate_customer();
 
-    QTableView* table_view() const { return view_; }
-    TextTableModel* table_model() const { return model_; }
+    QTableView* table_view() const { return list_->view(); }
+    TextTableModel* table_model() const { return list_->model(); }
     QPushButton* add_button() const { return add_; }
     QPushButton* edit_button() const { return edit_; }
     QPushButton* deactivate_button() const { return deactivate_; }
 
 private:
     User user_;
-    TextTableModel* model_ = nullptr;
-    QTableView* view_ = nullptr;
+    std::unique_ptr<RecordList<Customer>> list_;
     QPushButton* add_ = nullptr;
     QPushButton* edit_ = nullptr;
     QPushButton* deactivate_ = nullptr;

@@ -3,8 +3,6 @@
 #include "core/app/clock.h"
 #include "core/app/currency.h"
 #include "ui/common/run_action.h"
-#include "ui/common/table_view.h"
-#include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
 #include "ui/expenses/expense_category_dialog.h"
 #include "ui/expenses/expense_dialog.h"
@@ -37,6 +35,39 @@ QString capitalised(const QString& text)
     return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
 }
 
+std::vector<ListColumn<ExpenseRow>> expense_columns()
+{
+    return {
+        { .header = QStringLiteral("Date"),
+            .text = [](const ExpenseRow& e) { return e.expense_date.toString(QStringLiteral("yyyy-MM-dd")); },
+            .width = 110,
+            .sort = [](const ExpenseRow& e) { return SortKey(double(e.expense_date.toJulianDay())); },
+            .least = 100 },
+        { .header = QStringLiteral("Category"),
+            .text = [](const ExpenseRow& e) { return e.category_name; },
+            .width = 160,
+            .least = 120 },
+        { .header = QStringLiteral("Description"),
+            .text = optional_text(&ExpenseRow::description),
+            .width = 160,
+            .stretch = true },
+        { .header = QStringLiteral("Payment"),
+            .text = [](const ExpenseRow& e) { return capitalised(e.payment_method); },
+            .width = 100,
+            .least = 80 },
+        { .header = QStringLiteral("Amount"),
+            .text = [](const ExpenseRow& e) { return fmt_money(e.amount); },
+            .width = 130,
+            .alignment = NUMBER_ALIGNMENT,
+            .sort = [](const ExpenseRow& e) { return SortKey(e.amount); },
+            .least = 110 },
+        { .header = QStringLiteral("Notes"),
+            .text = optional_text(&ExpenseRow::notes),
+            .width = 220,
+            .least = 100 },
+    };
+}
+
 void warn_amount(QWidget* parent)
 {
     prompts().warning(
@@ -46,12 +77,9 @@ void warn_amount(QWidget* parent)
 } // namespace
 
 ExpensesWindow::ExpensesWindow(const User& user, QWidget* parent)
-    : QWidget(parent)
+    : ListScreen(QStringLiteral("Expenses"), parent)
     , user_(user)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(make_title(QStringLiteral("Expenses")));
-
     const QDate today = Clock::now_local().date();
     auto* filter_row = new QHBoxLayout;
     from_ = make_date_edit(today.addDays(-30));
@@ -63,34 +91,21 @@ ExpensesWindow::ExpensesWindow(const User& user, QWidget* parent)
     filter_row->addWidget(to_);
     filter_row->addWidget(filter_);
     filter_row->addStretch(1);
-    layout->addLayout(filter_row);
+    body()->addLayout(filter_row);
 
-    auto* buttons = new QHBoxLayout;
     add_ = make_button(QStringLiteral("Add Expense"), Tone::Confirm);
     edit_ = new QPushButton(QStringLiteral("Edit Selected"));
     delete_ = make_button(QStringLiteral("Delete Selected"), Tone::Danger);
     categories_ = make_button(QStringLiteral("Categories…"), Tone::Secondary);
-    for (QPushButton* b : { add_, edit_, delete_, categories_ })
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    add_button_row({ add_, edit_, delete_, categories_ });
 
-    model_ = new TextTableModel(
-        { QStringLiteral("Date"), QStringLiteral("Category"), QStringLiteral("Description"),
-            QStringLiteral("Payment"), QStringLiteral("Amount"), QStringLiteral("Notes") },
-        this);
-    model_->set_column_alignment(4, Qt::AlignRight | Qt::AlignVCenter);
-    view_ = make_table_view(model_, this, 2);
-    // Fixed starting widths: measuring the contents would read every row of a long range.
-    view_->setWordWrap(false);
-    const int widths[] = { 110, 160, 0, 100, 130, 220 };
-    for (int c : { 0, 1, 3, 4, 5 })
-        view_->setColumnWidth(c, widths[c]);
-    layout->addWidget(view_, 1);
+    list_ = std::make_unique<RecordList<ExpenseRow>>(
+        this, expense_columns(), [](const ExpenseRow& e) { return e.id; });
+    body()->addWidget(list_->view(), 1);
 
     total_ = make_plain_label(QString());
     total_->setStyleSheet(QStringLiteral("font-size: 11pt; font-weight: bold; padding-top: 6px;"));
-    layout->addWidget(total_);
+    body()->addWidget(total_);
 
     connect(filter_, &QPushButton::clicked, this, &ExpensesWindow::load_expenses);
     connect(add_, &QPushButton::clicked, this, &ExpensesWindow::add_expense);
@@ -103,31 +118,9 @@ ExpensesWindow::ExpensesWindow(const User& user, QWidget* parent)
 void ExpensesWindow::load_expenses()
 {
     run_action(this, QStringLiteral("Could not load expenses: "), [&] {
-        // The model keeps the rows it shows: the view may still ask for cells while the screen is torn down.
-        auto list = std::make_shared<const ExpenseList>(list_expenses(from_->date(), to_->date()));
-        // A year of expenses is tens of thousands of rows: cells are formatted when the view asks.
-        TextTableModel::Source source;
-        source.rows = int(list->rows.size());
-        source.cell = [list](int row, int column) -> QString {
-            const ExpenseRow& e = list->rows[size_t(row)];
-            switch (column) {
-            case 0:
-                return e.expense_date.toString(QStringLiteral("yyyy-MM-dd"));
-            case 1:
-                return e.category_name;
-            case 2:
-                return e.description.value_or(QString());
-            case 3:
-                return capitalised(e.payment_method);
-            case 4:
-                return fmt_money(e.amount);
-            default:
-                return e.notes.value_or(QString());
-            }
-        };
-        source.id = [list](int row) { return list->rows[size_t(row)].id; };
-        model_->set_source(std::move(source));
-        total_->setText(QStringLiteral("Total for range: ") + fmt_money(list->total));
+        ExpenseList list = list_expenses(from_->date(), to_->date());
+        total_->setText(QStringLiteral("Total for range: ") + fmt_money(list.total));
+        list_->set_rows(std::move(list.rows));
     });
 }
 
@@ -148,7 +141,7 @@ void ExpensesWindow::add_expense()
 
 void ExpensesWindow::edit_expense()
 {
-    const qint64 id = current_row_id(view_);
+    const qint64 id = list_->current_id();
     if (id == 0) return;
     run_action(this, SAVE_FAILED, [&] {
         const std::optional<Expense> expense = load_expense(id);
@@ -167,7 +160,7 @@ void ExpensesWindow::edit_expense()
 
 void ExpensesWindow::delete_expense()
 {
-    const qint64 id = current_row_id(view_);
+    const qint64 id = list_->current_id();
     if (id == 0) return;
     if (!prompts().question(this, QStringLiteral("Delete Expense"),
             QStringLiteral("Delete this expense record? This cannot be undone."), true))

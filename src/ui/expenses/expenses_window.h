@@ -3,7 +3,10 @@
 #include "core/db/records.h"
 #include "core/expenses/expenses.h"
 
-#include <QWidget>
+#include "ui/common/list_screen.h"
+#include "ui/common/list_table.h"
+
+#include <memory>
 
 class QDateEdit;
 class QLabel;
@@ -12,10 +15,8 @@ class QTableView;
 
 namespace pos::ui {
 
-class TextTableModel;
-
 // The store's running costs over a date range with their total: add, edit, delete, and the categories.
-class ExpensesWindow : public QWidget {
+class ExpensesWindow : public ListScreen {
     Q_OBJECT
 public:
     explicit ExpensesWindow(const User& user, QWidget* parent = nullptr);
@@ -33,8 +34,8 @@ public:
     QPushButton* edit_button() const { return edit_; }
     QPushButton* delete_button() const { return delete_; }
     QPushButton* categories_button() const { return categories_; }
-    QTableView* table_view() const { return view_; }
-    TextTableModel* table_model() const { return model_; }
+    QTableView* table_view() const { return list_->view(); }
+    TextTableModel* table_model() const { return list_->model(); }
     QLabel* total_label() const { return total_; }
 
 private:
@@ -46,8 +47,7 @@ private:
     QPushButton* edit_ = nullptr;
     QPushButton* delete_ = nullptr;
     QPushButton* categories_ = nullptr;
-    TextTableModel* model_ = nullptr;
-    QTableView* view_ = nullptr;
+    std::unique_ptr<RecordList<ExpenseRow>> list_;
     QLabel* total_ = nullptr;
 };
 

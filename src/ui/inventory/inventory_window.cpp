@@ -5,18 +5,21 @@
 #include "core/inventory/inventory.h"
 #include "core/inventory/product_pager.h"
 #include "core/users/permissions.h"
+#include "ui/common/category_filter_box.h"
+#include "ui/common/list_screen.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
 #include "ui/import/bulk_import_dialog.h"
 #include "ui/inventory/product_dialog.h"
-#include "ui/inventory/red_buttons.h"
 #include "ui/shell/prompts.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -27,138 +30,126 @@ namespace pos::ui {
 
 namespace {
 
-constexpr Qt::Alignment NUMBER_ALIGNMENT = Qt::AlignRight | Qt::AlignVCenter;
-
 // A button in the look every plain button has; only the buttons with a colour of their own get a tone.
 QPushButton* plain_button(const QString& text)
 {
     return new QPushButton(text);
 }
 
-QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons)
+using ProductColumns = std::vector<ListColumn<ProductListRow>>;
+
+ListColumn<ProductListRow> number_column(
+    QString header, int width, int least, double ProductListRow::*field, bool money)
 {
-    auto* row = new QHBoxLayout;
-    for (QPushButton* b : buttons)
-        if (b) row->addWidget(b);
-    row->addStretch(1);
-    return row;
+    return { .header = std::move(header),
+        .text = [field, money](
+                    const ProductListRow& r) { return money ? fmt_money(r.*field) : fmt_general(r.*field); },
+        .width = width,
+        .alignment = NUMBER_ALIGNMENT,
+        .least = least };
 }
 
-// Long lists are never measured row by row: the columns get fixed starting widths (0: the stretching
-// one) and a text too long for its cell is cut with an ellipsis instead of wrapping.
-void set_column_widths(QTableView* view, std::initializer_list<int> widths)
+ListColumn<ProductListRow> text_column(
+    QString header, int width, int least, QString ProductListRow::*field, bool stretch = false)
 {
-    view->setWordWrap(false);
-    int c = 0;
-    for (int w : widths) {
-        if (w > 0) view->setColumnWidth(c, w);
-        ++c;
-    }
+    return { .header = std::move(header),
+        .text = [field](const ProductListRow& r) { return r.*field; },
+        .width = width,
+        .stretch = stretch,
+        .least = least };
 }
 
-// Reloading a list resets its model; the current product (or category, unit) stays current where it now
-// stands, and the list keeps its scroll position unless that row moved out of sight, so an action deep in
-// a long list does not send the user back to the top or leave another row highlighted.
-template <typename Reload, typename IndexOf>
-void keeping_place(QTableView* view, Reload&& reload, IndexOf&& index_of)
+// "Name" takes the spare width. In a narrow window (1024 px with the sidebar) the other columns give up
+// width first, down to what a typical code, amount or category still shows in full.
+ProductColumns product_columns()
 {
-    const qint64 id = current_row_id(view);
-    const int scroll = view->verticalScrollBar()->value();
-    reload();
-    view->verticalScrollBar()->setValue(scroll);
-    if (!id) return;
-    const int row = index_of(id);
-    if (row >= 0 && row < view->model()->rowCount()) view->selectRow(row);
-}
-
-// The row of an id in a list of held rows, or -1.
-std::function<int(qint64)> held_row_of(const TextTableModel* model)
-{
-    return [model](qint64 id) {
-        for (int r = 0; r < model->rowCount(); ++r)
-            if (model->row_id(r) == id) return r;
-        return -1;
+    return {
+        text_column(QStringLiteral("SKU"), 110, 60, &ProductListRow::sku),
+        text_column(QStringLiteral("Barcode"), 130, 90, &ProductListRow::barcode),
+        text_column(QStringLiteral("Name"), 180, 0, &ProductListRow::name, true),
+        text_column(QStringLiteral("Category"), 130, 75, &ProductListRow::category),
+        number_column(QStringLiteral("Cost"), 110, 98, &ProductListRow::cost_price, true),
+        number_column(QStringLiteral("Price"), 110, 98, &ProductListRow::sale_price, true),
+        number_column(QStringLiteral("Disc %"), 70, 0, &ProductListRow::discount_percent, false),
+        number_column(QStringLiteral("Stock"), 80, 0, &ProductListRow::stock_qty, false),
+        { .header = QStringLiteral("Active"),
+            .text = [](const ProductListRow& r) { return yes_no(r.is_active); },
+            .width = 60 },
     };
 }
 
-std::function<int(qint64)> paged_row_of(const ProductListPager* pager)
+ProductColumns low_stock_columns()
 {
-    return [pager](qint64 id) {
-        try {
-            return pager->index_of(id).value_or(-1);
-        } catch (...) {
-            return -1;
-        }
+    return {
+        text_column(QStringLiteral("SKU"), 140, 80, &ProductListRow::sku),
+        text_column(QStringLiteral("Name"), 200, 0, &ProductListRow::name, true),
+        number_column(QStringLiteral("Stock"), 100, 0, &ProductListRow::stock_qty, false),
+        number_column(QStringLiteral("Reorder Level"), 120, 0, &ProductListRow::reorder_level, false),
     };
 }
 
-// Formats a cell of a paged list when the view asks for it. A page that cannot be read shows empty cells
-// (the next reload reports the failure); nothing is thrown into the view.
-template <typename Format>
-std::function<QString(int, int)> paged_cells(ProductListPager* pager, Format format)
+// What a header click on each column sorts by, in the database.
+constexpr ProductListSort PRODUCT_SORTS[] = { ProductListSort::Sku, ProductListSort::Barcode,
+    ProductListSort::Name, ProductListSort::Category, ProductListSort::CostPrice, ProductListSort::SalePrice,
+    ProductListSort::DiscountPercent, ProductListSort::StockQty, ProductListSort::Active };
+constexpr ProductListSort LOW_STOCK_SORTS[] = { ProductListSort::Sku, ProductListSort::Name,
+    ProductListSort::StockQty, ProductListSort::ReorderLevel };
+
+// The pager's order for a header click; with none, the list's own order (by name).
+template <size_t N>
+ProductListOrder order_for(const ProductListSort (&sorts)[N], int column, Qt::SortOrder direction)
 {
-    return [pager, format](int row, int column) -> QString {
-        try {
-            const ProductListRow* r = pager->row(row);
-            return r ? format(*r, column) : QString();
-        } catch (...) {
-            return QString();
-        }
-    };
+    if (column < 0 || column >= int(N)) return {};
+    return { sorts[column], direction == Qt::DescendingOrder };
 }
 
-std::function<qint64(int)> paged_ids(ProductListPager* pager)
+std::vector<ColumnLook> looks(const ProductColumns& columns)
 {
-    return [pager](int row) -> qint64 {
-        try {
-            const ProductListRow* r = pager->row(row);
-            return r ? r->id : 0;
-        } catch (...) {
-            return 0;
-        }
-    };
+    std::vector<ColumnLook> out;
+    for (const auto& c : columns)
+        out.push_back(c.look());
+    return out;
 }
 
-QString product_cell(const ProductListRow& r, int column)
+// Shows a paged list: its cells are formatted from the pager's rows when the view asks for them. A page
+// that cannot be read shows empty cells (the next reload reports the failure); nothing is thrown into the
+// view. The place in the list is kept across the reload.
+void show_paged(ListTable* table, ProductListPager* pager,
+    const std::shared_ptr<const ProductColumns>& columns, QWidget* parent, const QString& failure_prefix)
 {
-    switch (column) {
-    case 0:
-        return r.sku;
-    case 1:
-        return r.barcode;
-    case 2:
-        return r.name;
-    case 3:
-        return r.category;
-    case 4:
-        return fmt_money(r.cost_price);
-    case 5:
-        return fmt_money(r.sale_price);
-    case 6:
-        return fmt_general(r.discount_percent);
-    case 7:
-        return fmt_general(r.stock_qty);
-    case 8:
-        return r.is_active ? QStringLiteral("Yes") : QStringLiteral("No");
-    default:
-        return {};
-    }
-}
-
-QString low_stock_cell(const ProductListRow& r, int column)
-{
-    switch (column) {
-    case 0:
-        return r.sku;
-    case 1:
-        return r.name;
-    case 2:
-        return fmt_general(r.stock_qty);
-    case 3:
-        return fmt_general(r.reorder_level);
-    default:
-        return {};
-    }
+    table->keeping_place(
+        [&] {
+            if (!run_action(parent, failure_prefix, [pager] { pager->reload(); })) {
+                table->model()->clear();
+                return;
+            }
+            TextTableModel::Source source;
+            source.rows = pager->size();
+            source.cell = [pager, columns](int row, int column) -> QString {
+                try {
+                    const ProductListRow* r = pager->row(row);
+                    return r ? (*columns)[size_t(column)].text(*r) : QString();
+                } catch (...) {
+                    return QString();
+                }
+            };
+            source.id = [pager](int row) -> qint64 {
+                try {
+                    const ProductListRow* r = pager->row(row);
+                    return r ? r->id : 0;
+                } catch (...) {
+                    return 0;
+                }
+            };
+            table->model()->set_source(std::move(source));
+        },
+        [pager](qint64 id) {
+            try {
+                return pager->index_of(id).value_or(-1);
+            } catch (...) {
+                return -1;
+            }
+        });
 }
 
 } // namespace
@@ -168,6 +159,8 @@ InventoryWindow::InventoryWindow(const User& user, QWidget* parent)
     , user_(user)
     , products_(std::make_unique<ProductListPager>())
     , low_stock_(std::make_unique<ProductListPager>(ProductListFilter { .low_stock_only = true }))
+    , product_columns_(std::make_shared<const ProductColumns>(product_columns()))
+    , low_stock_columns_(std::make_shared<const ProductColumns>(low_stock_columns()))
 {
     may_manage_ = user_has_permission(user_, QStringLiteral("inventory.manage"));
     may_adjust_ = user_has_permission(user_, QStringLiteral("inventory.adjust"));
@@ -190,8 +183,41 @@ InventoryWindow::InventoryWindow(const User& user, QWidget* parent)
 InventoryWindow::~InventoryWindow()
 {
     // The paged models read through the pagers, which go before the child widgets do.
-    products_model_->clear();
-    low_stock_model_->clear();
+    products_table_->model()->clear();
+    low_stock_table_->model()->clear();
+}
+
+QTableView* InventoryWindow::products_view() const
+{
+    return products_table_->view();
+}
+QTableView* InventoryWindow::categories_view() const
+{
+    return categories_->view();
+}
+QTableView* InventoryWindow::units_view() const
+{
+    return units_->view();
+}
+QTableView* InventoryWindow::low_stock_view() const
+{
+    return low_stock_table_->view();
+}
+TextTableModel* InventoryWindow::products_model() const
+{
+    return products_table_->model();
+}
+TextTableModel* InventoryWindow::categories_model() const
+{
+    return categories_->model();
+}
+TextTableModel* InventoryWindow::units_model() const
+{
+    return units_->model();
+}
+TextTableModel* InventoryWindow::low_stock_model() const
+{
+    return low_stock_table_->model();
 }
 
 QWidget* InventoryWindow::build_products_tab()
@@ -213,18 +239,27 @@ QWidget* InventoryWindow::build_products_tab()
         adjust = plain_button(QStringLiteral("Adjust Stock"));
         connect(adjust, &QPushButton::clicked, this, &InventoryWindow::adjust_stock);
     }
-    if (may_manage_ || may_adjust_) layout->addLayout(button_row({ add, edit, deactivate, import, adjust }));
+    if (may_manage_ || may_adjust_)
+        layout->addLayout(make_button_row({ add, edit, deactivate, import, adjust }));
 
-    products_model_ = new TextTableModel(
-        { QStringLiteral("SKU"), QStringLiteral("Barcode"), QStringLiteral("Name"),
-            QStringLiteral("Category"), QStringLiteral("Cost"), QStringLiteral("Price"),
-            QStringLiteral("Disc %"), QStringLiteral("Stock"), QStringLiteral("Active") },
-        this);
-    for (int c = 4; c <= 7; ++c)
-        products_model_->set_column_alignment(c, NUMBER_ALIGNMENT);
-    products_view_ = make_table_view(products_model_, tab, 2);
-    set_column_widths(products_view_, { 110, 140, 0, 170, 110, 110, 70, 80, 60 });
-    layout->addWidget(products_view_, 1);
+    // The filter: a text over SKU, barcode, name and category, and one category.
+    auto* filter_row = new QHBoxLayout;
+    filter_edit_ = new QLineEdit(tab);
+    filter_edit_->setPlaceholderText(QStringLiteral("Filter by SKU, barcode, name or category"));
+    filter_edit_->setClearButtonEnabled(true);
+    category_box_ = make_category_filter_box(tab);
+    filter_row->addWidget(filter_edit_, 1);
+    filter_row->addWidget(category_box_);
+    layout->addLayout(filter_row);
+    connect(filter_edit_, &QLineEdit::textChanged, this, &InventoryWindow::apply_product_filter);
+    connect(category_box_, &QComboBox::currentIndexChanged, this, &InventoryWindow::apply_product_filter);
+
+    products_table_ = new ListTable(tab, looks(*product_columns_));
+    products_table_->on_sort([this](int column, Qt::SortOrder direction) {
+        products_->set_order(order_for(PRODUCT_SORTS, column, direction));
+        load_products();
+    });
+    layout->addWidget(products_table_->view(), 1);
     return tab;
 }
 
@@ -237,12 +272,21 @@ QWidget* InventoryWindow::build_categories_tab()
         auto* rename = plain_button(QStringLiteral("Rename Selected"));
         connect(add, &QPushButton::clicked, this, &InventoryWindow::add_category);
         connect(rename, &QPushButton::clicked, this, &InventoryWindow::rename_category);
-        layout->addLayout(button_row({ add, rename }));
+        layout->addLayout(make_button_row({ add, rename }));
     }
-    categories_model_ = new TextTableModel({ QStringLiteral("ID"), QStringLiteral("Name") }, this);
-    categories_view_ = make_table_view(categories_model_, tab, 1);
-    set_column_widths(categories_view_, { 80 });
-    layout->addWidget(categories_view_, 1);
+    categories_ = std::make_unique<RecordList<Category>>(tab,
+        std::vector<ListColumn<Category>> {
+            { .header = QStringLiteral("ID"),
+                .text = [](const Category& c) { return QString::number(c.id); },
+                .width = 80,
+                .sort = [](const Category& c) { return SortKey(double(c.id)); } },
+            { .header = QStringLiteral("Name"),
+                .text = [](const Category& c) { return c.name; },
+                .width = 200,
+                .stretch = true },
+        },
+        [](const Category& c) { return c.id; });
+    layout->addWidget(categories_->view(), 1);
     return tab;
 }
 
@@ -253,20 +297,26 @@ QWidget* InventoryWindow::build_units_tab()
     if (may_manage_) {
         auto* add = plain_button(QStringLiteral("Add Unit/Type"));
         auto* edit = plain_button(QStringLiteral("Edit Selected"));
-        auto* remove = make_removing_button(QStringLiteral("Delete Selected"));
+        auto* remove = make_button(QStringLiteral("Delete Selected"), Tone::Remove);
         connect(add, &QPushButton::clicked, this, &InventoryWindow::add_unit);
         connect(edit, &QPushButton::clicked, this, &InventoryWindow::edit_unit);
         connect(remove, &QPushButton::clicked, this, &InventoryWindow::delete_unit);
-        layout->addLayout(button_row({ add, edit, remove }));
+        layout->addLayout(make_button_row({ add, edit, remove }));
     }
     layout->addWidget(
         make_hint(QStringLiteral("Units describe how a product is measured or sold, e.g. Piece (pc), "
                                  "Kilogram (kg), Box (bx), Dozen (dz)."),
             tab));
-    units_model_ = new TextTableModel({ QStringLiteral("Name"), QStringLiteral("Code") }, this);
-    units_view_ = make_table_view(units_model_, tab, 0);
-    set_column_widths(units_view_, { 0, 160 });
-    layout->addWidget(units_view_, 1);
+    units_ = std::make_unique<RecordList<Unit>>(tab,
+        std::vector<ListColumn<Unit>> {
+            { .header = QStringLiteral("Name"),
+                .text = [](const Unit& u) { return u.name; },
+                .width = 200,
+                .stretch = true },
+            { .header = QStringLiteral("Code"), .text = optional_text(&Unit::code), .width = 160 },
+        },
+        [](const Unit& u) { return u.id; });
+    layout->addWidget(units_->view(), 1);
     return tab;
 }
 
@@ -276,15 +326,13 @@ QWidget* InventoryWindow::build_low_stock_tab()
     auto* layout = new QVBoxLayout(tab);
     auto* refresh = plain_button(QStringLiteral("Refresh"));
     connect(refresh, &QPushButton::clicked, this, &InventoryWindow::load_low_stock);
-    layout->addLayout(button_row({ refresh }));
-    low_stock_model_ = new TextTableModel({ QStringLiteral("SKU"), QStringLiteral("Name"),
-                                              QStringLiteral("Stock"), QStringLiteral("Reorder Level") },
-        this);
-    low_stock_model_->set_column_alignment(2, NUMBER_ALIGNMENT);
-    low_stock_model_->set_column_alignment(3, NUMBER_ALIGNMENT);
-    low_stock_view_ = make_table_view(low_stock_model_, tab, 1);
-    set_column_widths(low_stock_view_, { 140, 0, 100, 120 });
-    layout->addWidget(low_stock_view_, 1);
+    layout->addLayout(make_button_row({ refresh }));
+    low_stock_table_ = new ListTable(tab, looks(*low_stock_columns_));
+    low_stock_table_->on_sort([this](int column, Qt::SortOrder direction) {
+        low_stock_->set_order(order_for(LOW_STOCK_SORTS, column, direction));
+        load_low_stock();
+    });
+    layout->addWidget(low_stock_table_->view(), 1);
     return tab;
 }
 
@@ -292,72 +340,37 @@ QWidget* InventoryWindow::build_low_stock_tab()
 
 void InventoryWindow::load_products()
 {
-    keeping_place(
-        products_view_,
-        [this] {
-            const bool ok = run_action(
-                this, QStringLiteral("Could not load products: "), [this] { products_->reload(); });
-            if (!ok) {
-                products_model_->clear();
-                return;
-            }
-            ProductListPager* pager = products_.get();
-            products_model_->set_source(
-                { .rows = pager->size(), .cell = paged_cells(pager, product_cell), .id = paged_ids(pager) });
-        },
-        paged_row_of(products_.get()));
+    show_paged(products_table_, products_.get(), product_columns_, this,
+        QStringLiteral("Could not load products: "));
 }
 
 void InventoryWindow::load_low_stock()
 {
-    keeping_place(
-        low_stock_view_,
-        [this] {
-            const bool ok = run_action(
-                this, QStringLiteral("Could not load low stock: "), [this] { low_stock_->reload(); });
-            if (!ok) {
-                low_stock_model_->clear();
-                return;
-            }
-            ProductListPager* pager = low_stock_.get();
-            low_stock_model_->set_source({ .rows = pager->size(),
-                .cell = paged_cells(pager, low_stock_cell),
-                .id = paged_ids(pager) });
-        },
-        paged_row_of(low_stock_.get()));
+    show_paged(low_stock_table_, low_stock_.get(), low_stock_columns_, this,
+        QStringLiteral("Could not load low stock: "));
 }
 
 void InventoryWindow::load_categories()
 {
-    keeping_place(
-        categories_view_,
-        [this] {
-            std::vector<Category> categories;
-            run_action(
-                this, QStringLiteral("Could not load categories: "), [&] { categories = list_categories(); });
-            std::vector<TextTableModel::Row> rows;
-            rows.reserve(categories.size());
-            for (const Category& c : categories)
-                rows.push_back({ .cells = { QString::number(c.id), c.name }, .id = c.id });
-            categories_model_->set_rows(std::move(rows));
-        },
-        held_row_of(categories_model_));
+    std::vector<Category> categories;
+    run_action(this, QStringLiteral("Could not load categories: "), [&] { categories = list_categories(); });
+    categories_->set_rows(categories);
+    // The filter's drop-down follows the categories; the chosen one stays chosen while it exists.
+    if (fill_category_filter_box(category_box_, categories)) apply_product_filter();
+}
+
+void InventoryWindow::apply_product_filter()
+{
+    ProductListFilter filter;
+    filter.text = filter_edit_->text().trimmed();
+    filter.category_id = chosen_category(category_box_);
+    products_->set_filter(std::move(filter));
+    load_products();
 }
 
 void InventoryWindow::load_units()
 {
-    keeping_place(
-        units_view_,
-        [this] {
-            std::vector<Unit> units;
-            run_action(this, QStringLiteral("Could not load units: "), [&] { units = list_units(); });
-            std::vector<TextTableModel::Row> rows;
-            rows.reserve(units.size());
-            for (const Unit& u : units)
-                rows.push_back({ .cells = { u.name, u.code.value_or(QString()) }, .id = u.id });
-            units_model_->set_rows(std::move(rows));
-        },
-        held_row_of(units_model_));
+    run_action(this, QStringLiteral("Could not load units: "), [&] { units_->set_rows(list_units()); });
 }
 
 // ---- products
@@ -386,7 +399,7 @@ void InventoryWindow::add_product()
 
 void InventoryWindow::edit_product()
 {
-    const qint64 id = current_row_id(products_view_);
+    const qint64 id = current_row_id(products_view());
     if (!id) return;
     QVariantMap data;
     std::vector<TierInput> tiers;
@@ -418,7 +431,7 @@ void InventoryWindow::edit_product()
 
 void InventoryWindow::deactivate_product()
 {
-    const qint64 id = current_row_id(products_view_);
+    const qint64 id = current_row_id(products_view());
     if (!id) return;
     run_action(this, QStringLiteral("Could not deactivate product: "), [&] { pos::deactivate_product(id); });
     load_products();
@@ -426,16 +439,16 @@ void InventoryWindow::deactivate_product()
 
 void InventoryWindow::adjust_stock()
 {
-    const qint64 id = current_row_id(products_view_);
+    const qint64 id = current_row_id(products_view());
     if (!id) {
         prompts().information(
             this, QStringLiteral("Select Product"), QStringLiteral("Select a product row first."));
         return;
     }
     // The prompt names the product, so a long list's neighbouring row is not adjusted by mistake.
-    const int row = products_view_->currentIndex().row();
+    const int row = products_view()->currentIndex().row();
     const QString product
-        = QStringLiteral("%1 (%2)").arg(products_model_->text(row, 2), products_model_->text(row, 0));
+        = QStringLiteral("%1 (%2)").arg(products_model()->text(row, 2), products_model()->text(row, 0));
     const std::optional<double> change = prompts().get_double(this, QStringLiteral("Adjust Stock"),
         product + QStringLiteral("\nQuantity change (positive to add, negative to remove):"), 0.0, -1000000.0,
         1000000.0, 2);
@@ -471,12 +484,11 @@ void InventoryWindow::add_category()
 
 void InventoryWindow::rename_category()
 {
-    const QModelIndex current = categories_view_->currentIndex();
-    if (!current_row_id(categories_view_)) return;
-    // The list shows each category's id in its first column.
-    const qint64 id = categories_model_->text(current.row(), 0).toLongLong();
-    const std::optional<QString> name = prompts().get_text(this, QStringLiteral("Rename Category"),
-        QStringLiteral("New name:"), categories_model_->text(current.row(), 1));
+    const Category* current = categories_->current();
+    if (!current) return;
+    const qint64 id = current->id;
+    const std::optional<QString> name = prompts().get_text(
+        this, QStringLiteral("Rename Category"), QStringLiteral("New name:"), current->name);
     if (!name || name->trimmed().isEmpty()) return;
     run_action(this, QStringLiteral("Could not rename category: "),
         [&] { pos::rename_category(id, name->trimmed()); });
@@ -500,11 +512,11 @@ void InventoryWindow::add_unit()
 
 void InventoryWindow::edit_unit()
 {
-    const qint64 id = current_row_id(units_view_);
-    if (!id) return;
-    const int row = units_view_->currentIndex().row();
-    const QString old_name = units_model_->text(row, 0);
-    const QString old_code = units_model_->text(row, 1);
+    const Unit* current = units_->current();
+    if (!current) return;
+    const qint64 id = current->id;
+    const QString old_name = current->name;
+    const QString old_code = current->code.value_or(QString());
     const std::optional<QString> name
         = prompts().get_text(this, QStringLiteral("Edit Unit/Type"), QStringLiteral("Name:"), old_name);
     if (!name || name->trimmed().isEmpty()) return;
@@ -518,7 +530,7 @@ void InventoryWindow::edit_unit()
 
 void InventoryWindow::delete_unit()
 {
-    const qint64 id = current_row_id(units_view_);
+    const qint64 id = units_->current_id();
     if (!id) return;
     int in_use = 0;
     const bool ok = run_action(

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "core/db/records.h"
+#include "core/inventory/product_query.h"
+#include "ui/common/list_table.h"
 
 #include <QWidget>
 #include <memory>
 
+class QComboBox;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -14,8 +18,6 @@ class ProductListPager;
 }
 
 namespace pos::ui {
-
-class TextTableModel;
 
 // The back-office screen of the product catalogue: products with their actions, categories, units and
 // low stock. What the user may do is taken once, when the screen is built.
@@ -28,20 +30,24 @@ public:
     bool may_manage() const { return may_manage_; }
     bool may_adjust() const { return may_adjust_; }
     QTabWidget* tabs() const { return tabs_; }
-    QTableView* products_view() const { return products_view_; }
-    QTableView* categories_view() const { return categories_view_; }
-    QTableView* units_view() const { return units_view_; }
-    QTableView* low_stock_view() const { return low_stock_view_; }
-    TextTableModel* products_model() const { return products_model_; }
-    TextTableModel* categories_model() const { return categories_model_; }
-    TextTableModel* units_model() const { return units_model_; }
-    TextTableModel* low_stock_model() const { return low_stock_model_; }
+    QLineEdit* product_filter_edit() const { return filter_edit_; }
+    QComboBox* category_filter_box() const { return category_box_; }
+    QTableView* products_view() const;
+    QTableView* categories_view() const;
+    QTableView* units_view() const;
+    QTableView* low_stock_view() const;
+    TextTableModel* products_model() const;
+    TextTableModel* categories_model() const;
+    TextTableModel* units_model() const;
+    TextTableModel* low_stock_model() const;
 
 public Q_SLOTS:
     void load_products();
     void load_categories();
     void load_units();
     void load_low_stock();
+    // Reads the Products tab's filter box and category drop-down and shows what they select.
+    void apply_product_filter();
 
     void add_product();
     void edit_product();
@@ -67,14 +73,14 @@ private:
     std::unique_ptr<ProductListPager> low_stock_;
 
     QTabWidget* tabs_ = nullptr;
-    QTableView* products_view_ = nullptr;
-    QTableView* categories_view_ = nullptr;
-    QTableView* units_view_ = nullptr;
-    QTableView* low_stock_view_ = nullptr;
-    TextTableModel* products_model_ = nullptr;
-    TextTableModel* categories_model_ = nullptr;
-    TextTableModel* units_model_ = nullptr;
-    TextTableModel* low_stock_model_ = nullptr;
+    QLineEdit* filter_edit_ = nullptr;
+    QComboBox* category_box_ = nullptr;
+    std::shared_ptr<const std::vector<ListColumn<ProductListRow>>> product_columns_;
+    std::shared_ptr<const std::vector<ListColumn<ProductListRow>>> low_stock_columns_;
+    ListTable* products_table_ = nullptr;
+    ListTable* low_stock_table_ = nullptr;
+    std::unique_ptr<RecordList<Category>> categories_;
+    std::unique_ptr<RecordList<Unit>> units_;
 };
 
 } // namespace pos::ui

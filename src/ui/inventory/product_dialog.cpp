@@ -8,7 +8,6 @@
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
-#include "ui/inventory/red_buttons.h"
 #include "ui/shell/prompts.h"
 
 #include <QCheckBox>
@@ -194,7 +193,7 @@ QWidget* ProductDialog::build_image_group()
     preview_->setAlignment(Qt::AlignCenter);
     preview_->setStyleSheet(QString::fromLatin1(PREVIEW_STYLE));
     auto* upload = new QPushButton(QStringLiteral("Upload Image…"));
-    auto* remove = make_removing_button(QStringLiteral("Remove Image"));
+    auto* remove = make_button(QStringLiteral("Remove Image"), Tone::Remove);
     connect(upload, &QPushButton::clicked, this, &ProductDialog::upload_image);
     connect(remove, &QPushButton::clicked, this, &ProductDialog::clear_image);
     auto* buttons = new QVBoxLayout;
@@ -216,7 +215,7 @@ QWidget* ProductDialog::build_tier_group()
     tier_view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     tier_view_->setMaximumHeight(TIER_TABLE_MAX_HEIGHT);
     auto* add = new QPushButton(QStringLiteral("Add Tier"));
-    auto* remove = make_removing_button(QStringLiteral("Remove Selected Tier"));
+    auto* remove = make_button(QStringLiteral("Remove Selected Tier"), Tone::Remove);
     connect(add, &QPushButton::clicked, this, &ProductDialog::add_tier);
     connect(remove, &QPushButton::clicked, this, &ProductDialog::remove_tier);
     auto* buttons = new QHBoxLayout;

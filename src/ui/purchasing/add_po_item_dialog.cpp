@@ -2,6 +2,7 @@
 
 #include "core/app/currency.h"
 #include "ui/common/number_box.h"
+#include "ui/purchasing/product_pick_list.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,15 +13,12 @@ namespace pos::ui {
 
 AddPOItemDialog::AddPOItemDialog(QWidget* parent)
     : QDialog(parent)
-    , products_(list_active_product_choices())
 {
     setWindowTitle(QStringLiteral("Add Line Item"));
     setModal(true);
     setMinimumWidth(420);
     auto* form = new QFormLayout(this);
-    product_ = new QComboBox(this);
-    for (const ProductChoice& p : products_)
-        product_->addItem(p.label(), p.id);
+    product_ = new ProductPickList(this);
     qty_ = new QDoubleSpinBox(this);
     use_plain_numbers(qty_);
     qty_->setRange(0, 1000000);
@@ -35,11 +33,7 @@ AddPOItemDialog::AddPOItemDialog(QWidget* parent)
     form->addRow(QStringLiteral("Qty Ordered"), qty_);
     form->addRow(QStringLiteral("Unit Cost"), cost_);
 
-    auto follow_product = [this](int index) {
-        if (index >= 0 && index < int(products_.size())) cost_->setValue(products_[size_t(index)].cost_price);
-    };
-    connect(product_, &QComboBox::currentIndexChanged, this, follow_product);
-    follow_product(product_->currentIndex());
+    product_->follow_cost(cost_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -49,10 +43,9 @@ AddPOItemDialog::AddPOItemDialog(QWidget* parent)
 
 NewPoLine AddPOItemDialog::get_data() const
 {
-    const int index = product_->currentIndex();
-    if (index < 0 || index >= int(products_.size())) return {};
-    const ProductChoice& p = products_[size_t(index)];
-    return { p.id, p.name, qty_->value(), cost_->value() };
+    const ProductListRow* p = product_->current();
+    if (!p) return {};
+    return { p->id, p->name, qty_->value(), cost_->value() };
 }
 
 } // namespace pos::ui

@@ -3,11 +3,11 @@
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
 #include "core/purchasing/suppliers.h"
+#include "ui/common/list_table.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/purchasing/add_po_item_dialog.h"
-#include "ui/purchasing/list_columns.h"
 #include "ui/shell/prompts.h"
 
 #include <QComboBox>
@@ -46,7 +46,10 @@ CreatePODialog::CreatePODialog(QWidget* parent, const User& user)
     model_->set_column_alignment(1, Qt::AlignRight | Qt::AlignVCenter);
     model_->set_column_alignment(2, Qt::AlignRight | Qt::AlignVCenter);
     table_ = make_table_view(model_, this, 0);
-    set_list_columns(table_, { { 1, 90 }, { 2, 140 } });
+    new ColumnFit(table_,
+        { { .header = QStringLiteral("Product"), .width = 160, .stretch = true },
+            { .header = QStringLiteral("Qty"), .width = 90 },
+            { .header = QStringLiteral("Unit Cost"), .width = 140, .least = 100 } });
     layout->addWidget(table_, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);

@@ -4,11 +4,8 @@
 #include "core/db/datetime.h"
 #include "core/purchasing/po_status.h"
 #include "ui/common/run_action.h"
-#include "ui/common/table_view.h"
-#include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
 #include "ui/purchasing/create_po_dialog.h"
-#include "ui/purchasing/list_columns.h"
 #include "ui/purchasing/receive_po_dialog.h"
 #include "ui/shell/prompts.h"
 
@@ -32,32 +29,54 @@ QString fmt_local_date(const std::optional<QDateTime>& moment)
     return fmt_local_datetime(moment).left(10);
 }
 
+// Cells are formatted when the view shows them: a long list costs one query, not one text per cell.
+std::vector<ListColumn<PurchaseOrderRow>> order_columns()
+{
+    using Row = PurchaseOrderRow;
+    return {
+        { .header = QStringLiteral("PO Number"),
+            .text = [](const Row& r) { return r.po_number; },
+            .width = 190,
+            .least = 170 },
+        { .header = QStringLiteral("Supplier"),
+            .text = [](const Row& r) { return r.supplier_name; },
+            .width = 160,
+            .stretch = true },
+        { .header = QStringLiteral("Status"),
+            .text = [](const Row& r) { return r.status; },
+            .width = 160,
+            .least = 130 },
+        { .header = QStringLiteral("Order Date"),
+            .text = [](const Row& r) { return fmt_local_date(from_db_datetime(r.order_date)); },
+            .width = 120,
+            .sort = [](const Row& r) { return time_sort_key(from_db_datetime(r.order_date)); },
+            .least = 100 },
+        { .header = QStringLiteral("Items"),
+            .text = [](const Row& r) { return QString::number(r.items); },
+            .width = 70,
+            .alignment = NUMBER_ALIGNMENT,
+            .sort = [](const Row& r) { return SortKey(double(r.items)); } },
+        { .header = QStringLiteral("Notes"),
+            .text = [](const Row& r) { return r.notes; },
+            .width = 260,
+            .least = 110 },
+    };
+}
+
 } // namespace
 
 PurchaseOrdersWindow::PurchaseOrdersWindow(const User& user, QWidget* parent)
-    : QWidget(parent)
+    : ListScreen(QStringLiteral("Purchase Orders"), parent)
     , user_(user)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(make_title(QStringLiteral("Purchase Orders"), this));
-
-    auto* buttons = new QHBoxLayout;
     create_ = new QPushButton(QStringLiteral("Create PO"), this);
     receive_ = new QPushButton(QStringLiteral("Receive Stock (Selected PO)"), this);
     cancel_ = new QPushButton(QStringLiteral("Cancel Selected PO"), this);
-    for (QPushButton* b : { create_, receive_, cancel_ })
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    add_button_row({ create_, receive_, cancel_ });
 
-    model_ = new TextTableModel(
-        { QStringLiteral("PO Number"), QStringLiteral("Supplier"), QStringLiteral("Status"),
-            QStringLiteral("Order Date"), QStringLiteral("Items"), QStringLiteral("Notes") },
-        this);
-    model_->set_column_alignment(4, Qt::AlignRight | Qt::AlignVCenter);
-    table_ = make_table_view(model_, this, 1);
-    set_list_columns(table_, { { 0, 190 }, { 2, 160 }, { 3, 120 }, { 4, 70 }, { 5, 260 } });
-    layout->addWidget(table_, 1);
+    list_ = std::make_unique<RecordList<PurchaseOrderRow>>(
+        this, order_columns(), [](const PurchaseOrderRow& r) { return r.id; });
+    body()->addWidget(list_->view(), 1);
 
     connect(create_, &QPushButton::clicked, this, [this] { create_po(); });
     connect(receive_, &QPushButton::clicked, this, [this] { receive_po(); });
@@ -68,44 +87,13 @@ PurchaseOrdersWindow::PurchaseOrdersWindow(const User& user, QWidget* parent)
 
 void PurchaseOrdersWindow::load_pos()
 {
-    // The order that was selected stays selected across the reload after an action.
-    const qint64 selected = current_row_id(table_);
-    run_action(this, QStringLiteral("Could not load purchase orders: "), [this] {
-        rows_ = list_purchase_orders();
-        TextTableModel::Source source;
-        source.rows = int(rows_.size());
-        // Cells are formatted when the view shows them: a long list costs one query, not one text per cell.
-        source.cell = [this](int row, int column) -> QString {
-            const PurchaseOrderRow& r = rows_[size_t(row)];
-            switch (column) {
-            case 0:
-                return r.po_number;
-            case 1:
-                return r.supplier_name;
-            case 2:
-                return r.status;
-            case 3:
-                return fmt_local_date(from_db_datetime(r.order_date));
-            case 4:
-                return QString::number(r.items);
-            default:
-                return r.notes;
-            }
-        };
-        source.id = [this](int row) { return rows_[size_t(row)].id; };
-        model_->set_source(std::move(source));
-    });
-    if (selected != 0) select_po(selected);
+    run_action(this, QStringLiteral("Could not load purchase orders: "),
+        [this] { list_->set_rows(list_purchase_orders()); });
 }
 
 bool PurchaseOrdersWindow::select_po(qint64 po_id)
 {
-    for (int row = 0; row < int(rows_.size()); ++row)
-        if (rows_[size_t(row)].id == po_id) {
-            table_->selectRow(row);
-            return true;
-        }
-    return false;
+    return list_->select(po_id);
 }
 
 void PurchaseOrdersWindow::create_po()
@@ -128,7 +116,7 @@ void PurchaseOrdersWindow::create_po()
 
 void PurchaseOrdersWindow::receive_po()
 {
-    const qint64 id = current_row_id(table_);
+    const qint64 id = list_->current_id();
     if (id == 0) {
         prompts().information(
             this, QStringLiteral("Select PO"), QStringLiteral("Select a purchase order first."));
@@ -177,7 +165,7 @@ void PurchaseOrdersWindow::receive_po()
 
 void PurchaseOrdersWindow::cancel_po()
 {
-    const qint64 id = current_row_id(table_);
+    const qint64 id = list_->current_id();
     if (id == 0) return;
     QString refused;
     run_action(this, QStringLiteral("Could not cancel purchase order: "), [&] {

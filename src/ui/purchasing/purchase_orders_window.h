@@ -3,7 +3,10 @@
 #include "core/db/records.h"
 #include "core/purchasing/purchase_orders.h"
 
-#include <QWidget>
+#include "ui/common/list_screen.h"
+#include "ui/common/list_table.h"
+
+#include <memory>
 #include <vector>
 
 class QPushButton;
@@ -11,11 +14,9 @@ class QTableView;
 
 namespace pos::ui {
 
-class TextTableModel;
-
 // Purchase orders: create, receive stock against the selected one (in full or in parts), cancel one that
 // has received nothing. Orders are never edited or deleted.
-class PurchaseOrdersWindow : public QWidget {
+class PurchaseOrdersWindow : public ListScreen {
 public:
     explicit PurchaseOrdersWindow(const User& user, QWidget* parent = nullptr);
 
@@ -24,8 +25,8 @@ public:
     void receive_po();
     void cancel_po();
 
-    QTableView* table() const { return table_; }
-    TextTableModel* model() const { return model_; }
+    QTableView* table() const { return list_->view(); }
+    TextTableModel* model() const { return list_->model(); }
     QPushButton* create_button() const { return create_; }
     QPushButton* receive_button() const { return receive_; }
     QPushButton* cancel_button() const { return cancel_; }
@@ -34,9 +35,7 @@ public:
 
 private:
     User user_;
-    std::vector<PurchaseOrderRow> rows_;
-    TextTableModel* model_;
-    QTableView* table_;
+    std::unique_ptr<RecordList<PurchaseOrderRow>> list_;
     QPushButton* create_;
     QPushButton* receive_;
     QPushButton* cancel_;

@@ -3,6 +3,7 @@
 #include "core/app/currency.h"
 #include "core/purchasing/suppliers.h"
 #include "ui/common/number_box.h"
+#include "ui/purchasing/product_pick_list.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -16,7 +17,6 @@ namespace pos::ui {
 CreatePurchaseReturnDialog::CreatePurchaseReturnDialog(QWidget* parent)
     : QDialog(parent)
     , suppliers_(list_active_suppliers_by_name())
-    , products_(list_active_product_choices())
 {
     setWindowTitle(QStringLiteral("Return Stock to Supplier"));
     setModal(true);
@@ -27,9 +27,7 @@ CreatePurchaseReturnDialog::CreatePurchaseReturnDialog(QWidget* parent)
     supplier_ = new QComboBox(this);
     for (const Supplier& s : suppliers_)
         supplier_->addItem(s.name, s.id);
-    product_ = new QComboBox(this);
-    for (const ProductChoice& p : products_)
-        product_->addItem(p.label(), p.id);
+    product_ = new ProductPickList(this);
     qty_ = new QDoubleSpinBox(this);
     use_plain_numbers(qty_);
     qty_->setRange(0, 1000000);
@@ -47,11 +45,7 @@ CreatePurchaseReturnDialog::CreatePurchaseReturnDialog(QWidget* parent)
     form->addRow(QStringLiteral("Unit Cost"), cost_);
     form->addRow(QStringLiteral("Reason"), reason_);
 
-    auto follow_product = [this](int index) {
-        if (index >= 0 && index < int(products_.size())) cost_->setValue(products_[size_t(index)].cost_price);
-    };
-    connect(product_, &QComboBox::currentIndexChanged, this, follow_product);
-    follow_product(product_->currentIndex());
+    product_->follow_cost(cost_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -64,7 +58,8 @@ NewPurchaseReturn CreatePurchaseReturnDialog::get_data() const
 {
     NewPurchaseReturn ret;
     ret.supplier_id = supplier_->currentData().toLongLong();
-    ret.product_id = product_->currentData().toLongLong();
+    const ProductListRow* product = product_->current();
+    ret.product_id = product ? product->id : 0;
     ret.qty = qty_->value();
     ret.unit_cost = cost_->value();
     ret.reason = reason_->text().trimmed();

@@ -4,10 +4,7 @@
 #include "core/app/number_format.h"
 #include "core/db/datetime.h"
 #include "ui/common/run_action.h"
-#include "ui/common/table_view.h"
-#include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
-#include "ui/purchasing/list_columns.h"
 #include "ui/purchasing/purchase_return_dialog.h"
 #include "ui/shell/prompts.h"
 
@@ -20,27 +17,56 @@
 
 namespace pos::ui {
 
+namespace {
+
+std::vector<ListColumn<PurchaseReturnRow>> return_columns()
+{
+    using Row = PurchaseReturnRow;
+    return {
+        { .header = QStringLiteral("Supplier"),
+            .text = [](const Row& r) { return r.supplier_name; },
+            .width = 220,
+            .least = 130 },
+        { .header = QStringLiteral("Product"),
+            .text = [](const Row& r) { return r.product_name; },
+            .width = 180,
+            .stretch = true },
+        { .header = QStringLiteral("Qty"),
+            .text = [](const Row& r) { return fmt_general(r.qty); },
+            .width = 90,
+            .alignment = NUMBER_ALIGNMENT,
+            .sort = [](const Row& r) { return SortKey(r.qty); } },
+        { .header = QStringLiteral("Unit Cost"),
+            .text = [](const Row& r) { return fmt_money(r.unit_cost); },
+            .width = 130,
+            .alignment = NUMBER_ALIGNMENT,
+            .sort = [](const Row& r) { return SortKey(r.unit_cost); },
+            .least = 100 },
+        { .header = QStringLiteral("Total"),
+            .text = [](const Row& r) { return fmt_money(r.qty * r.unit_cost); },
+            .width = 130,
+            .alignment = NUMBER_ALIGNMENT,
+            .sort = [](const Row& r) { return SortKey(r.qty * r.unit_cost); },
+            .least = 100 },
+        { .header = QStringLiteral("Date"),
+            .text = [](const Row& r) { return fmt_local_datetime(r.created_at); },
+            .width = 150,
+            .sort = [](const Row& r) { return time_sort_key(r.created_at); },
+            .least = 150 },
+    };
+}
+
+} // namespace
+
 PurchaseReturnsWindow::PurchaseReturnsWindow(const User& user, QWidget* parent)
-    : QWidget(parent)
+    : ListScreen(QStringLiteral("Purchase Returns"), parent)
     , user_(user)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(make_title(QStringLiteral("Purchase Returns"), this));
-    auto* buttons = new QHBoxLayout;
     return_ = new QPushButton(QStringLiteral("Return Stock to Supplier"), this);
-    buttons->addWidget(return_);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
-
-    model_ = new TextTableModel(
-        { QStringLiteral("Supplier"), QStringLiteral("Product"), QStringLiteral("Qty"),
-            QStringLiteral("Unit Cost"), QStringLiteral("Total"), QStringLiteral("Date") },
-        this);
-    for (int column : { 2, 3, 4 })
-        model_->set_column_alignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    table_ = make_table_view(model_, this, 1);
-    set_list_columns(table_, { { 0, 220 }, { 2, 90 }, { 3, 130 }, { 4, 130 }, { 5, 150 } });
-    layout->addWidget(table_, 1);
+    add_button_row({ return_ });
+    list_ = std::make_unique<RecordList<PurchaseReturnRow>>(
+        this, return_columns(), [](const PurchaseReturnRow& r) { return r.id; });
+    body()->addWidget(list_->view(), 1);
 
     connect(return_, &QPushButton::clicked, this, [this] { create_return(); });
     load_returns();
@@ -48,30 +74,8 @@ PurchaseReturnsWindow::PurchaseReturnsWindow(const User& user, QWidget* parent)
 
 void PurchaseReturnsWindow::load_returns()
 {
-    run_action(this, QStringLiteral("Could not load purchase returns: "), [this] {
-        rows_ = list_purchase_returns();
-        TextTableModel::Source source;
-        source.rows = int(rows_.size());
-        source.cell = [this](int row, int column) -> QString {
-            const PurchaseReturnRow& r = rows_[size_t(row)];
-            switch (column) {
-            case 0:
-                return r.supplier_name;
-            case 1:
-                return r.product_name;
-            case 2:
-                return fmt_general(r.qty);
-            case 3:
-                return fmt_money(r.unit_cost);
-            case 4:
-                return fmt_money(r.qty * r.unit_cost);
-            default:
-                return fmt_local_datetime(r.created_at);
-            }
-        };
-        source.id = [this](int row) { return rows_[size_t(row)].id; };
-        model_->set_source(std::move(source));
-    });
+    run_action(this, QStringLiteral("Could not load purchase returns: "),
+        [this] { list_->set_rows(list_purchase_returns()); });
 }
 
 void PurchaseReturnsWindow::create_return()

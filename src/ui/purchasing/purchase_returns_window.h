@@ -3,7 +3,10 @@
 #include "core/db/records.h"
 #include "core/purchasing/purchase_returns.h"
 
-#include <QWidget>
+#include "ui/common/list_screen.h"
+#include "ui/common/list_table.h"
+
+#include <memory>
 #include <vector>
 
 class QPushButton;
@@ -11,25 +14,21 @@ class QTableView;
 
 namespace pos::ui {
 
-class TextTableModel;
-
 // Stock sent back to suppliers, one product at a time; returns are never edited or deleted.
-class PurchaseReturnsWindow : public QWidget {
+class PurchaseReturnsWindow : public ListScreen {
 public:
     explicit PurchaseReturnsWindow(const User& user, QWidget* parent = nullptr);
 
     void load_returns();
     void create_return();
 
-    QTableView* table() const { return table_; }
-    TextTableModel* model() const { return model_; }
+    QTableView* table() const { return list_->view(); }
+    TextTableModel* model() const { return list_->model(); }
     QPushButton* return_button() const { return return_; }
 
 private:
     User user_;
-    std::vector<PurchaseReturnRow> rows_;
-    TextTableModel* model_;
-    QTableView* table_;
+    std::unique_ptr<RecordList<PurchaseReturnRow>> list_;
     QPushButton* return_;
 };
 

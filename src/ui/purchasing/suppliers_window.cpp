@@ -2,11 +2,8 @@
 
 #include "core/purchasing/suppliers.h"
 #include "ui/common/run_action.h"
-#include "ui/common/table_view.h"
-#include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
 #include "ui/import/bulk_import_dialog.h"
-#include "ui/purchasing/list_columns.h"
 #include "ui/purchasing/supplier_dialog.h"
 #include "ui/shell/prompts.h"
 
@@ -18,29 +15,41 @@
 
 namespace pos::ui {
 
+namespace {
+
+std::vector<ListColumn<Supplier>> supplier_columns()
+{
+    return {
+        { .header = QStringLiteral("Name"),
+            .text = [](const Supplier& s) { return s.name; },
+            .width = 180,
+            .stretch = true },
+        { .header = QStringLiteral("Contact"),
+            .text = optional_text(&Supplier::contact_person),
+            .width = 180 },
+        { .header = QStringLiteral("Phone"), .text = optional_text(&Supplier::phone), .width = 150 },
+        { .header = QStringLiteral("Email"), .text = optional_text(&Supplier::email), .width = 240 },
+        { .header = QStringLiteral("Active"),
+            .text = [](const Supplier& s) { return yes_no(s.is_active); },
+            .width = 80 },
+    };
+}
+
+} // namespace
+
 SuppliersWindow::SuppliersWindow(const User& user, QWidget* parent)
-    : QWidget(parent)
+    : ListScreen(QStringLiteral("Suppliers"), parent)
     , user_(user)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(make_title(QStringLiteral("Suppliers"), this));
-
-    auto* buttons = new QHBoxLayout;
     add_ = new QPushButton(QStringLiteral("Add Supplier"), this);
     edit_ = new QPushButton(QStringLiteral("Edit Selected"), this);
     deactivate_ = new QPushButton(QStringLiteral("Deactivate Selected"), this);
     import_ = make_button(QStringLiteral("Bulk Import…"), Tone::Secondary, this);
-    for (QPushButton* b : { add_, edit_, deactivate_, import_ })
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    add_button_row({ add_, edit_, deactivate_, import_ });
 
-    model_ = new TextTableModel({ QStringLiteral("Name"), QStringLiteral("Contact"), QStringLiteral("Phone"),
-                                    QStringLiteral("Email"), QStringLiteral("Active") },
-        this);
-    table_ = make_table_view(model_, this, 0);
-    set_list_columns(table_, { { 1, 180 }, { 2, 150 }, { 3, 240 }, { 4, 80 } });
-    layout->addWidget(table_, 1);
+    list_ = std::make_unique<RecordList<Supplier>>(
+        this, supplier_columns(), [](const Supplier& s) { return s.id; });
+    body()->addWidget(list_->view(), 1);
 
     connect(add_, &QPushButton::clicked, this, [this] { add_supplier(); });
     connect(edit_, &QPushButton::clicked, this, [this] { edit_supplier(); });
@@ -52,58 +61,47 @@ SuppliersWindow::SuppliersWindow(const User& user, QWidget* parent)
 
 void SuppliersWindow::load_suppliers()
 {
-    // The supplier that was selected stays selected across the reload after an action.
-    const qint64 selected = current_row_id(table_);
-    run_action(this, QStringLiteral("Could not load suppliers: "), [this] {
-        std::vector<TextTableModel::Row> rows;
-        for (const Supplier& s : list_suppliers())
-            rows.push_back({ { s.name, s.contact_person.value_or(QString()), s.phone.value_or(QString()),
-                                 s.email.value_or(QString()),
-                                 s.is_active ? QStringLiteral("Yes") : QStringLiteral("No") },
-                s.id });
-        model_->set_rows(std::move(rows));
-    });
-    for (int row = 0; selected != 0 && row < model_->rowCount(); ++row)
-        if (model_->row_id(row) == selected) table_->selectRow(row);
+    run_action(
+        this, QStringLiteral("Could not load suppliers: "), [this] { list_->set_rows(list_suppliers()); });
 }
 
 void SuppliersWindow::add_supplier()
 {
-    SupplierDialog dialog(this);
-    if (prompts().exec_dialog(&dialog) != QDialog::Accepted) return;
-    const SupplierData data = dialog.get_data();
-    if (data.name.isEmpty()) {
-        prompts().warning(this, QStringLiteral("Missing Data"), QStringLiteral("Name is required."));
-        return;
-    }
-    run_action(this, QStringLiteral("Could not save supplier: "), [&] { pos::add_supplier(data); });
+    run_action(this, QStringLiteral("Could not save supplier: "), [&] {
+        SupplierDialog dialog(this);
+        if (prompts().exec_dialog(&dialog) != QDialog::Accepted) return;
+        const SupplierData data = dialog.get_data();
+        if (data.name.isEmpty()) {
+            prompts().warning(this, QStringLiteral("Missing Data"), QStringLiteral("Name is required."));
+            return;
+        }
+        pos::add_supplier(data);
+    });
     load_suppliers();
 }
 
 void SuppliersWindow::edit_supplier()
 {
-    const qint64 id = current_row_id(table_);
+    const qint64 id = list_->current_id();
     if (id == 0) return;
-    std::optional<Supplier> supplier;
-    if (!run_action(this, QStringLiteral("Could not load supplier: "), [&] { supplier = load_supplier(id); }))
-        return;
-    if (supplier) {
+    run_action(this, QStringLiteral("Could not save supplier: "), [&] {
+        const std::optional<Supplier> supplier = load_supplier(id);
+        if (!supplier) return;
         SupplierDialog dialog(this, supplier);
-        if (prompts().exec_dialog(&dialog) == QDialog::Accepted) {
-            const SupplierData data = dialog.get_data();
-            if (data.name.isEmpty())
-                prompts().warning(this, QStringLiteral("Missing Data"), QStringLiteral("Name is required."));
-            else
-                run_action(
-                    this, QStringLiteral("Could not save supplier: "), [&] { update_supplier(id, data); });
+        if (prompts().exec_dialog(&dialog) != QDialog::Accepted) return;
+        const SupplierData data = dialog.get_data();
+        if (data.name.isEmpty()) {
+            prompts().warning(this, QStringLiteral("Missing Data"), QStringLiteral("Name is required."));
+            return;
         }
-    }
+        update_supplier(id, data);
+    });
     load_suppliers();
 }
 
 void SuppliersWindow::deactivate_supplier()
 {
-    const qint64 id = current_row_id(table_);
+    const qint64 id = list_->current_id();
     if (id == 0) return;
     run_action(
         this, QStringLiteral("Could not deactivate supplier: "), [&] { pos::deactivate_supplier(id); });

@@ -1,18 +1,18 @@
 #pragma once
 
 #include "core/db/records.h"
+#include "ui/common/list_screen.h"
+#include "ui/common/list_table.h"
 
-#include <QWidget>
+#include <memory>
 
 class QPushButton;
 class QTableView;
 
 namespace pos::ui {
 
-class TextTableModel;
-
 // The suppliers the store buys from: add, edit, deactivate, bulk import. Suppliers are never deleted.
-class SuppliersWindow : public QWidget {
+class SuppliersWindow : public ListScreen {
 public:
     explicit SuppliersWindow(const User& user, QWidget* parent = nullptr);
 
@@ -22,8 +22,8 @@ public:
     void deactivate_supplier();
     void open_bulk_import();
 
-    QTableView* table() const { return table_; }
-    TextTableModel* model() const { return model_; }
+    QTableView* table() const { return list_->view(); }
+    TextTableModel* model() const { return list_->model(); }
     QPushButton* add_button() const { return add_; }
     QPushButton* edit_button() const { return edit_; }
     QPushButton* deactivate_button() const { return deactivate_; }
@@ -31,8 +31,7 @@ public:
 
 private:
     User user_;
-    TextTableModel* model_;
-    QTableView* table_;
+    std::unique_ptr<RecordList<Supplier>> list_;
     QPushButton* add_;
     QPushButton* edit_;
     QPushButton* deactivate_;

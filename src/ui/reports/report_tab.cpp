@@ -1,6 +1,7 @@
 #include "ui/reports/report_tab.h"
 
 #include "core/reports/reports.h"
+#include "services/report_export.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
@@ -100,10 +101,12 @@ void ReportTab::_add_export_row(bool with_summary)
     // The summary is read at the click, so the export carries the last run's figures.
     auto summary = [this, with_summary] { return with_summary && summary_ ? summary_->text() : QString(); };
     connect(export_pdf_, &QPushButton::clicked, this, [this, summary] {
-        export_table_to_pdf(this, *model_, export_title_, summary(), file_stem() + QStringLiteral(".pdf"));
+        export_report_to_pdf(this, table_, export_title_, report_heading(period_), summary(),
+            file_stem() + QStringLiteral(".pdf"));
     });
     connect(export_xlsx_, &QPushButton::clicked, this, [this, summary] {
-        export_table_to_xlsx(this, *model_, export_title_, summary(), file_stem() + QStringLiteral(".xlsx"));
+        export_report_to_xlsx(this, table_, export_title_, report_heading(period_), summary(),
+            file_stem() + QStringLiteral(".xlsx"));
     });
 }
 
@@ -128,6 +131,9 @@ ReportBounds ReportTab::bounds() const
 
 void ReportTab::show_table(const ReportTable& table)
 {
+    table_ = table;
+    // The dates this run read, whatever the date edits show by the time of an export.
+    period_ = range_.start ? report_period(range_.start->date(), range_.end->date()) : QString();
     TextTableModel::Source source;
     source.rows = table.rows;
     source.cell = table.cell;

@@ -48,6 +48,9 @@ public:
     QPushButton* run_button() const { return range_.run; }
     QPushButton* export_pdf_button() const { return export_pdf_; }
     QPushButton* export_xlsx_button() const { return export_xlsx_; }
+    // The table last shown and the period it covers ("From ... to ...", empty without a date range).
+    const ReportTable& table() const { return table_; }
+    const QString& period() const { return period_; }
     // What failed while the tab's controls were built (empty when nothing did).
     const QString& build_error() const { return build_error_; }
 
@@ -76,6 +79,8 @@ private:
     QLabel* summary_ = nullptr;
     QPushButton* export_pdf_ = nullptr;
     QPushButton* export_xlsx_ = nullptr;
+    ReportTable table_;
+    QString period_;
 };
 
 } // namespace pos::ui

@@ -3,6 +3,7 @@
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
 #include "ui/reports/report_tabs.h"
+#include "ui/reports/shift_report_tabs.h"
 #include "ui/shell/prompts.h"
 
 #include <QLabel>
@@ -32,6 +33,8 @@ ReportsWindow::ReportsWindow(const User& user, QWidget* parent)
         { "Purchase Report", new PurchaseReportTab },
         { "Purchase Returns", new PurchaseReturnsTab },
         { "Expenses", new ExpensesTab },
+        { "Takings by Tender", new TakingsByTenderTab },
+        { "Shifts", new ShiftsTab },
     };
     // Every report runs once; the first failure is shown once, not once per tab.
     QString first_error;

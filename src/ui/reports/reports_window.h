@@ -11,8 +11,9 @@ namespace pos::ui {
 
 class ReportTab;
 
-// The Reports screen: ten read-only reports, one per tab, each run once over its default range when
-// the screen is built. A failure while they run is shown once ("Could not run report: {error}").
+// The Reports screen: twelve read-only reports (the ten of the sales, stock, purchase and expense
+// figures, then takings by tender and the drawer shifts), one per tab, each run once over its default range
+// when the screen is built. A failure while they run is shown once ("Could not run report: {error}").
 class ReportsWindow : public QWidget {
 public:
     explicit ReportsWindow(const User& user, QWidget* parent = nullptr);

@@ -14,8 +14,8 @@ namespace {
 
 enum class Kind { Pdf, Xlsx };
 
-void export_table(QWidget* parent, const QAbstractItemModel& table, const QString& title,
-    const QString& summary, const QString& default_name, Kind kind)
+void export_table(QWidget* parent, const ReportTable& table, const ReportDocument& doc,
+    const QString& default_name, Kind kind)
 {
     const bool pdf = kind == Kind::Pdf;
     QString path = prompts().save_file_name(parent,
@@ -24,24 +24,23 @@ void export_table(QWidget* parent, const QAbstractItemModel& table, const QStrin
         pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
     if (path.isEmpty()) return;
     path = with_extension(path, pdf ? QStringLiteral(".pdf") : QStringLiteral(".xlsx"));
-    if (table.rowCount() == 0) {
+    if (table.rows == 0) {
         prompts().information(parent, QStringLiteral("Nothing to Export"),
             QStringLiteral("This report has no rows to export."));
         return;
     }
     QString error;
     try {
-        const TableData data = get_table_data(table);
         // A few hundred rows write in a blink; a progress dialog would only flash.
         std::unique_ptr<WorkProgress> progress;
-        if (data.rows.size() > 500)
+        if (table.rows > 500)
             progress = std::make_unique<WorkProgress>(parent, QStringLiteral("Export"),
                 pdf ? QStringLiteral("Writing the PDF...") : QStringLiteral("Writing the workbook..."));
         const ProgressFn report = progress ? progress->callback() : ProgressFn();
         if (pdf)
-            write_report_pdf(path, title, summary, data, report);
+            write_report_pdf(path, doc, table, report);
         else
-            write_report_xlsx(path, title, summary, data, report);
+            write_report_xlsx(path, doc, table, report);
     } catch (...) {
         error = current_error_text();
     }
@@ -54,18 +53,44 @@ void export_table(QWidget* parent, const QAbstractItemModel& table, const QStrin
     prompts().information(parent, QStringLiteral("Exported"), QStringLiteral("Saved to:\n") + path);
 }
 
+void export_model(QWidget* parent, const QAbstractItemModel& model, const QString& title,
+    const QString& summary, const QString& default_name, Kind kind)
+{
+    // Read when the file is chosen: an empty model is refused after the name, as every export does.
+    ReportTable table;
+    table.headers.clear();
+    for (int c = 0; c < model.columnCount(); ++c)
+        table.headers << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    table.rows = model.rowCount();
+    table.cell = [&model](int r, int c) { return model.data(model.index(r, c), Qt::DisplayRole).toString(); };
+    table.id = [](int) -> qint64 { return 0; };
+    export_table(parent, table, ReportDocument { title, {}, summary }, default_name, kind);
+}
+
 } // namespace
 
 void export_table_to_pdf(QWidget* parent, const QAbstractItemModel& table, const QString& title,
     const QString& summary, const QString& default_name)
 {
-    export_table(parent, table, title, summary, default_name, Kind::Pdf);
+    export_model(parent, table, title, summary, default_name, Kind::Pdf);
 }
 
 void export_table_to_xlsx(QWidget* parent, const QAbstractItemModel& table, const QString& title,
     const QString& summary, const QString& default_name)
 {
-    export_table(parent, table, title, summary, default_name, Kind::Xlsx);
+    export_model(parent, table, title, summary, default_name, Kind::Xlsx);
+}
+
+void export_report_to_pdf(QWidget* parent, const ReportTable& table, const QString& title,
+    const QStringList& heading, const QString& summary, const QString& default_name)
+{
+    export_table(parent, table, ReportDocument { title, heading, summary }, default_name, Kind::Pdf);
+}
+
+void export_report_to_xlsx(QWidget* parent, const ReportTable& table, const QString& title,
+    const QStringList& heading, const QString& summary, const QString& default_name)
+{
+    export_table(parent, table, ReportDocument { title, heading, summary }, default_name, Kind::Xlsx);
 }
 
 } // namespace pos::ui

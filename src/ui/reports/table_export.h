@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QAbstractItemModel;
 class QWidget;
+
+namespace pos {
+struct ReportTable;
+}
 
 namespace pos::ui {
 
@@ -15,5 +20,12 @@ void export_table_to_pdf(QWidget* parent, const QAbstractItemModel& table, const
     const QString& summary = {}, const QString& default_name = QStringLiteral("report.pdf"));
 void export_table_to_xlsx(QWidget* parent, const QAbstractItemModel& table, const QString& title,
     const QString& summary = {}, const QString& default_name = QStringLiteral("report.xlsx"));
+
+// The same for a report table: `heading` stands under the title, and the workbook writes the numbers of
+// its money, quantity and count columns as numbers.
+void export_report_to_pdf(QWidget* parent, const ReportTable& table, const QString& title,
+    const QStringList& heading, const QString& summary, const QString& default_name);
+void export_report_to_xlsx(QWidget* parent, const ReportTable& table, const QString& title,
+    const QStringList& heading, const QString& summary, const QString& default_name);
 
 } // namespace pos::ui

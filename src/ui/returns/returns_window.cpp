@@ -2,10 +2,9 @@
 
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
+#include "core/app/outside_text.h"
 #include "core/db/datetime.h"
 #include "ui/common/run_action.h"
-#include "ui/common/table_view.h"
-#include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
 #include "ui/shell/prompts.h"
 
@@ -30,15 +29,78 @@ QString qty3(double qty)
     return QString::number(qty, 'f', 3);
 }
 
-// Starting widths of the columns after the stretched first one; cells stay on one line.
-void set_widths(QTableView* view, std::initializer_list<int> widths)
+std::vector<ListColumn<SaleMatch>> match_columns()
 {
-    view->setWordWrap(false);
-    int column = 0;
-    for (int w : widths) {
-        if (w > 0) view->setColumnWidth(column, w);
-        ++column;
-    }
+    using Row = SaleMatch;
+    return {
+        { .header = QStringLiteral("Invoice"),
+            .text = [](const Row& m) { return m.invoice_no; },
+            .width = 220,
+            .stretch = true },
+        { .header = QStringLiteral("Customer"),
+            .text =
+                [](const Row& m) {
+                    return m.customer_name && !m.customer_name->isEmpty()
+                        ? *m.customer_name
+                        : QStringLiteral("Walk-in Customer");
+                },
+            .width = 220,
+            .least = 130 },
+        { .header = QStringLiteral("Cashier"),
+            .text = [](const Row& m) { return m.cashier_name; },
+            .width = 170,
+            .least = 100 },
+        { .header = QStringLiteral("Date"),
+            .text = [](const Row& m) { return fmt_local_datetime(m.created_at); },
+            .width = 150,
+            .sort = [](const Row& m) { return time_sort_key(m.created_at); },
+            .least = 135 },
+        { .header = QStringLiteral("Total"),
+            .text = [](const Row& m) { return fmt_money(m.grand_total); },
+            .width = 130,
+            .alignment = NUMBER_ALIGNMENT,
+            .sort = [](const Row& m) { return SortKey(m.grand_total); },
+            .least = 100 },
+    };
+}
+
+QString return_status(const ReturnableLine& line)
+{
+    if (line.remaining <= 0.0) return QStringLiteral("Fully Returned");
+    if (line.returned > 0.0)
+        return QStringLiteral("Partially Returned (%1/%2)")
+            .arg(fmt_general(line.returned), fmt_general(line.item.qty));
+    return QStringLiteral("Not Returned");
+}
+
+std::vector<ListColumn<ReturnableLine>> line_columns()
+{
+    using Row = ReturnableLine;
+    return {
+        { .header = QStringLiteral("Product"),
+            .text
+            = [](const Row& l) { return l.product_name.isEmpty() ? QStringLiteral("—") : l.product_name; },
+            .width = 200,
+            .stretch = true },
+        { .header = QStringLiteral("Qty Sold"),
+            .text = [](const Row& l) { return fmt_general(l.item.qty); },
+            .width = 100,
+            .alignment = NUMBER_ALIGNMENT,
+            .sort = [](const Row& l) { return SortKey(l.item.qty); } },
+        { .header = QStringLiteral("Unit Price"),
+            .text = [](const Row& l) { return fmt_money(l.item.unit_price); },
+            .width = 120,
+            .alignment = NUMBER_ALIGNMENT,
+            .sort = [](const Row& l) { return SortKey(l.item.unit_price); },
+            .least = 100 },
+        { .header = QStringLiteral("Line Total"),
+            .text = [](const Row& l) { return fmt_money(l.item.line_total); },
+            .width = 130,
+            .alignment = NUMBER_ALIGNMENT,
+            .sort = [](const Row& l) { return SortKey(l.item.line_total); },
+            .least = 100 },
+        { .header = QStringLiteral("Return Status"), .text = return_status, .width = 230, .least = 170 },
+    };
 }
 
 } // namespace
@@ -62,31 +124,25 @@ ReturnsWindow::ReturnsWindow(const User& user, QWidget* parent)
     connect(search_button_, &QPushButton::clicked, this, &ReturnsWindow::search_sales);
 
     layout->addWidget(make_plain_label(QStringLiteral("Matching Sales — click one to open it")));
-    matches_
-        = new TextTableModel({ QStringLiteral("Invoice"), QStringLiteral("Customer"),
-                                 QStringLiteral("Cashier"), QStringLiteral("Date"), QStringLiteral("Total") },
-            this);
-    matches_->set_column_alignment(4, Qt::AlignRight | Qt::AlignVCenter);
-    matches_view_ = make_table_view(matches_, this, 0);
-    matches_view_->setMaximumHeight(180);
-    set_widths(matches_view_, { 0, 220, 170, 150, 130 });
-    layout->addWidget(matches_view_);
-    connect(matches_view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    matches_ = std::make_unique<RecordList<SaleMatch>>(
+        this, match_columns(), [](const SaleMatch& m) { return m.id; });
+    matches_->view()->setMaximumHeight(180);
+    layout->addWidget(matches_->view());
+    connect(matches_->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &ReturnsWindow::on_match_selected);
 
     info_ = make_plain_label(QString());
     info_->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 6px;"));
     layout->addWidget(info_);
 
-    lines_ = new TextTableModel(
-        { QStringLiteral("Product"), QStringLiteral("Qty Sold"), QStringLiteral("Unit Price"),
-            QStringLiteral("Line Total"), QStringLiteral("Return Status") },
-        this);
-    for (int c = 1; c <= 3; ++c)
-        lines_->set_column_alignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    lines_view_ = make_table_view(lines_, this, 0);
-    set_widths(lines_view_, { 0, 100, 120, 130, 230 });
-    layout->addWidget(lines_view_, 1);
+    lines_ = std::make_unique<RecordList<ReturnableLine>>(
+        this, line_columns(), [](const ReturnableLine& l) { return l.item.id; });
+    // Fully returned lines are greyed and cannot be chosen.
+    lines_->set_foreground([](const ReturnableLine& l) {
+        return l.remaining <= 0.0 ? std::optional<QColor>(RETURNED_ROW_COLOUR) : std::nullopt;
+    });
+    lines_->set_selectable([](const ReturnableLine& l) { return l.remaining > 0.0; });
+    layout->addWidget(lines_->view(), 1);
 
     auto* action_row = new QHBoxLayout;
     restock_ = new QCheckBox(QStringLiteral("Restock returned item"));
@@ -112,23 +168,16 @@ void ReturnsWindow::search_sales()
     const QString text = search_->text().trimmed();
     if (text.isEmpty()) return;
     run_action(this, QStringLiteral("Could not search sales: "), [&] {
-        const std::vector<SaleMatch> found = pos::search_sales(text);
-        std::vector<TextTableModel::Row> rows;
-        rows.reserve(found.size());
-        for (const SaleMatch& m : found) {
-            const QString customer = m.customer_name && !m.customer_name->isEmpty()
-                ? *m.customer_name
-                : QStringLiteral("Walk-in Customer");
-            rows.push_back({ { m.invoice_no, customer, m.cashier_name, fmt_local_datetime(m.created_at),
-                                 fmt_money(m.grand_total) },
-                m.id });
-        }
+        std::vector<SaleMatch> found = pos::search_sales(text);
+        const bool none = found.empty();
         {
-            const QSignalBlocker blocker(matches_view_->selectionModel());
-            matches_->set_rows(std::move(rows));
+            // A new search starts with no sale chosen.
+            const QSignalBlocker blocker(matches_->view()->selectionModel());
+            matches_->view()->clearSelection();
+            matches_->set_rows(std::move(found));
         }
         clear_sale();
-        if (found.empty())
+        if (none)
             prompts().information(this, QStringLiteral("No Matches"),
                 QStringLiteral("No sales found matching '%1'.").arg(text));
     });
@@ -136,7 +185,7 @@ void ReturnsWindow::search_sales()
 
 void ReturnsWindow::on_match_selected()
 {
-    const qint64 id = current_row_id(matches_view_);
+    const qint64 id = matches_->current_id();
     if (id != 0) load_sale(id);
 }
 
@@ -149,30 +198,9 @@ void ReturnsWindow::load_sale(qint64 sale_id)
         returned_by_item_ = loaded->returned_by_item;
         const Sale& sale = loaded->sale;
         info_->setText(QStringLiteral("Invoice %1 — %2 — Cashier: %3 — Total: %4")
-                           .arg(sale.invoice_no, fmt_local_datetime(sale.created_at), loaded->cashier_name,
-                               fmt_money(sale.grand_total)));
-        std::vector<TextTableModel::Row> rows;
-        rows.reserve(loaded->lines.size());
-        for (const ReturnableLine& line : loaded->lines) {
-            QString status;
-            if (line.remaining <= 0.0)
-                status = QStringLiteral("Fully Returned");
-            else if (line.returned > 0.0)
-                status = QStringLiteral("Partially Returned (%1/%2)")
-                             .arg(fmt_general(line.returned), fmt_general(line.item.qty));
-            else
-                status = QStringLiteral("Not Returned");
-            TextTableModel::Row row { { line.product_name.isEmpty() ? QStringLiteral("—") : line.product_name,
-                                          fmt_general(line.item.qty), fmt_money(line.item.unit_price),
-                                          fmt_money(line.item.line_total), status },
-                line.item.id };
-            if (line.remaining <= 0.0) {
-                row.foreground = RETURNED_ROW_COLOUR;
-                row.selectable = false;
-            }
-            rows.push_back(std::move(row));
-        }
-        lines_->set_rows(std::move(rows));
+                           .arg(sale.invoice_no, fmt_local_datetime(sale.created_at),
+                               isolated(loaded->cashier_name), fmt_money(sale.grand_total)));
+        lines_->set_rows(loaded->lines);
     });
 }
 
@@ -183,7 +211,7 @@ void ReturnsWindow::process_return()
             this, QStringLiteral("No Sale"), QStringLiteral("Search and select a sale first."));
         return;
     }
-    const qint64 line_id = current_row_id(lines_view_);
+    const qint64 line_id = lines_->current_id();
     if (line_id == 0) {
         prompts().information(
             this, QStringLiteral("Select Item"), QStringLiteral("Select the line item to return."));
@@ -224,8 +252,8 @@ void ReturnsWindow::process_return()
         const ReturnResult result = record_return(request);
         switch (result.outcome) {
         case ReturnOutcome::Recorded:
-            prompts().information(
-                this, QStringLiteral("Return Processed"), QStringLiteral("Return recorded successfully."));
+            prompts().information(this, QStringLiteral("Return Processed"),
+                QStringLiteral("Return recorded. Refund due: ") + fmt_money(result.refund));
             break;
         case ReturnOutcome::AlreadyReturned:
             already();

@@ -2,9 +2,11 @@
 
 #include "core/db/records.h"
 #include "core/returns/sales_returns.h"
+#include "ui/common/list_table.h"
 
 #include <QWidget>
 #include <map>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -14,8 +16,6 @@ class QPushButton;
 class QTableView;
 
 namespace pos::ui {
-
-class TextTableModel;
 
 // Returns / Refunds: find a past sale, see per line how much has come back, and record the return of one
 // line at a time, optionally putting the goods back into stock.
@@ -34,10 +34,10 @@ public:
 
     QLineEdit* search_field() const { return search_; }
     QPushButton* search_button() const { return search_button_; }
-    QTableView* matches_view() const { return matches_view_; }
-    TextTableModel* matches_model() const { return matches_; }
-    QTableView* lines_view() const { return lines_view_; }
-    TextTableModel* lines_model() const { return lines_; }
+    QTableView* matches_view() const { return matches_->view(); }
+    TextTableModel* matches_model() const { return matches_->model(); }
+    QTableView* lines_view() const { return lines_->view(); }
+    TextTableModel* lines_model() const { return lines_->model(); }
     QLabel* info_label() const { return info_; }
     QCheckBox* restock_box() const { return restock_; }
     QPushButton* process_button() const { return process_; }
@@ -51,11 +51,9 @@ private:
 
     QLineEdit* search_ = nullptr;
     QPushButton* search_button_ = nullptr;
-    TextTableModel* matches_ = nullptr;
-    QTableView* matches_view_ = nullptr;
+    std::unique_ptr<RecordList<SaleMatch>> matches_;
     QLabel* info_ = nullptr;
-    TextTableModel* lines_ = nullptr;
-    QTableView* lines_view_ = nullptr;
+    std::unique_ptr<RecordList<ReturnableLine>> lines_;
     QCheckBox* restock_ = nullptr;
     QPushButton* process_ = nullptr;
 };

@@ -11,7 +11,10 @@ ElidingLabel::ElidingLabel(int max_height, QWidget* parent)
     , max_height_(max_height)
 {
     setTextFormat(Qt::PlainText);
-    setWordWrap(true);
+    // The lines are broken here, one per text line: the label's own wrapping, measured slightly
+    // differently, would break an already fitted line again and push the last one out of sight.
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setMaximumHeight(max_height);
 }
 
@@ -19,6 +22,27 @@ void ElidingLabel::set_full_text(const QString& text)
 {
     full_text_ = text;
     fit_text();
+}
+
+void ElidingLabel::set_max_height(int max_height)
+{
+    max_height_ = max_height;
+    setMaximumHeight(max_height);
+    fit_text();
+}
+
+QSize ElidingLabel::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    const int width = fontMetrics().horizontalAdvance(full_text_) + m.left() + m.right();
+    return { width, QLabel::sizeHint().height() };
+}
+
+QSize ElidingLabel::minimumSizeHint() const
+{
+    const QMargins m = contentsMargins();
+    return { fontMetrics().horizontalAdvance(QStringLiteral("Abc…")) + m.left() + m.right(),
+        QLabel::minimumSizeHint().height() };
 }
 
 void ElidingLabel::resizeEvent(QResizeEvent* event)
@@ -61,16 +85,15 @@ void ElidingLabel::fit_text()
             lines << full_text_.mid(line.textStart(), line.textLength());
         }
         layout.endLayout();
-        bool cut = more;
         if (more) lines.back() = full_text_.mid(last_start).simplified();
         for (QString& line : lines) {
             line = line.trimmed();
-            if (fm.horizontalAdvance(line) > width) {
-                line = fm.elidedText(line, Qt::ElideRight, width);
-                cut = true;
-            }
+            // The elided text is measured in fractions and may come out a pixel wider when rounded.
+            const QString whole = line;
+            for (int room = width; fm.horizontalAdvance(line) > width && room > 0; --room)
+                line = fm.elidedText(whole, Qt::ElideRight, room);
         }
-        if (cut) shown = lines.join(QLatin1Char('\n'));
+        shown = lines.join(QLatin1Char('\n'));
     }
     if (shown != text()) setText(shown);
 }

@@ -6,6 +6,7 @@
 #include "core/sales/tender.h"
 #include "ui/common/number_box.h"
 #include "ui/common/tones.h"
+#include "ui/sale/eliding_label.h"
 #include "ui/shell/prompts.h"
 
 #include <QComboBox>
@@ -38,6 +39,7 @@ constexpr int TWO_ROW_SPACING = 12;
 // form gives them the height of the other buttons.
 const char* const LARGE_BUTTON_STYLE = "QPushButton { padding: 12px 6px; }";
 const char* const COMPACT_LARGE_BUTTON_STYLE = "QPushButton { padding: 8px 6px; }";
+constexpr int PAID_CAPTION_HEIGHT = 40; // two lines in the wide form
 const char* const PAID_STYLE = "font-size: 18px; font-weight: bold;";
 // Buttons of the compact form's quick-cash row: narrower than the look's 40 px and 8 px padding.
 const char* const COMPACT_KEY_STYLE = "QPushButton { padding: 7px 2px; min-width: 30px; }";
@@ -113,7 +115,9 @@ PaymentPanel::~PaymentPanel()
 
 void PaymentPanel::build_widgets(bool can_discount, bool can_void)
 {
-    paid_caption_ = caption(QStringLiteral("Paid Amount (type or click keypad)"));
+    paid_caption_ = new ElidingLabel(PAID_CAPTION_HEIGHT);
+    paid_caption_->setProperty("role", QStringLiteral("caption"));
+    paid_caption_->set_full_text(QStringLiteral("Paid Amount (type or click keypad)"));
     paid_ = new QLineEdit(QStringLiteral("0"));
     paid_->setValidator(new PaidValidator(paid_));
     paid_->setStyleSheet(QString::fromLatin1(PAID_STYLE) + QStringLiteral(" padding: 10px;"));
@@ -230,7 +234,8 @@ void PaymentPanel::clear_layout()
 
 void PaymentPanel::lay_out_wide()
 {
-    paid_caption_->setWordWrap(true);
+    paid_caption_->set_max_height(PAID_CAPTION_HEIGHT);
+    paid_caption_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     paid_->setStyleSheet(QString::fromLatin1(PAID_STYLE) + QStringLiteral(" padding: 10px;"));
     outer_->setContentsMargins(18, 16, 18, 16);
     outer_->setSpacing(TWO_ROW_SPACING);
@@ -273,7 +278,9 @@ void PaymentPanel::lay_out_compact()
     // The paid field beside due, change and the discount applied, each a caption and its value in a line.
     auto* money = new QHBoxLayout;
     money->setSpacing(12);
-    paid_caption_->setWordWrap(false);
+    // One line, cut with an ellipsis rather than widening the screen beside long amounts.
+    paid_caption_->set_max_height(paid_caption_->fontMetrics().lineSpacing());
+    paid_caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     paid_->setStyleSheet(QString::fromLatin1(PAID_STYLE) + QStringLiteral(" padding: 6px 10px;"));
     money->addLayout(field(paid_caption_, paid_), 1);
     auto* amounts = new QGridLayout;
@@ -380,9 +387,11 @@ void PaymentPanel::place_keypad_popup()
 {
     QWidget* host = keypad_popup_->parentWidget();
     const QSize size = keypad_popup_->sizeHint().expandedTo(QSize(220, 0));
-    // Its lower right corner at the upper right corner of the button, moved inside the screen.
-    const QPoint corner = keypad_toggle_->mapTo(host, keypad_toggle_->rect().topRight());
-    QRect r(QPoint(corner.x() - size.width() + 1, corner.y() - size.height() - 6), size);
+    // Over the grid, just above this panel, in line with the button's right edge, so that due and change
+    // stay in sight while typing; moved inside the screen.
+    const int right = keypad_toggle_->mapTo(host, keypad_toggle_->rect().topRight()).x();
+    const int top = host == this ? keypad_toggle_->y() : mapTo(host, QPoint(0, 0)).y();
+    QRect r(QPoint(right - size.width() + 1, top - size.height() - 6), size);
     r.moveLeft(std::clamp(r.left(), 0, std::max(0, host->width() - r.width())));
     r.moveTop(std::clamp(r.top(), 0, std::max(0, host->height() - r.height())));
     keypad_popup_->setGeometry(r);

@@ -20,6 +20,8 @@ class QVBoxLayout;
 
 namespace pos::ui {
 
+class ElidingLabel;
+
 // The payment panel of the sale screen: paid amount with keypad and quick cash, due and change, customer,
 // tender, comment, overall discount and the checkout, hold and clear buttons. The screen owns the cart and
 // the totals; this panel shows what it is given and reports what the cashier does.
@@ -126,7 +128,7 @@ private:
     void on_customer_chosen(int index);
     void add_new_customer();
 
-    QLabel* paid_caption_ = nullptr;
+    ElidingLabel* paid_caption_ = nullptr;
     QLabel* due_caption_ = nullptr;
     QLabel* change_caption_ = nullptr;
     QLabel* customer_caption_ = nullptr;

@@ -6,11 +6,14 @@
 #include "core/db/database.h"
 #include "core/db/loaders.h"
 #include "core/sales/sale_recording.h"
+#include "core/sales/scale_barcode.h"
 #include "core/users/permissions.h"
 #include "services/theme.h"
 #include "ui/common/tones.h"
 #include "ui/sale/amount_sale_dialog.h"
+#include "ui/sale/drawer_button.h"
 #include "ui/sale/eliding_button.h"
+#include "ui/sale/eliding_label.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
 #include "ui/sale/scan_detector.h"
@@ -53,6 +56,15 @@ QVBoxLayout* block(QBoxLayout* parent, const QString& title, QWidget* field, int
     return v;
 }
 
+QLabel* one_line_label(const QString& text)
+{
+    auto* label = new ElidingLabel(1);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    label->setMaximumHeight(QWIDGETSIZE_MAX);
+    label->set_full_text(text);
+    return label;
+}
+
 void set_active_property(QPushButton* button, bool active)
 {
     button->setProperty("active", active);
@@ -73,6 +85,7 @@ SaleWindow::SaleWindow(const User& user, std::function<void()> toggle_sidebar, Q
         Session s = get_session();
         can_discount = user_has_permission(user_, QStringLiteral("sales.discount"), &s);
         can_void = user_has_permission(user_, QStringLiteral("sales.void"), &s);
+        can_sell_ = user_has_permission(user_, QStringLiteral("sales.create"), &s);
     } catch (const DbError& e) {
         report_db_error(QStringLiteral("read your permissions"), e.message());
     }
@@ -162,7 +175,8 @@ QWidget* SaleWindow::build_top_bar()
 
     auto* store = new QVBoxLayout;
     store->setSpacing(0);
-    store_name_ = make_plain_label(get_store_name());
+    // A long store name or address is cut with an ellipsis before it pushes the bar past a small screen.
+    store_name_ = one_line_label(get_store_name());
     store_name_->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 800;"));
     store->addWidget(store_name_);
     QStringList address;
@@ -176,7 +190,7 @@ QWidget* SaleWindow::build_top_bar()
     } catch (const DbError& e) {
         report_db_error(QStringLiteral("read the store settings"), e.message());
     }
-    store_address_ = make_plain_label(address.join(QStringLiteral(", ")));
+    store_address_ = one_line_label(address.join(QStringLiteral(", ")));
     store_address_->setProperty("role", QStringLiteral("hint"));
     store_address_->setStyleSheet(QStringLiteral("font-size: 9px;"));
     store_address_->setVisible(!address.isEmpty());
@@ -202,6 +216,11 @@ QWidget* SaleWindow::build_top_bar()
     barcode_->setPlaceholderText(QStringLiteral("Scan or type barcode/SKU, then Enter"));
     connect(barcode_, &QLineEdit::returnPressed, this, &SaleWindow::on_barcode_entered);
     block(h, QStringLiteral("Barcode  ·  Scanner Support"), barcode_, 1);
+
+    if (can_sell_) {
+        drawer_button_ = new DrawerButton(user_);
+        h->addWidget(drawer_button_, 0, Qt::AlignBottom);
+    }
 
     held_sales_button_ = make_button(QStringLiteral("Held Sales"), Tone::Secondary);
     connect(held_sales_button_, &QPushButton::clicked, this, &SaleWindow::resume_sale);
@@ -339,26 +358,58 @@ void SaleWindow::on_barcode_entered()
     barcode_->clear();
     if (code.isEmpty()) return;
     std::optional<Product> product;
+    ScaleScan scale;
     try {
         Session s = get_session();
         product = load_product_by_code(s, code);
+        // A product that carries the code itself always wins over reading it as a scale's label.
+        if (!product) scale = resolve_scale_scan(s, code);
     } catch (const DbError& e) {
         report_db_error(QStringLiteral("look up the code"), e.message());
         return;
     }
-    if (!product) {
-        prompts().warning(
-            this, QStringLiteral("Not Found"), QStringLiteral("No product matches '%1'.").arg(code));
+    if (product) {
+        _add_product_to_cart(*product);
         return;
     }
-    _add_product_to_cart(*product);
+    const auto not_found = [this](const QString& shown) {
+        prompts().warning(
+            this, QStringLiteral("Not Found"), QStringLiteral("No product matches '%1'.").arg(shown));
+    };
+    const auto invalid
+        = [this](const QString& text) { prompts().warning(this, QStringLiteral("Invalid Barcode"), text); };
+    switch (scale.outcome) {
+    case ScaleScan::Outcome::NotScale:
+        not_found(code);
+        return;
+    case ScaleScan::Outcome::BadCheckDigit:
+        invalid(QStringLiteral("Invalid barcode: the check digit does not match."));
+        return;
+    case ScaleScan::Outcome::BadPriceCheckDigit:
+        invalid(QStringLiteral("Invalid barcode: the price check digit does not match."));
+        return;
+    case ScaleScan::Outcome::UnknownItem:
+        not_found(scale.code.item_code);
+        return;
+    case ScaleScan::Outcome::NothingToSell:
+        if (!scale.code.is_price)
+            invalid(QStringLiteral("Invalid barcode: the label's weight is 0."));
+        else if (!(scale.code.value > 0.0))
+            invalid(QStringLiteral("Invalid barcode: the label's price is 0."));
+        else
+            invalid(QStringLiteral("No quantity of %1 comes to %2.")
+                        .arg(scale.product->name, fmt_money(scale.code.value)));
+        return;
+    case ScaleScan::Outcome::Found:
+        _add_scale_line(*scale.product, scale.qty);
+        return;
+    }
 }
 
 void SaleWindow::_add_product_to_cart(const Product& product)
 {
     if (!product.is_active) {
-        prompts().warning(this, QStringLiteral("Unavailable"),
-            QStringLiteral("%1 is not active for sale.").arg(product.name));
+        show_unavailable(product);
         return;
     }
     double qty = 1.0;
@@ -367,13 +418,31 @@ void SaleWindow::_add_product_to_cart(const Product& product)
         if (prompts().exec_dialog(&dialog) != QDialog::Accepted || dialog.get_data() <= 0) return;
         qty = dialog.get_data();
     }
-    auto line = std::find_if(
-        cart_.begin(), cart_.end(), [&](const CartLine& l) { return l.product.id == product.id; });
+    auto line = std::find_if(cart_.begin(), cart_.end(),
+        [&](const CartLine& l) { return l.product.id == product.id && !l.scale_label; });
     if (line != cart_.end())
         line->qty += qty;
     else
         cart_.emplace_back(product, qty);
     refresh_all();
+}
+
+void SaleWindow::_add_scale_line(const Product& product, double qty)
+{
+    if (!product.is_active) {
+        show_unavailable(product);
+        return;
+    }
+    // The label says how much: no sell-by-amount question, and a line of its own.
+    CartLine& line = cart_.emplace_back(product, qty);
+    line.scale_label = true;
+    refresh_all();
+}
+
+void SaleWindow::show_unavailable(const Product& product)
+{
+    prompts().warning(
+        this, QStringLiteral("Unavailable"), QStringLiteral("%1 is not active for sale.").arg(product.name));
 }
 
 Totals SaleWindow::_compute_totals() const
@@ -394,14 +463,6 @@ double SaleWindow::_paid_amount_value() const
 void SaleWindow::set_paid_text(const QString& text)
 {
     payment_->set_paid_text(text);
-}
-
-void SaleWindow::_load_customers_into_combo(std::optional<qint64> choose_id)
-{
-    if (choose_id)
-        payment_->load_customers_choosing(choose_id);
-    else
-        payment_->load_customers();
 }
 
 void SaleWindow::set_overall_discount(double pct)

@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace pos::ui {
 
+class DrawerButton;
 class PaymentPanel;
 class ProductGrid;
 class TotalsPanel;
@@ -54,10 +55,11 @@ public:
     std::pair<std::optional<qint64>, QString> _current_customer() const;
     double _paid_amount_value() const;
     void set_paid_text(const QString& text);
-    void _load_customers_into_combo(std::optional<qint64> choose_id);
 
     // The one way into the cart (tile, barcode): sell-by-amount products ask for the quantity first.
     void _add_product_to_cart(const Product& product);
+    // A scale's label: a line of its own with the label's quantity, no question asked.
+    void _add_scale_line(const Product& product, double qty);
 
     ProductGrid* product_grid() const { return grid_; }
     PaymentPanel* payment_panel() const { return payment_; }
@@ -68,6 +70,7 @@ public:
     QPushButton* menu_button() const { return menu_button_; }
     QPushButton* theme_button() const { return theme_button_; }
     QPushButton* held_sales_button() const { return held_sales_button_; }
+    DrawerButton* drawer_button() const { return drawer_button_; } // nullptr for users who may not sell
     QLabel* store_name_label() const { return store_name_; }
     QLabel* store_address_label() const { return store_address_; }
     QLabel* logged_in_label() const { return logged_in_; }
@@ -121,6 +124,7 @@ private:
     void update_theme_button();
     void _refresh_mini_cart();
     void report_db_error(const QString& what, const QString& error);
+    void show_unavailable(const Product& product);
 
     User user_;
     std::function<void()> toggle_sidebar_;
@@ -142,6 +146,8 @@ private:
     QPushButton* menu_button_ = nullptr;
     QPushButton* theme_button_ = nullptr;
     QPushButton* held_sales_button_ = nullptr;
+    DrawerButton* drawer_button_ = nullptr;
+    bool can_sell_ = false;
     QLabel* store_name_ = nullptr;
     QLabel* store_address_ = nullptr;
     QLabel* logged_in_ = nullptr;

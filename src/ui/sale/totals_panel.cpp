@@ -5,26 +5,33 @@
 #include "ui/common/tones.h"
 #include "ui/sale/column_fit.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace pos::ui {
 
 namespace {
 
 // Sets one cell, reusing its item: a cell whose text stays the same costs nothing.
-QTableWidgetItem* set_cell(QTableWidget* table, int row, int column, const QString& text, bool amount = false)
+QTableWidgetItem* set_cell(QTableWidget* table, int row, int column, const QString& text, bool amount = false,
+    const QVariant& amount_font = {})
 {
     QTableWidgetItem* item = table->item(row, column);
     if (!item) {
         item = new QTableWidgetItem(text);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        // Amounts are right-aligned, so a column of prices reads down.
-        if (amount) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Amounts are right-aligned, so a column of prices reads down, in the amounts' present font.
+        if (amount) {
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (amount_font.isValid()) item->setData(Qt::FontRole, amount_font);
+        }
         table->setItem(row, column, item);
     } else if (item->text() != text) {
         item->setText(text);
@@ -123,17 +130,92 @@ void TotalsPanel::show_cart(const std::vector<CartLine>& cart)
     // Updates stay on: reused cells repaint only where their text changed, whereas switching updates off
     // and on again repaints every visible cell of the table.
     table_->setRowCount(int(cart.size()));
+    const QVariant font = amount_font();
     for (int r = 0; r < int(cart.size()); ++r) {
         const CartLine& line = cart[size_t(r)];
         QTableWidgetItem* name = set_cell(table_, r, 0, line.product.name);
         const QString tip = plain_tooltip(line.product.name);
         if (name->toolTip() != tip) name->setToolTip(tip);
         set_cell(table_, r, 1, fmt_qty(line.qty));
-        set_cell(table_, r, 2, fmt_money(line.unit_price()), true);
-        set_cell(table_, r, 3, fmt_money(line.line_total()), true);
+        set_cell(table_, r, 2, fmt_money(line.unit_price()), true, font);
+        set_cell(table_, r, 3, fmt_money(line.line_total()), true, font);
     }
-    fit_column_to_widest_text(table_, 2);
-    fit_column_to_widest_text(table_, 3);
+    fit_columns();
+}
+
+double TotalsPanel::amount_point_size() const
+{
+    return amount_point_size_ > 0.0 ? amount_point_size_ : table_->font().pointSizeF();
+}
+
+QVariant TotalsPanel::amount_font() const
+{
+    if (amount_point_size_ <= 0.0) return {};
+    QFont font = table_->font();
+    font.setPointSizeF(amount_point_size_);
+    return font;
+}
+
+void TotalsPanel::set_amount_point_size(double point_size)
+{
+    const double wanted = point_size >= table_->font().pointSizeF() ? 0.0 : point_size;
+    if (wanted == amount_point_size_) return;
+    amount_point_size_ = wanted;
+    const QVariant font = amount_font();
+    for (int r = 0; r < table_->rowCount(); ++r)
+        for (int c : { 2, 3 })
+            if (QTableWidgetItem* item = table_->item(r, c)) item->setData(Qt::FontRole, font);
+}
+
+void TotalsPanel::fit_columns()
+{
+    const auto fit_amounts = [this] {
+        fit_column_to_widest_text(table_, 2);
+        fit_column_to_widest_text(table_, 3);
+    };
+    fit_amounts();
+    const int room = table_->viewport()->width();
+    if (room <= 0) return;
+    QHeaderView* header = table_->horizontalHeader();
+    // About ten characters of name, with the cell's padding and grid line.
+    const int item_min = std::max(
+        header->minimumSectionSize(), QFontMetrics(table_->font()).averageCharWidth() * ITEM_MIN_CHARS + 13);
+    const int amounts_room = room - header->sectionSize(1) - item_min;
+    const auto amounts = [header] { return header->sectionSize(2) + header->sectionSize(3); };
+
+    // The size that makes the amounts fill their room, estimated from the present one, in half points,
+    // never above the table's own size nor below seven tenths of it.
+    const double own = table_->font().pointSizeF();
+    const double smallest = std::max(6.0, std::floor(own * 0.7 * 2.0) / 2.0);
+    const double current = amount_point_size();
+    const double estimate = current * double(std::max(1, amounts_room)) / double(std::max(1, amounts()));
+    double size = std::clamp(std::floor(estimate * 2.0) / 2.0, smallest, own);
+    if (size != current) {
+        set_amount_point_size(size);
+        fit_amounts();
+    }
+    // Padding and the headers do not shrink with the font.
+    while (amounts() > amounts_room && size > smallest) {
+        size = std::max(smallest, size - 0.5);
+        set_amount_point_size(size);
+        fit_amounts();
+    }
+    if (amounts() <= amounts_room) return;
+    // Amounts too long even in the smallest font share what the Qty column and a narrow Item column
+    // leave, so that the table never scrolls sideways.
+    const int left = room - header->sectionSize(1) - header->minimumSectionSize();
+    const int unit = header->sectionSize(2);
+    const int total = header->sectionSize(3);
+    if (unit + total <= left || left <= 0) return;
+    const int unit_share = std::max(header->minimumSectionSize(), left * unit / (unit + total));
+    header->resizeSection(2, unit_share);
+    header->resizeSection(3, std::max(header->minimumSectionSize(), left - unit_share));
+}
+
+void TotalsPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    fit_columns();
 }
 
 void TotalsPanel::show_totals(const Totals& totals, int line_count)
@@ -151,7 +233,7 @@ void TotalsPanel::show_next_invoice(std::optional<qint64> next, const QString& e
     next_invoice_->setText(
         QStringLiteral("Next Invoice #: ") + (next ? QString::number(*next) : QStringLiteral("—")));
     next_invoice_->setToolTip(
-        error.isEmpty() ? QString() : QStringLiteral("Could not count the sales: ") + error);
+        error.isEmpty() ? QString() : plain_tooltip(QStringLiteral("Could not count the sales: ") + error));
 }
 
 int TotalsPanel::current_row() const

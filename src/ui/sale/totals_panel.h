@@ -3,6 +3,7 @@
 #include "core/sales/cart.h"
 
 #include <QFrame>
+#include <QVariant>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
     void show_next_invoice(std::optional<qint64> next, const QString& error = {});
     // The cart table's current row, or -1.
     int current_row() const;
+    // The point size of the Unit and Total amounts: the table's own, or smaller where the amounts would
+    // otherwise leave the Item column fewer than ITEM_MIN_CHARS characters.
+    double amount_point_size() const;
+    static constexpr int ITEM_MIN_CHARS = 10;
 
     QTableWidget* cart_table() const { return table_; }
     QPushButton* edit_qty_button() const { return edit_qty_; }
@@ -42,7 +47,16 @@ Q_SIGNALS:
     void edit_qty_clicked();
     void remove_clicked();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Unit and Total as wide as their widest amount, in a smaller font where needed, so that the four
+    // columns always fit the table without a horizontal scroll bar.
+    void fit_columns();
+    void set_amount_point_size(double point_size);
+    QVariant amount_font() const; // invalid while the amounts use the table's font
+    double amount_point_size_ = 0.0; // 0: the table's own font
     QTableWidget* table_ = nullptr;
     QPushButton* edit_qty_ = nullptr;
     QPushButton* remove_ = nullptr;

@@ -2,21 +2,28 @@
 
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
+#include "core/app/window_prefs.h"
+#include "core/db/database.h"
 #include "core/users/permissions.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/prompts.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -48,6 +55,29 @@ QPushButton* make_nav_button(const QString& text)
     return b;
 }
 
+// Lies over the content beside a sidebar that covers part of it; a press there hides the sidebar, as a
+// press beside an open menu closes it. It paints nothing.
+class SidebarShade final : public QWidget {
+public:
+    SidebarShade(QWidget* parent, std::function<void()> on_press)
+        : QWidget(parent)
+        , on_press_(std::move(on_press))
+    {
+        setObjectName(QStringLiteral("sidebarShade"));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        on_press_();
+    }
+    void paintEvent(QPaintEvent*) override { }
+
+private:
+    std::function<void()> on_press_;
+};
+
 } // namespace
 
 QString capitalised_role(const QString& role)
@@ -55,11 +85,21 @@ QString capitalised_role(const QString& role)
     return capitalized(role);
 }
 
-QSize initial_window_size(const QSize& available)
+QSize initial_window_size(const QSize& available, const QSize& remembered)
 {
-    const QSize wanted(1280, 760);
+    const QSize wanted = remembered.isValid() && !remembered.isEmpty() ? remembered : QSize(1280, 760);
     // A screen smaller than the usual size gets a window that fits on it.
     return available.isValid() && !available.isEmpty() ? wanted.boundedTo(available) : wanted;
+}
+
+QRect fit_frame_into(const QRect& client, const QMargins& frame, const QRect& available)
+{
+    if (!available.isValid()) return client;
+    QRect outer = client.marginsAdded(frame);
+    outer.setSize(outer.size().boundedTo(available.size()));
+    outer.moveLeft(std::clamp(outer.left(), available.left(), available.right() - outer.width() + 1));
+    outer.moveTop(std::clamp(outer.top(), available.top(), available.bottom() - outer.height() + 1));
+    return outer.marginsRemoved(frame);
 }
 
 QString current_exception_kind()
@@ -87,19 +127,43 @@ MainWindow::MainWindow(
 {
     setWindowTitle(get_store_name() + QStringLiteral(" — POS — ") + user_.name + QStringLiteral(" (")
         + capitalised_role(user_.role) + QStringLiteral(")"));
-    resize(initial_window_size(screen() ? screen()->availableGeometry().size() : QSize()));
+    const WindowPrefs prefs = load_window_prefs();
+    maximised_last_time_ = prefs.maximised;
+    resize(initial_window_size(screen() ? screen()->availableGeometry().size() : QSize(), prefs.size));
 
     auto* central = new QWidget;
-    auto* row = new QHBoxLayout(central);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    row_ = new QHBoxLayout(central);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(0);
     build_sidebar();
-    row->addWidget(sidebar_);
+    row_->addWidget(sidebar_);
     content_ = new QStackedWidget;
-    row->addWidget(content_, 1);
+    row_->addWidget(content_, 1);
     setCentralWidget(central);
+    sidebar_shade_ = new SidebarShade(central, [this] { toggle_sidebar(); });
+    sidebar_shade_->hide();
 
     open_landing_screen();
+    set_database_replaced_handler([this] { QTimer::singleShot(0, this, &MainWindow::database_replaced); });
+}
+
+MainWindow::~MainWindow()
+{
+    set_database_replaced_handler({});
+}
+
+void MainWindow::database_replaced()
+{
+    if (ending_for_replaced_database_) return;
+    // A message box of the failed action may still be open: wait until it is closed.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, this, &MainWindow::database_replaced);
+        return;
+    }
+    ending_for_replaced_database_ = true;
+    prompts().information(
+        this, QStringLiteral("Database Restored"), QString::fromLatin1(DATABASE_REPLACED_MESSAGE));
+    logout();
 }
 
 void MainWindow::build_sidebar()
@@ -140,7 +204,7 @@ void MainWindow::build_sidebar()
     run_action(this, QStringLiteral("Could not read your permissions: "),
         [&] { granted = get_user_permission_codes(user_); });
     for (const NavEntry& entry : nav_table_) {
-        // A screen that is not built yet is not offered at all.
+        // An entry without a screen is not offered at all.
         if (!entry.builder) continue;
         if (!granted.contains(entry.permission)) continue;
         QPushButton* b = make_nav_button(entry.label);
@@ -226,7 +290,7 @@ void MainWindow::navigate_to(const ScreenBuilder& builder, const QString& label)
     content_->setCurrentWidget(screen);
     current_label_ = label;
     highlight(label);
-    sidebar_->setVisible(label != SALE_LABEL);
+    place_sidebar(label != SALE_LABEL);
 }
 
 void MainWindow::highlight(const QString& label)
@@ -243,7 +307,88 @@ void MainWindow::highlight(const QString& label)
 // isHidden, not isVisible: the window itself may not be shown yet.
 void MainWindow::toggle_sidebar()
 {
-    sidebar_->setVisible(sidebar_->isHidden());
+    place_sidebar(sidebar_->isHidden());
+}
+
+void MainWindow::place_sidebar(bool shown)
+{
+    QWidget* screen = current_screen();
+    bool over = false;
+    // Decided before the sidebar is shown: shown inside the layout first, it would widen the window at once.
+    if (shown && current_label_ == SALE_LABEL && screen) {
+        // The sale screen and the sidebar side by side would make the window wider than it is.
+        const int needed
+            = sidebar_->width() + screen->minimumSizeHint().expandedTo(screen->minimumSize()).width();
+        over = centralWidget()->width() < needed;
+    }
+    if (over != sidebar_over_content_) {
+        sidebar_over_content_ = over;
+        if (over)
+            row_->removeWidget(sidebar_);
+        else
+            row_->insertWidget(0, sidebar_);
+    }
+    sidebar_->setVisible(shown);
+    sidebar_shade_->setVisible(over);
+    if (!over) return;
+    QWidget* central = centralWidget();
+    sidebar_->setGeometry(0, 0, sidebar_->width(), central->height());
+    sidebar_shade_->setGeometry(
+        sidebar_->width(), 0, std::max(0, central->width() - sidebar_->width()), central->height());
+    sidebar_shade_->raise();
+    sidebar_->raise();
+}
+
+void MainWindow::show_as_remembered()
+{
+    if (maximised_last_time_)
+        showMaximized();
+    else
+        show();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Queued: the frame is known once the window system has placed the window.
+    QMetaObject::invokeMethod(
+        this, [this] { fit_frame_to_screen(); }, Qt::QueuedConnection);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // A window manager that adds its frame after the window was shown moves the window once it has.
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame != fitted_frame_ && isVisible()) fit_frame_to_screen();
+}
+
+void MainWindow::fit_frame_to_screen()
+{
+    if (!isVisible() || isMaximized() || isFullScreen() || !screen()) return;
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    fitted_frame_ = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QRect fitted = fit_frame_into(inner, fitted_frame_, screen()->availableGeometry());
+    if (fitted != inner) setGeometry(fitted);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted()) return;
+    const bool maximised = isMaximized();
+    save_window_prefs({ maximised ? normalGeometry().size() : size(), maximised });
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!sidebar_->isHidden()) place_sidebar(true);
 }
 
 void MainWindow::logout()

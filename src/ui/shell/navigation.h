@@ -16,10 +16,10 @@ using ScreenBuilder = std::function<QWidget*(const User& user, std::function<voi
 struct NavEntry {
     QString label;
     QString permission;
-    ScreenBuilder builder; // empty while the screen does not exist yet: the entry is then not offered
+    ScreenBuilder builder; // empty: the entry is not offered
 };
 
-// The navigation table, in sidebar order. Entries are listed even when their screen is not built yet.
+// The navigation table, in sidebar order.
 std::vector<NavEntry> navigation_table();
 
 } // namespace pos::ui

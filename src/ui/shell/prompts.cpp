@@ -59,7 +59,8 @@ public:
     }
     bool warning_question(QWidget* parent, const QString& title, const QString& text) override
     {
-        return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        return show_box(parent, QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::No)
             == QMessageBox::Yes;
     }
     std::optional<QString> get_text(
@@ -124,7 +125,7 @@ public:
         for (;;) {
             if (dialog.exec() != QDialog::Accepted) return {};
             const QString chosen = dialog.selectedFiles().value(0);
-            if (chosen.isEmpty()) return {};
+            if (chosen.isEmpty() || default_suffix.isEmpty()) return chosen;
             // The dialog adds its suffix only to a name without any ("Stickers", not "Stickers.v2"); the
             // caller adds it to the others, so a file of that final name needs the same question.
             const QString path = with_extension(chosen, extension);

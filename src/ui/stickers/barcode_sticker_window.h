@@ -8,6 +8,8 @@
 
 class QPainter;
 class QPrinter;
+class QComboBox;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 
@@ -33,6 +35,11 @@ public:
     QTableView* table() const { return table_; }
     StickerTableModel* model() const { return model_; }
     QPushButton* pdf_button() const { return pdf_; }
+    QLineEdit* filter_edit() const { return filter_; }
+    QComboBox* category_box() const { return category_; }
+    QPushButton* set_shown_button() const { return set_shown_; }
+    // Asks for a number of copies and gives it to every product the filter shows.
+    void set_copies_of_shown();
     QPushButton* print_button() const { return print_; }
 
 private:
@@ -45,6 +52,9 @@ private:
     CopiesDelegate* delegate_ = nullptr;
     QTableView* table_ = nullptr;
     QPushButton* pdf_ = nullptr;
+    QLineEdit* filter_ = nullptr;
+    QComboBox* category_ = nullptr;
+    QPushButton* set_shown_ = nullptr;
     QPushButton* print_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/stickers/sticker_sheet.h"
 
 #include "core/app/currency.h"
+#include "core/app/outside_text.h"
 #include "core/app/text_cut.h"
 #include "services/barcode_generator.h"
 
@@ -85,7 +86,8 @@ void draw_one(QPainter& p, const StickerGrid& g, const QPointF& at, const Sticke
     p.setPen(QPen(Qt::black));
     p.setFont(name_font);
     const QRectF name_rect(4, 0.55 * g.h + 1.5 * g.mm, g.w - 8, 4.0 * g.mm);
-    p.drawText(name_rect, Qt::AlignCenter, left_chars(label.name, STICKER_NAME_CHARS));
+    // One line: a line break in the name would run it into the barcode above.
+    p.drawText(name_rect, Qt::AlignCenter, left_chars(plain_line(label.name), STICKER_NAME_CHARS));
     p.setFont(detail_font);
     const QRectF detail_rect(4, 0.55 * g.h + 1.5 * g.mm + 4.0 * g.mm, g.w - 8, 3.5 * g.mm);
     p.drawText(detail_rect, Qt::AlignCenter, fmt_money(label.price) + QStringLiteral("   ") + label.code);

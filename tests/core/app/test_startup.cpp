@@ -6,6 +6,7 @@
 #include "core/users/permissions.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
+#include "support/server_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,7 @@ const QMap<QString, QStringList>& reference_schema()
                 "unit_cost FLOAT 1 0", "qty_received FLOAT 0 0" } },
         { "shifts",
             { "id INTEGER 0 1", "cashier_id INTEGER 0 0", "opening_cash FLOAT 0 0", "closing_cash FLOAT 0 0",
-                "opened_at DATETIME 0 0", "closed_at DATETIME 0 0" } },
+                "opened_at DATETIME 0 0", "closed_at DATETIME 0 0", "expected_cash FLOAT 0 0" } },
         { "customers",
             { "id INTEGER 0 1", "name VARCHAR(150) 1 0", "phone VARCHAR(30) 0 0", "email VARCHAR(100) 0 0",
                 "address VARCHAR(255) 0 0", "is_active BOOLEAN 0 0" } },
@@ -83,7 +84,8 @@ const QMap<QString, QStringList>& reference_schema()
         { "returns",
             { "id INTEGER 0 1", "sale_id INTEGER 0 0", "sale_item_id INTEGER 0 0", "product_id INTEGER 0 0",
                 "qty FLOAT 1 0", "reason VARCHAR(200) 0 0", "restocked BOOLEAN 0 0",
-                "created_by_id INTEGER 0 0", "created_at DATETIME 0 0" } },
+                "created_by_id INTEGER 0 0", "created_at DATETIME 0 0", "refund_amount FLOAT 0 0",
+                "shift_id INTEGER 0 0" } },
         { "held_sales",
             { "id INTEGER 0 1", "cashier_id INTEGER 0 0", "label VARCHAR(100) 0 0",
                 "discount_total FLOAT 0 0", "created_at DATETIME 0 0" } },
@@ -103,7 +105,20 @@ const QMap<QString, QStringList>& reference_schema()
                 "country VARCHAR(100) 0 0", "phone VARCHAR(30) 0 0", "email VARCHAR(100) 0 0",
                 "website VARCHAR(150) 0 0", "receipt_printer_name VARCHAR(255) 0 0",
                 "theme_mode VARCHAR(10) 0 0", "currency_country VARCHAR(100) 0 0",
-                "currency_code VARCHAR(10) 0 0", "currency_symbol VARCHAR(20) 0 0" } },
+                "currency_code VARCHAR(10) 0 0", "currency_symbol VARCHAR(20) 0 0",
+                "scale_enabled BOOLEAN 0 0", "scale_prefixes VARCHAR(100) 0 0",
+                "scale_item_digits INTEGER 0 0", "scale_value_digits INTEGER 0 0",
+                "scale_value_kind VARCHAR(10) 0 0", "scale_value_decimals INTEGER 0 0",
+                "scale_price_check BOOLEAN 0 0", "auto_backup_enabled BOOLEAN 0 0",
+                "auto_backup_folder VARCHAR(1000) 0 0", "auto_backup_keep INTEGER 0 0",
+                "auto_backup_at_logout BOOLEAN 0 0", "auto_backup_at_day_start BOOLEAN 0 0",
+                "auto_backup_last_run_at DATETIME 0 0", "auto_backup_last_ok_at DATETIME 0 0",
+                "auto_backup_last_failed_at DATETIME 0 0", "auto_backup_last_failure TEXT 0 0" } },
+        { "backup_failure_notices",
+            { "id INTEGER 0 1", "user_id INTEGER 1 0", "failed_at DATETIME 0 0", "reason TEXT 0 0" } },
+        { "cash_movements",
+            { "id INTEGER 0 1", "shift_id INTEGER 0 0", "amount FLOAT 1 0", "reason VARCHAR(200) 0 0",
+                "created_by_id INTEGER 0 0", "created_at DATETIME 0 0" } },
     };
     return ref;
 }
@@ -112,20 +127,21 @@ const QMap<QString, QStringList>& reference_schema()
 const QStringList reference_uniques = { "categories.name", "units.name", "products.sku", "products.barcode",
     "permissions.code", "purchase_orders.po_number", "sales.invoice_no", "expense_categories.name" };
 
-const QStringList reference_fks = { "products.category_id->categories",
-    "products.preferred_supplier_id->suppliers", "products.unit_id->units",
-    "volume_pricing_tiers.product_id->products", "user_permissions.user_id->users",
+const QStringList reference_fks = { "backup_failure_notices.user_id->users",
+    "products.category_id->categories", "products.preferred_supplier_id->suppliers",
+    "products.unit_id->units", "volume_pricing_tiers.product_id->products", "user_permissions.user_id->users",
     "user_permissions.permission_id->permissions", "purchase_orders.supplier_id->suppliers",
     "purchase_orders.created_by_id->users", "purchase_order_items.po_id->purchase_orders",
     "purchase_order_items.product_id->products", "shifts.cashier_id->users", "sales.cashier_id->users",
     "sales.shift_id->shifts", "sales.customer_id->customers", "sale_items.sale_id->sales",
     "sale_items.product_id->products", "payments.sale_id->sales", "inventory_ledger.product_id->products",
     "returns.sale_id->sales", "returns.sale_item_id->sale_items", "returns.product_id->products",
-    "returns.created_by_id->users", "held_sales.cashier_id->users",
+    "returns.created_by_id->users", "returns.shift_id->shifts", "held_sales.cashier_id->users",
     "held_sale_items.held_sale_id->held_sales", "held_sale_items.product_id->products",
     "purchase_returns.supplier_id->suppliers", "purchase_returns.product_id->products",
     "purchase_returns.po_id->purchase_orders", "purchase_returns.created_by_id->users",
-    "expenses.category_id->expense_categories", "expenses.created_by_id->users" };
+    "expenses.category_id->expense_categories", "expenses.created_by_id->users",
+    "cash_movements.shift_id->shifts", "cash_movements.created_by_id->users" };
 
 QStringList rows(Session& s, const QString& sql, int columns)
 {
@@ -153,6 +169,8 @@ class TestStartup : public QObject {
 private Q_SLOTS:
     void fresh_folder_gets_schema_and_first_run_rows()
     {
+        if (test::on_server())
+            QSKIP("reads the schema of pos.db through its PRAGMAs (the server's: test_server_schema)");
         test::TempApp app(false);
         bool first = false;
         const QStringList lines = prepare_capturing(&first);
@@ -271,6 +289,7 @@ private Q_SLOTS:
 
     void early_database_is_upgraded_in_list_order()
     {
+        if (test::on_server()) QSKIP("writes an early version's pos.db");
         test::TempApp app(false);
         // An early version's products, sales, store_settings and returns tables, with rows.
         sqlite3* db = open_direct_connection(DB_PATH());
@@ -292,6 +311,9 @@ private Q_SLOTS:
             "NOT NULL, "
             "reason VARCHAR(200), restocked BOOLEAN, created_at DATETIME);"
             "INSERT INTO products (sku, name, sale_price, is_active) VALUES ('OLD-1', 'Old Tea', 12.5, 1);"
+            "CREATE TABLE shifts (id INTEGER PRIMARY KEY, cashier_id INTEGER, opening_cash FLOAT, "
+            "closing_cash FLOAT, opened_at DATETIME, closed_at DATETIME);"
+            "INSERT INTO returns (sale_id, product_id, qty) VALUES (1, 1, 2);"
             "INSERT INTO store_settings (id, address) VALUES (1, 'Main Road');");
         sqlite3_close_v2(db);
 
@@ -303,7 +325,17 @@ private Q_SLOTS:
                 "sales.customer_name, sales.customer_id, sales.notes, store_settings.city, "
                 "store_settings.country, store_settings.receipt_printer_name, returns.sale_item_id, "
                 "returns.created_by_id, store_settings.theme_mode, store_settings.currency_country, "
-                "store_settings.currency_code, store_settings.currency_symbol, products.sell_by_amount"));
+                "store_settings.currency_code, store_settings.currency_symbol, products.sell_by_amount, "
+                "returns.refund_amount, returns.shift_id, shifts.expected_cash, "
+                "store_settings.scale_enabled, store_settings.scale_prefixes, "
+                "store_settings.scale_item_digits, "
+                "store_settings.scale_value_digits, store_settings.scale_value_kind, "
+                "store_settings.scale_value_decimals, store_settings.scale_price_check, "
+                "store_settings.auto_backup_enabled, store_settings.auto_backup_folder, "
+                "store_settings.auto_backup_keep, store_settings.auto_backup_at_logout, "
+                "store_settings.auto_backup_at_day_start, store_settings.auto_backup_last_run_at, "
+                "store_settings.auto_backup_last_ok_at, store_settings.auto_backup_last_failed_at, "
+                "store_settings.auto_backup_last_failure"));
 
         Session s = get_session();
         Query q = s.query("SELECT discount_percent, image_path, unit_id, sell_by_amount FROM products");
@@ -314,11 +346,22 @@ private Q_SLOTS:
         QCOMPARE(q.value(3).toInt(), 0);
         QCOMPARE(s.scalar("SELECT theme_mode FROM store_settings WHERE id = 1").toString(),
             QStringLiteral("dark"));
+        // The existing row gets scale barcodes off and the default layout, as a new row would.
+        QCOMPARE(
+            s.scalar("SELECT scale_enabled || ' ' || scale_prefixes || ' ' || scale_item_digits || ' ' || "
+                     "scale_value_digits || ' ' || scale_value_kind || ' ' || scale_value_decimals || ' ' "
+                     "|| scale_price_check FROM store_settings WHERE id = 1")
+                .toString(),
+            QStringLiteral("0 20-29 5 5 weight 3 0"));
         // The old columns and the added ones in order.
         const QStringList cols = rows(s, "SELECT name FROM pragma_table_info('products')", 1);
         QCOMPARE(cols.mid(cols.size() - 4),
             QStringList({ "discount_percent", "image_path", "unit_id", "sell_by_amount" }));
         QCOMPARE(test::count_rows("users"), 2);
+        // An old return keeps no refund and no drawer shift; the new table is there, empty.
+        QCOMPARE(rows(s, "SELECT qty, refund_amount IS NULL, shift_id IS NULL FROM returns", 3),
+            QStringList({ "2 1 1" }));
+        QCOMPARE(test::count_rows("cash_movements"), 0);
 
         // A second run adds nothing.
         QCOMPARE(
@@ -354,7 +397,7 @@ private Q_SLOTS:
         // No pair was granted twice.
         Session s = get_session();
         QCOMPARE(s.scalar("SELECT COUNT(*) FROM (SELECT user_id, permission_id FROM user_permissions "
-                          "GROUP BY 1, 2 HAVING COUNT(*) > 1)")
+                          "GROUP BY 1, 2 HAVING COUNT(*) > 1) AS twice")
                      .toInt(),
             0);
     }
@@ -416,6 +459,7 @@ private Q_SLOTS:
     // repeat an empty barcode still starts, with every speed-up index added.
     void old_products_with_empty_barcodes_still_start()
     {
+        if (test::on_server()) QSKIP("writes an early version's pos.db");
         test::TempApp app(false);
         sqlite3* db = open_direct_connection(app.path("pos.db"));
         exec_direct(db,
@@ -461,6 +505,7 @@ private Q_SLOTS:
     }
     void unusable_database_fails_with_its_description()
     {
+        if (test::on_server()) QSKIP("puts an unusable file in the place of pos.db");
         QFETCH(QString, kind);
         QFETCH(QString, expected);
         test::TempApp app(false);

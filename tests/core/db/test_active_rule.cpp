@@ -1,8 +1,10 @@
 // One rule for "active": every list that offers only active rows counts a row as the record reader does
 // (NULL, the column's default on rows written without it, is active; numbers by non-zero; text by "1" or
 // "true").
+// POS_SQLITE_ONLY: the odd stored values (text in a flag column) are what an SQLite file written by
+// other programs can hold; a server column holds numbers only.
 #include "core/customers/customers.h"
-#include "core/purchasing/product_choices.h"
+#include "core/inventory/product_query.h"
 #include "core/purchasing/suppliers.h"
 #include "core/reports/reports.h"
 #include "core/stickers/sticker_products.h"
@@ -62,8 +64,13 @@ private Q_SLOTS:
         const auto is_supplier = [&](const Supplier& s) { return s.id == supplier; };
         QCOMPARE(has(list_active_suppliers_by_name(), is_supplier), active);
         QCOMPARE(has(list_active_suppliers_by_id(), is_supplier), active);
-        QCOMPARE(has(list_active_product_choices(), [&](const ProductChoice& p) { return p.id == product; }),
-            active);
+        {
+            Session picks = get_session();
+            QCOMPARE(has(query_product_list(
+                             picks, ProductListFilter { .active_only = true }, {}, std::nullopt, 100),
+                         [&](const ProductListRow& p) { return p.id == product; }),
+                active);
+        }
         QCOMPARE(
             has(load_sticker_products(), [&](const StickerProduct& p) { return p.id == product; }), active);
         QCOMPARE(

@@ -5,6 +5,7 @@
 #include "core/db/schema.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
+#include "support/server_env.h"
 
 #include <QtTest>
 
@@ -41,7 +42,7 @@ private Q_SLOTS:
         QTest::newRow("leading comment") << "-- tidy up\nDELETE FROM categories"
                                          << "SELECT COUNT(*) = 1 FROM categories";
         QTest::newRow("DDL") << "DROP TABLE categories"
-                             << "SELECT COUNT(*) = 1 FROM sqlite_master WHERE name = 'categories'";
+                             << "SELECT COUNT(*) = 1 FROM categories";
     }
     void every_kind_of_write_waits_for_commit()
     {
@@ -98,9 +99,10 @@ private Q_SLOTS:
         QCOMPARE(p->is_active, true);
         QCOMPARE(p->sell_by_amount, false);
         QCOMPARE(p->stock_qty, 0.0);
-        QCOMPARE(s.scalar(QStringLiteral("SELECT typeof(is_active) FROM products WHERE id = ?"), { id })
-                     .toString(),
-            QStringLiteral("integer"));
+        if (!test::on_server())
+            QCOMPARE(s.scalar(QStringLiteral("SELECT typeof(is_active) FROM products WHERE id = ?"), { id })
+                         .toString(),
+                QStringLiteral("integer"));
     }
 
     void null_and_empty_barcodes()
@@ -116,6 +118,8 @@ private Q_SLOTS:
     // Two sessions of one thread can never wait each other out: the one that would wait fails at once.
     void waiting_on_a_session_of_this_program_fails_at_once()
     {
+        if (test::on_server())
+            QSKIP("the write lock of the whole pos.db file (the server's row locks: test_server_backend)");
         test::TempApp app;
         const QString message = QStringLiteral("another open session of this program holds the database");
         {
@@ -206,19 +210,20 @@ private Q_SLOTS:
     {
         test::TempApp app;
         Session s = get_session();
-        for (const ColumnDefault& d : column_defaults()) {
-            const QString declared
-                = s.scalar(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ?"),
-                       { QString::fromLatin1(d.table), QString::fromLatin1(d.column) })
-                      .toString();
-            QVERIFY2(!declared.isEmpty(), qPrintable(QString::fromLatin1(d.table) + "." + d.column));
-        }
+        // Every listed column exists (a missing one fails the statement).
+        for (const ColumnDefault& d : column_defaults())
+            s.query(QStringLiteral("SELECT ") + d.column + " FROM " + d.table + " WHERE 0 = 1");
         QStringList with_default;
         for (const MigrationEntry& e : MIGRATION_LIST)
             if (e.with_default) with_default << QString::fromLatin1(e.column) + " " + migration_sql_type(e);
         QCOMPARE(with_default,
             QStringList({ "discount_percent FLOAT DEFAULT 0.0", "theme_mode VARCHAR(10) DEFAULT 'dark'",
-                "sell_by_amount BOOLEAN DEFAULT 0" }));
+                "sell_by_amount BOOLEAN DEFAULT 0", "scale_enabled BOOLEAN DEFAULT 0",
+                "scale_prefixes VARCHAR(100) DEFAULT '20-29'", "scale_item_digits INTEGER DEFAULT 5",
+                "scale_value_digits INTEGER DEFAULT 5", "scale_value_kind VARCHAR(10) DEFAULT 'weight'",
+                "scale_value_decimals INTEGER DEFAULT 3", "scale_price_check BOOLEAN DEFAULT 0",
+                "auto_backup_enabled BOOLEAN DEFAULT 0", "auto_backup_keep INTEGER DEFAULT 14",
+                "auto_backup_at_logout BOOLEAN DEFAULT 1", "auto_backup_at_day_start BOOLEAN DEFAULT 1" }));
         const qint64 id = s.insert("expenses", { { "amount", 5.0 } });
         Query q = s.query(
             QStringLiteral("SELECT payment_method, expense_date, created_at FROM expenses WHERE id = ?"),

@@ -127,6 +127,93 @@ private Q_SLOTS:
         QCOMPARE(int(all.size()), 700);
     }
 
+    // Every column sorts in the database, either way, with or without a text and category filter: walking
+    // the pager (a jump to the end first) gives the rows of the whole list sorted the same way, ties by id.
+    void pager_sorts_and_filters_in_the_database_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("in_category");
+        const std::pair<const char*, ProductListSort> columns[] = { { "name", ProductListSort::Name },
+            { "sku", ProductListSort::Sku }, { "barcode", ProductListSort::Barcode },
+            { "category", ProductListSort::Category }, { "cost", ProductListSort::CostPrice },
+            { "stock", ProductListSort::StockQty }, { "active", ProductListSort::Active } };
+        for (const auto& [name, column] : columns)
+            for (bool desc : { false, true })
+                QTest::addRow("%s %s", name, desc ? "down" : "up")
+                    << int(column) << desc << QString() << false;
+        QTest::newRow("text in any column")
+            << int(ProductListSort::StockQty) << false << QStringLiteral("aB") << false;
+        QTest::newRow("text is literal")
+            << int(ProductListSort::Name) << true << QStringLiteral("%_") << false;
+        QTest::newRow("category") << int(ProductListSort::Category) << false << QString() << true;
+        QTest::newRow("text and category")
+            << int(ProductListSort::Barcode) << true << QStringLiteral("7") << true;
+    }
+    void pager_sorts_and_filters_in_the_database()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        QFETCH(QString, text);
+        QFETCH(bool, in_category);
+        const qint64 drinks = test::add_category(QStringLiteral("Drinks AB"));
+        const qint64 snacks = test::add_category(QStringLiteral("snacks"));
+        {
+            Session s = get_session();
+            for (int i = 0; i < 700; ++i) {
+                const QVariant category = i % 3 == 0 ? QVariant(drinks)
+                    : i % 3 == 1                     ? QVariant(snacks)
+                                                     : QVariant();
+                s.insert("products",
+                    { { "sku", QStringLiteral("P%1-%2").arg(i % 250).arg(i) },
+                        { "name", QStringLiteral("n%1%2").arg(i % 41).arg(i % 5 == 0 ? "%_" : "ab") },
+                        { "barcode",
+                            i % 4 == 0 ? QVariant() : QVariant(QString::number(7000 + i * 37 % 1000)) },
+                        { "category_id", category }, { "cost_price", double(i % 17) / 4 },
+                        { "sale_price", 1.0 }, { "stock_qty", double(i % 13) - 3 },
+                        { "is_active", i % 7 ? 1 : 0 } });
+            }
+            s.commit();
+        }
+        Session s = get_session();
+        std::vector<ProductListRow> all
+            = query_product_list(s, {}, ProductListSort::Name, std::nullopt, 1000);
+        s.close();
+        const auto sort = ProductListSort(column);
+        ProductListFilter filter;
+        filter.text = text;
+        if (in_category) filter.category_id = drinks;
+        std::vector<ProductListRow> expected;
+        for (const ProductListRow& r : all) {
+            if (in_category && r.category != QLatin1String("Drinks AB")) continue;
+            if (!text.isEmpty()
+                && !(r.sku.contains(text, Qt::CaseInsensitive)
+                    || r.barcode.contains(text, Qt::CaseInsensitive)
+                    || r.name.contains(text, Qt::CaseInsensitive)
+                    || r.category.contains(text, Qt::CaseInsensitive)))
+                continue;
+            expected.push_back(r);
+        }
+        const auto less = [sort](const ProductListRow& a, const ProductListRow& b) {
+            const QVariant x = product_list_sort_value(a, sort), y = product_list_sort_value(b, sort);
+            const auto order = QVariant::compare(x, y);
+            if (order == QPartialOrdering::Equivalent) return a.id < b.id;
+            return order == QPartialOrdering::Less;
+        };
+        std::sort(expected.begin(), expected.end(), less);
+        if (descending) std::reverse(expected.begin(), expected.end());
+        QVERIFY(!expected.empty());
+        ProductListPager pager(filter, { sort, descending });
+        pager.reload();
+        QCOMPARE(pager.size(), int(expected.size()));
+        QCOMPARE(pager.row(pager.size() - 1)->id, expected.back().id);
+        for (int i = 0; i < pager.size(); ++i)
+            QCOMPARE(pager.row(i)->id, expected[size_t(i)].id);
+        const ProductListRow& middle = expected[expected.size() / 2];
+        QCOMPARE(pager.index_of(middle.id), std::optional<int>(int(expected.size() / 2)));
+    }
+
     void low_stock_is_active_at_or_below_reorder_level()
     {
         test::add_product({ .name = QStringLiteral("Equal"), .stock_qty = 5, .reorder_level = 5 });

@@ -2,6 +2,7 @@
 #include "core/sales/catalog_query.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
+#include "support/server_env.h"
 
 #include <QtTest>
 #include <map>
@@ -135,6 +136,7 @@ private Q_SLOTS:
     // Older databases may hold NULL or text in is_active; the grid reads them as the records do.
     void active_flag_as_the_records_read_it()
     {
+        if (test::on_server()) QSKIP("flags stored as text are found only in pos.db files of older versions");
         const qint64 null_flag = test::add_product({ .name = QStringLiteral("Flag null") });
         const qint64 text_true = test::add_product({ .name = QStringLiteral("Flag text") });
         const qint64 text_false = test::add_product({ .name = QStringLiteral("Flag off") });

@@ -202,9 +202,16 @@ private Q_SLOTS:
         Case c = make_case(
             { CartLine(item(QStringLiteral("Tea") + rlo, 7.5), 1),
                 CartLine(item(QStringLiteral("Milk\nCream") + QChar(0x2066) + QChar(0x2029) + "x", 2), 1),
-                CartLine(item(QStringLiteral("Jam\r\n"), 3), 1) },
+                CartLine(item(QStringLiteral("Jam\r\n"), 3), 1),
+                // ESC and other controls would reach the printer; zero-width characters shift the columns.
+                CartLine(
+                    item(QStringLiteral("Ho\x1b[2Jney\tpot") + QChar(0x200B) + QChar(0xFEFF) + QChar(0x200F)
+                            + QChar(0x0085) + QChar(0x0007) + QChar(0x009B) + QStringLiteral("ok"),
+                        4),
+                    1) },
             full_settings());
         c.ctx.customer_name = rlo + QStringLiteral("evil");
+        c.ctx.cashier_name = QStringLiteral("Ann") + QChar(0x0000) + QChar(0x001B) + QStringLiteral("e");
         c.ctx.store_name = QStringLiteral("Corner") + QChar(0x202B) + QStringLiteral(" Shop");
         pay(c, { { QStringLiteral("cash"), 20 } });
         const QString text = _build_receipt_text(c.ctx, c.invoice_no, c.total_payable, c.payments, c.change);
@@ -212,12 +219,20 @@ private Q_SLOTS:
             QVERIFY(!text.contains(QChar(control)));
         const QStringList rows = text.split(QLatin1Char('\n'));
         QVERIFY(rows.contains(QStringLiteral("Customer: evil")));
+        QVERIFY(rows.contains(QStringLiteral("Cashier: Anne")));
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            QVERIFY2(u == '\n' || (u >= 0x20 && u != 0x7F && !(u >= 0x80 && u <= 0x9F)),
+                qPrintable(QString::number(u, 16)));
+            QVERIFY(!(u >= 0x200B && u <= 0x200F) && u != 0xFEFF);
+        }
         auto has_row = [&](const char* pattern) {
             return rows.indexOf(QRegularExpression(QString::fromLatin1(pattern))) >= 0;
         };
         QVERIFY(has_row("^1  Tea +1 7\\.50 0\\.00 0\\.00 7\\.50$"));
         QVERIFY(has_row("^2  Milk Cream x +1 2\\.00 0\\.00 0\\.00 2\\.00$"));
         QVERIFY(has_row("^3  Jam +1 3\\.00 0\\.00 0\\.00 3\\.00$"));
+        QVERIFY(has_row("^4  Ho\\[2Jneypot ok +1 4\\.00 0\\.00 0\\.00 4\\.00$"));
         QCOMPARE(rows.first(), QStringLiteral("Corner Shop"));
         QCOMPARE(rows.last(), QStringLiteral("Corner Shop"));
     }

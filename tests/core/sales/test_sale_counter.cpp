@@ -2,6 +2,7 @@
 #include "core/sales/sale_counter.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
+#include "support/server_env.h"
 
 #include <QtTest>
 #include <sqlite3.h>
@@ -36,6 +37,7 @@ private Q_SLOTS:
 
         // Another program holds the file exclusively: the probe gives up at once and the count stays.
         test::add_sale(QStringLiteral("INV-3"), { { item, 1 } });
+        if (test::on_server()) QSKIP("the rest locks pos.db exclusively from another connection");
         sqlite3* other = open_direct_connection(DB_PATH());
         exec_direct(other, "BEGIN EXCLUSIVE");
         now += SaleCounter::PROBE_INTERVAL;

@@ -2,13 +2,13 @@
 // 80 mm roll queue are the installed printers, with no default among them unless a test adds one.
 
 #include "core/app/currency.h"
+#include "core/app/theme_prefs.h"
 #include "core/db/database.h"
 #include "core/sales/receipt.h"
 #include "core/store/currencies.h"
 #include "core/store/store_settings.h"
 #include "services/print_service.h"
 #include "services/theme.h"
-#include "services/theme_prefs.h"
 #include "support/app_fixture.h"
 #include "support/cups_env.h"
 #include "support/scripted_prompts.h"
@@ -251,10 +251,12 @@ private Q_SLOTS:
             QStringLiteral(
                 "The store name is set in installation.ini beside the program (name= under [store])."));
         QVERIFY(hint->isVisible());
-        const QRect name = w.store_name_edit()->geometry();
-        QVERIFY(hint->geometry().top() >= name.bottom());
-        QVERIFY(hint->geometry().bottom() < w.address_edit()->geometry().top());
-        QCOMPARE(hint->geometry().left(), name.left());
+        const auto on_screen = [&](QWidget* x) { return QRect(x->mapTo(&w, QPoint()), x->size()); };
+        const QRect name = on_screen(w.store_name_edit());
+        const QRect under = on_screen(hint);
+        QVERIFY(under.top() > name.bottom() && under.top() - name.bottom() <= 8);
+        QVERIFY(under.bottom() < on_screen(w.address_edit()).top());
+        QCOMPARE(under.left(), name.left());
         for (QLabel* l : { hint, w.currency_hint(), w.printer_hint() })
             QCOMPARE(l->font().pointSizeF(), 8.5);
         qApp->setStyleSheet(QString());

@@ -7,6 +7,8 @@
 #include "support/seed.h"
 #include "ui/admin/user_dialog.h"
 #include "ui/admin/users_window.h"
+#include "ui/common/table_view.h"
+#include "ui/common/text_table_model.h"
 #include "ui/customers/customer_dialog.h"
 #include "ui/customers/customers_window.h"
 #include "ui/expenses/expense_dialog.h"
@@ -21,6 +23,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -95,6 +98,24 @@ private Q_SLOTS:
         QCOMPARE(stored("SELECT sale_price FROM products WHERE sku = 'R-1'").toDouble(), 120.0);
         QCOMPARE(test::count_rows("volume_pricing_tiers"), qint64(1));
         QCOMPARE(prompts_->of_kind(QStringLiteral("warning")).size(), size_t(2));
+
+        // Editing: emptying the name is refused the same way; Cancel then leaves the product as it was.
+        for (int r = 0; r < w.products_model()->rowCount(); ++r)
+            if (w.products_model()->text(r, 0) == QLatin1String("R-1")) w.products_view()->selectRow(r);
+        QVERIFY(ui::current_row_id(w.products_view()));
+        prompts_->on_dialog(run_for_real([&](QDialog* d) {
+            auto* e = static_cast<ProductDialog*>(d);
+            e->name_edit()->clear();
+            e->price_box()->setValue(99);
+            QTest::mouseClick(e->save_button(), Qt::LeftButton);
+            refused(d, QStringLiteral("Missing Data"), QStringLiteral("SKU and Name are required."),
+                e->name_edit());
+            QCOMPARE(e->price_box()->value(), 99.0);
+            QTest::mouseClick(e->cancel_button(), Qt::LeftButton);
+        }));
+        w.edit_product();
+        QCOMPARE(stored("SELECT name || '/' || sale_price FROM products WHERE sku = 'R-1'").toString(),
+            QStringLiteral("Rice/120.0"));
     }
 
     void supplier_editor()

@@ -186,8 +186,8 @@ private Q_SLOTS:
         prompts_->answer(bad);
         d->run_import();
         QCOMPARE(prompts_->last().title, QStringLiteral("Import Failed"));
-        QVERIFY2(prompts_->last().text.startsWith(
-                     QStringLiteral("Unexpected error:\n\"not_zip.xlsx\" is not an Excel workbook")),
+        QVERIFY2(prompts_->last().text.startsWith(QStringLiteral(
+                     "Unexpected error:\n\"\u2068not_zip.xlsx\u2069\" is not an Excel workbook")),
             qPrintable(prompts_->last().text));
         QCOMPARE(d->result_area()->toPlainText(), shown);
         QCOMPARE(test::count_rows("products"), qint64(1));

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -90,6 +91,60 @@ private Q_SLOTS:
     {
         prompts_.reset();
         app_.reset();
+    }
+
+    // The filter box matches SKU, barcode, name and category anywhere, without case, literally; the
+    // drop-down narrows to one category; cleared, the list is the whole one again, in name order.
+    void filter_box_and_category_narrow_the_products_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("name, any case")
+            << QStringLiteral("JUI") << QString() << QStringList { "apple juice" };
+        QTest::newRow("sku") << QStringLiteral("t-1") << QString() << QStringList { "Tea" };
+        QTest::newRow("barcode") << QStringLiteral("400") << QString() << QStringList { "Cola" };
+        QTest::newRow("category name") << QStringLiteral("rink") << QString() << QStringList { "Cola" };
+        QTest::newRow("wildcards are literal") << QStringLiteral("%") << QString() << QStringList {};
+        QTest::newRow("category only") << QString() << QStringLiteral("Drinks") << QStringList { "Cola" };
+        QTest::newRow("text and category")
+            << QStringLiteral("a") << QStringLiteral("Drinks") << QStringList { "Cola" };
+        QTest::newRow("empty") << QStringLiteral("  ") << QString()
+                               << QStringList { "Cola", "Tea", "apple juice" };
+    }
+    void filter_box_and_category_narrow_the_products()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, category);
+        QFETCH(QStringList, names);
+        InventoryWindow w(admin_);
+        QComboBox* box = w.category_filter_box();
+        QCOMPARE(box->itemText(0), QStringLiteral("All categories"));
+        w.product_filter_edit()->setText(text);
+        if (!category.isEmpty()) box->setCurrentIndex(box->findText(category));
+        QCOMPARE(column(w.products_model(), 2), names);
+        w.product_filter_edit()->clear();
+        box->setCurrentIndex(0);
+        QCOMPARE(column(w.products_model(), 2), QStringList({ "Cola", "Tea", "apple juice" }));
+    }
+
+    // A header click sorts in the database, numbers by value; again reverses; the selection stays.
+    void header_click_sorts_products()
+    {
+        InventoryWindow w(admin_);
+        select(w.products_view(), QStringLiteral("T-1"));
+        QHeaderView* header = w.products_view()->horizontalHeader();
+        header->setSortIndicator(7, Qt::AscendingOrder); // Stock: 2, 12, 1000000
+        QCOMPARE(column(w.products_model(), 2), QStringList({ "Tea", "Cola", "apple juice" }));
+        QCOMPARE(ui::current_row_id(w.products_view()), tea_);
+        header->setSortIndicator(7, Qt::DescendingOrder);
+        QCOMPARE(column(w.products_model(), 2), QStringList({ "apple juice", "Cola", "Tea" }));
+        QCOMPARE(ui::current_row_id(w.products_view()), tea_);
+        header->setSortIndicator(4, Qt::AscendingOrder); // Cost: 0, 0, 2.5 (ties by id)
+        QCOMPARE(column(w.products_model(), 2).last(), QStringLiteral("Cola"));
+        w.tabs()->setCurrentIndex(3);
+        w.low_stock_view()->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+        QCOMPARE(column(w.low_stock_model(), 0), QStringList({ "C-1" }));
     }
 
     void shows_every_product_with_its_texts()

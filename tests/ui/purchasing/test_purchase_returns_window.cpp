@@ -5,6 +5,7 @@
 #include "support/seed.h"
 #include "support/seed_purchasing.h"
 #include "ui/common/text_table_model.h"
+#include "ui/purchasing/product_pick_list.h"
 #include "ui/purchasing/purchase_return_dialog.h"
 #include "ui/purchasing/purchase_returns_window.h"
 
@@ -73,6 +74,38 @@ private Q_SLOTS:
         d.product_box()->setCurrentIndex(1);
         QCOMPARE(d.cost_box()->value(), 4.0);
         QCOMPARE(d.cost_box()->prefix(), QStringLiteral("Rs. "));
+    }
+
+    // Typing any part of a name or SKU narrows the product list (case aside, every character literal); the
+    // chosen product stays chosen while shown, otherwise the first shown one is chosen and the cost follows.
+    void typing_narrows_the_product_list()
+    {
+        test::add_product(
+            { .name = QStringLiteral("Olive 100%"), .sku = QStringLiteral("OL-9"), .cost_price = 7.0 });
+        CreatePurchaseReturnDialog d(nullptr);
+        QLineEdit* search = d.product_pick_list()->search_edit();
+        const auto shown = [&] {
+            QStringList out;
+            for (int i = 0; i < d.product_box()->count(); ++i)
+                out << d.product_box()->itemText(i);
+            return out;
+        };
+        QCOMPARE(shown(), QStringList({ "Oil (SKU-OIL)", "Olive 100% (OL-9)", "Tea (SKU-TEA)" }));
+        d.product_box()->setCurrentIndex(1);
+        search->setText(QStringLiteral("o"));
+        QCOMPARE(shown(), QStringList({ "Oil (SKU-OIL)", "Olive 100% (OL-9)" }));
+        QCOMPARE(d.product_box()->currentText(), QStringLiteral("Olive 100% (OL-9)"));
+        search->setText(QStringLiteral("sku-t"));
+        QCOMPARE(shown(), QStringList({ "Tea (SKU-TEA)" }));
+        QCOMPARE(d.cost_box()->value(), 4.0);
+        QCOMPARE(d.get_data().product_id, tea_);
+        search->setText(QStringLiteral("0%"));
+        QCOMPARE(shown(), QStringList({ "Olive 100% (OL-9)" }));
+        search->setText(QStringLiteral("_"));
+        QCOMPARE(shown(), QStringList());
+        QCOMPARE(d.get_data().product_id, qint64(0));
+        search->clear();
+        QCOMPARE(shown().size(), 3);
     }
 
     void records_returns_data()

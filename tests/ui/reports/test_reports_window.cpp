@@ -1,5 +1,7 @@
 #include "core/app/clock.h"
+#include "core/app/currency.h"
 #include "core/db/database.h"
+#include "services/report_export.h"
 #include "services/theme.h"
 #include "support/app_fixture.h"
 #include "support/scripted_prompts.h"
@@ -103,11 +105,11 @@ private Q_SLOTS:
         QVERIFY(prompts_->calls.empty());
         const QStringList captions { "Sales Report", "Profit && Loss", "Inventory Valuation", "Top Products",
             "Sales by Cashier", "Sales by Customer", "Sales Returns", "Purchase Report", "Purchase Returns",
-            "Expenses" };
-        QCOMPARE(w.tabs()->count(), 10);
-        for (int i = 0; i < 10; ++i)
+            "Expenses", "Takings by Tender", "Shifts" };
+        QCOMPARE(w.tabs()->count(), 12);
+        for (int i = 0; i < 12; ++i)
             QCOMPARE(w.tabs()->tabText(i), captions[i]);
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 12; ++i) {
             ReportTab* t = w.tab(i);
             if (i == 2) {
                 QVERIFY(!t->start_edit());
@@ -368,6 +370,36 @@ private Q_SLOTS:
         const QString words = QString::fromUtf8(text.readAllStandardOutput());
         QVERIFY(words.contains("INV-<1>"));
         QVERIFY(words.contains("Sales: 1"));
+        // Under the title: the store, the period of the last run and the time of export; every page numbered.
+        QVERIFY(words.contains(get_store_name()));
+        QVERIFY(words.contains("From 2024-03-15 to 2024-03-15"));
+        QVERIFY(words.contains("Exported: 2024-03-15 12:00"));
+        QVERIFY(words.contains("Page 1 of 1"));
+
+        // The workbook writes the amounts as numbers in the money format; the invoice stays text.
+        prompts_->clear();
+        prompts_->answer(dir.filePath("today.xlsx"));
+        sales->export_xlsx_button()->click();
+        QCOMPARE(prompts_->last().title, QStringLiteral("Exported"));
+        QProcess py;
+        py.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+            { "-c",
+                "import sys, openpyxl\n"
+                "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                "for r in ws.iter_rows(min_row=1, max_row=ws.max_row):\n"
+                "    print('|'.join('' if c.value is None else type(c.value).__name__ + '=' + str(c.value) + "
+                "('@' + c.number_format if c.number_format != 'General' else '') for c in r))\n",
+                dir.filePath("today.xlsx") });
+        QVERIFY(py.waitForFinished());
+        const QStringList sheet = QString::fromUtf8(py.readAllStandardOutput()).split('\n');
+        QVERIFY2(sheet.size() > 7, qPrintable(sheet.join('\n')));
+        QCOMPARE(sheet[0].section('|', 0, 0), QStringLiteral("str=Sales Report"));
+        QCOMPARE(sheet[2].section('|', 0, 0), QStringLiteral("str=From 2024-03-15 to 2024-03-15"));
+        QCOMPARE(sheet[3].section('|', 0, 0), QStringLiteral("str=Exported: 2024-03-15 12:00"));
+        QCOMPARE(sheet[6].section('|', 0, 0), QStringLiteral("str=Invoice"));
+        QCOMPARE(sheet[7].section('|', 0, 0), QStringLiteral("str=INV-<1>"));
+        QCOMPARE(
+            sheet[7].section('|', 5, 5), QStringLiteral("int=5@") + xlsx_money_format(get_currency_symbol()));
 
         // Profit & Loss proposes its own stem; an empty report is refused after the name, with no file.
         ReportTab* top = w.tab(3);
@@ -392,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Export Failed"));
         QVERIFY(prompts_->last().text.startsWith("Could not save Excel file:\n"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({ "today.pdf" }));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({ "today.pdf", "today.xlsx" }));
     }
 
 private:

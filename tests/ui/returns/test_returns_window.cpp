@@ -108,8 +108,8 @@ private Q_SLOTS:
         open_match(w, 0);
         QVERIFY(w.current_sale());
         QCOMPARE(w.info_label()->text(),
-            QStringLiteral(
-                "Invoice INV-20240131-1545 — 2024-01-31 15:45 — Cashier: Admin — Total: Rs. 16.50"));
+            QStringLiteral("Invoice INV-20240131-1545 — 2024-01-31 15:45 — Cashier: \u2068Admin\u2069 — "
+                           "Total: Rs. 16.50"));
         QCOMPARE(w.lines_model()->all_texts(),
             (std::vector<QStringList> { { "Tea", "3", "Rs. 4.00", "Rs. 12.00", "Not Returned" },
                 { "Jam", "1.5", "Rs. 3.00", "Rs. 4.50", "Not Returned" } }));
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->of_kind("get_text").at(0).title, QStringLiteral("Reason"));
         QCOMPARE(prompts_->of_kind("get_text").at(0).text, QStringLiteral("Reason for return (optional):"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Return Processed"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Return recorded successfully."));
+        QCOMPARE(prompts_->last().text, QStringLiteral("Return recorded. Refund due: Rs. 4.00"));
         QCOMPARE(status(w, 0), QStringLiteral("Partially Returned (1/3)"));
         QCOMPARE(w.returned_by_item().begin()->second, 1.0);
         QCOMPARE(test::sql_value(QStringLiteral("SELECT reason FROM returns")).toString(),

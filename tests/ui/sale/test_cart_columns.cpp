@@ -6,7 +6,9 @@
 #include "ui/sale/totals_panel.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -83,6 +85,64 @@ private Q_SLOTS:
             look == QLatin1String("dark") ? QString() : get_stylesheet(QStringLiteral("dark")));
         w.refresh_all();
         expect_fitted("after the look changed");
+    }
+
+    // Prices in the millions on the screens shops have: the Item column keeps about ten characters and
+    // the amounts take a smaller font, whole, without the table scrolling sideways; cheap lines keep the
+    // table's own font.
+    void item_column_keeps_ten_characters_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::addColumn<QSize>("size");
+        for (const QString& look : { QStringLiteral("dark"), QStringLiteral("light") }) {
+            QTest::newRow(qPrintable(look + QStringLiteral(" 1280x760"))) << look << QSize(1280, 760);
+            QTest::newRow(qPrintable(look + QStringLiteral(" 1024x768"))) << look << QSize(1024, 768);
+            QTest::newRow(qPrintable(look + QStringLiteral(" 1920x1080"))) << look << QSize(1920, 1080);
+        }
+    }
+    void item_column_keeps_ten_characters()
+    {
+        QFETCH(QString, look);
+        QFETCH(QSize, size);
+        qApp->setStyleSheet(get_stylesheet(look));
+        const qint64 gold
+            = test::add_product({ .name = QStringLiteral("Gold Bar 1 kg"), .sale_price = 1234567.89 });
+        const qint64 gum = test::add_product({ .name = QStringLiteral("Gum"), .sale_price = 5 });
+        SaleWindow w(admin_);
+        w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ui::TotalsPanel* panel = w.totals_panel();
+        QTableWidget* table = panel->cart_table();
+        w.add_product_id_to_cart(gum);
+        QCOMPARE(panel->amount_point_size(), table->font().pointSizeF());
+
+        for (int i = 0; i < 12; ++i)
+            w.add_product_id_to_cart(gold);
+        QCOMPARE(table->item(1, 3)->text(), QStringLiteral("Rs. 14,814,814.68"));
+        QTest::qWait(50);
+        const QHeaderView* header = table->horizontalHeader();
+        int sum = 0;
+        for (int c = 0; c < 4; ++c)
+            sum += header->sectionSize(c);
+        QVERIFY2(sum <= table->viewport()->width(),
+            qPrintable(QStringLiteral("%1 of %2").arg(sum).arg(table->viewport()->width())));
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        const int ten = QFontMetrics(table->font()).averageCharWidth() * 10;
+        QVERIFY2(table->columnWidth(0) >= ten, qPrintable(QString::number(table->columnWidth(0))));
+        // The amounts are shown whole in their font.
+        for (int c : { 2, 3 }) {
+            for (int r = 0; r < table->rowCount(); ++r)
+                QVERIFY(
+                    table->columnWidth(c) >= table->sizeHintForIndex(table->model()->index(r, c)).width());
+        }
+        QVERIFY(panel->amount_point_size() <= table->font().pointSizeF());
+
+        // Back to cheap lines: the table's own font again.
+        table->selectRow(1);
+        w.remove_selected_line();
+        QCOMPARE(panel->amount_point_size(), table->font().pointSizeF());
+        QVERIFY(!table->item(0, 3)->data(Qt::FontRole).isValid());
     }
 
 private:

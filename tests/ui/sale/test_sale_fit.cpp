@@ -7,16 +7,19 @@
 #include "ui/sale/product_grid.h"
 #include "ui/sale/product_tile.h"
 #include "ui/sale/sale_window.h"
+#include "ui/sale/totals_panel.h"
 #include "ui/shell/main_window.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace pos;
@@ -61,6 +64,14 @@ private Q_SLOTS:
         app_ = std::make_unique<test::TempApp>();
         prompts_ = std::make_unique<test::ScriptedPrompts>();
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
+        // A long store name and address in the top bar, beside the drawer button.
+        {
+            QFile ini(app_->path(QStringLiteral("installation.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[store]\nname=Corner Market Wholesale and Retail Pharmacy\n");
+        }
+        test::set_store_settings({ { "address", QStringLiteral("Shop 12, Long Arcade Road") },
+            { "city", QStringLiteral("Springfield") }, { "country", QStringLiteral("Pakistan") } });
         picture_ = app_->path(QStringLiteral("tile.png"));
         QImage image(120, 90, QImage::Format_RGB32);
         image.fill(QColor(0x33, 0x99, 0x66));
@@ -162,6 +173,66 @@ private Q_SLOTS:
         }
     }
 
+    // Shown on a window too narrow for it beside the sale screen, the sidebar lies over the screen: the
+    // window keeps its size, the cart, the totals and "Held Sales" stay in it, and a press beside the
+    // sidebar hides it again. Where both fit, it stands beside the screen as before.
+    void sidebar_never_widens_the_window_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("over");
+        for (const QString& look : { QStringLiteral("dark"), QStringLiteral("light") }) {
+            QTest::newRow(qPrintable(look + QStringLiteral(" 1024x768"))) << look << QSize(1024, 768) << true;
+            QTest::newRow(qPrintable(look + QStringLiteral(" 1366x768")))
+                << look << QSize(1366, 768) << false;
+        }
+    }
+    void sidebar_never_widens_the_window()
+    {
+        QFETCH(QString, look);
+        QFETCH(QSize, size);
+        QFETCH(bool, over);
+        qApp->setStyleSheet(get_stylesheet(look));
+        ui::MainWindow window(admin_, [] {});
+        window.nav_button(QStringLiteral("Sale (POS)"))->click();
+        auto* sale = qobject_cast<ui::SaleWindow*>(window.current_screen());
+        for (qint64 id : products_)
+            sale->cart().emplace_back(test::get_product(id), 7.0);
+        sale->refresh_all();
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.sidebar()->isHidden());
+        sale->menu_button()->click();
+        QTest::qWait(200);
+        QVERIFY(!window.sidebar()->isHidden());
+        QCOMPARE(window.size(), size);
+        QCOMPARE(window.sidebar_over_content(), over);
+        const QStringList off = outside(&window);
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral("; "))));
+        for (QWidget* w : std::vector<QWidget*> {
+                 sale->held_sales_button(), sale->totals_panel(), sale->totals_panel()->cart_table() }) {
+            const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+            QVERIFY(r.left() >= window.sidebar()->width());
+        }
+        if (!over) {
+            QCOMPARE(sale->mapTo(&window, QPoint(0, 0)).x(), window.sidebar()->width());
+            return;
+        }
+        QCOMPARE(sale->width(), size.width());
+        QCOMPARE(window.sidebar()->mapTo(&window, QPoint(0, 0)), QPoint(0, 0));
+        QCOMPARE(window.sidebar()->height(), window.centralWidget()->height());
+        QTest::mouseClick(
+            window.window()->childAt(QPoint(size.width() - 300, size.height() / 2)), Qt::LeftButton);
+        QVERIFY(window.sidebar()->isHidden());
+        QVERIFY(!window.sidebar_over_content());
+        QVERIFY(sale->payment_panel()->paid_field()->text() != QString());
+        // Shown again from the menu button, it lies over the screen again.
+        sale->menu_button()->click();
+        QVERIFY(window.sidebar_over_content());
+        QCOMPARE(window.size(), size);
+    }
+
     // In the compact form the keypad unfolds over the screen from its button, types into the paid field
     // without taking the focus, and folds again.
     void compact_keypad_unfolds()
@@ -213,5 +284,13 @@ private:
     QString picture_;
 };
 
-QTEST_MAIN(TestSaleFit)
+// Windows as large as the screens shops have, on a screen larger still: the main window keeps itself
+// inside the screen it stands on.
+int main(int argc, char** argv)
+{
+    test::use_offscreen_screen(1920, 1080);
+    QApplication app(argc, argv);
+    TestSaleFit test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_sale_fit.moc"

@@ -214,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(tile.sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
         QCOMPARE(tile.name_label()->text(), p.name);
         QCOMPARE(tile.name_label()->toolTip(), p.name);
-        QVERIFY(tile.name_label()->wordWrap());
+        QCOMPARE(tile.name_label()->maximumHeight(), 40);
         QCOMPARE(tile.name_label()->textFormat(), Qt::PlainText);
         QVERIFY(!tile.bulk_badge()->isHidden());
         QCOMPARE(tile.bulk_badge()->text(), QStringLiteral("Bulk"));
@@ -254,7 +254,8 @@ private Q_SLOTS:
         ProductTile tile(p);
         tile.resize(220, 140);
         QCOMPARE(tile.name_label()->textFormat(), Qt::PlainText);
-        QCOMPARE(tile.name_label()->text(), p.name);
+        // Wrapped into lines, every character as typed.
+        QCOMPARE(tile.name_label()->text().replace(QLatin1Char('\n'), QLatin1Char(' ')), p.name);
     }
 
     // A name too long for the tile's 40 px of name ends in an ellipsis, also when it is one word longer than
@@ -270,6 +271,8 @@ private Q_SLOTS:
         QTest::newRow("one long word") << "Supercalifragilisticexpialidocious" << 200 << false;
         QTest::newRow("long word then more") << "Supercalifragilisticexpialidocious Soap Bar" << 200 << false;
         QTest::newRow("beside two badges") << "Bananas" << 170 << true;
+        QTest::newRow("three lines' worth")
+            << "Aloe Vera Moisturising Hand and Body Lotion Family Pack 750 ml" << 228 << false;
     }
     void long_names_elide_within_their_space()
     {
@@ -291,10 +294,21 @@ private Q_SLOTS:
         QCOMPARE(label->toolTip(), name);
         QCOMPARE(label->full_text(), name);
         QVERIFY2(label->text().contains(QChar(0x2026)), qPrintable(label->text()));
+        // Wrapped at word boundaries onto the second line where there is one.
+        if (name.contains(QLatin1Char(' '))) QCOMPARE(label->text().count(QLatin1Char('\n')), 1);
         QVERIFY(label->heightForWidth(label->width()) <= 40);
         const QFontMetrics fm(label->font());
         for (const QString& line : label->text().split(QLatin1Char('\n')))
             QVERIFY2(fm.horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
+        // At every width the name keeps to its two lines.
+        for (int w = 170; w <= 420; ++w) {
+            tile.resize(w, 140);
+            QVERIFY2(label->heightForWidth(label->width()) <= 40, qPrintable(QString::number(w)));
+            for (const QString& line : label->text().split(QLatin1Char('\n')))
+                QVERIFY2(fm.horizontalAdvance(line) <= label->contentsRect().width(),
+                    qPrintable(
+                        QStringLiteral("%1 at %2: %3 px").arg(line).arg(w).arg(fm.horizontalAdvance(line))));
+        }
         // A short name is shown whole.
         p.name = QStringLiteral("Tea");
         tile.set_product(p);

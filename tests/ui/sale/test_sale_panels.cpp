@@ -377,11 +377,13 @@ private Q_SLOTS:
             w.add_product_id_to_cart(dear);
         QTableWidget* table = w.totals_panel()->cart_table();
         QCOMPARE(table->item(1, 3)->text(), QStringLiteral("Rs. 370,370.34"));
-        const QFontMetrics fm(table->font());
         for (int c : { 2, 3 }) {
             for (int r = 0; r < table->rowCount(); ++r) {
                 QCOMPARE(
                     Qt::Alignment(table->item(r, c)->textAlignment()), Qt::AlignRight | Qt::AlignVCenter);
+                // Measured in the font the amount is shown in (smaller where the column is crowded).
+                const QVariant font = table->item(r, c)->data(Qt::FontRole);
+                const QFontMetrics fm(font.isValid() ? font.value<QFont>() : table->font());
                 QVERIFY2(table->columnWidth(c) > fm.horizontalAdvance(table->item(r, c)->text()),
                     qPrintable(table->item(r, c)->text()));
             }

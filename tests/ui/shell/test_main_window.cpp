@@ -328,6 +328,91 @@ private Q_SLOTS:
         QCOMPARE(ui::initial_window_size(available), expected);
     }
 
+    // The frame, title bar included, lies inside the available area: moved in first, then shrunk.
+    void frame_fits_the_screen_data()
+    {
+        QTest::addColumn<QRect>("client");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        const QMargins frame(1, 30, 1, 1);
+        QTest::newRow("first window on a 768 px screen")
+            << QRect(0, 0, 1280, 760) << frame << QRect(0, 0, 1366, 728) << QRect(1, 30, 1280, 697);
+        QTest::newRow("fits already")
+            << QRect(50, 60, 1280, 760) << frame << QRect(0, 0, 1920, 1040) << QRect(50, 60, 1280, 760);
+        QTest::newRow("off to the right")
+            << QRect(900, 100, 800, 600) << frame << QRect(0, 0, 1366, 728) << QRect(565, 100, 800, 600);
+        QTest::newRow("task bar at the top")
+            << QRect(0, 0, 1024, 768) << frame << QRect(0, 40, 1024, 728) << QRect(1, 70, 1022, 697);
+        QTest::newRow("no frame") << QRect(0, 0, 1280, 760) << QMargins() << QRect(0, 0, 1024, 738)
+                                  << QRect(0, 0, 1024, 738);
+    }
+    void frame_fits_the_screen()
+    {
+        QFETCH(QRect, client);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        const QRect fitted = ui::fit_frame_into(client, frame, available);
+        QCOMPARE(fitted, expected);
+        QVERIFY(available.contains(fitted.marginsAdded(frame)));
+    }
+
+    // The window opens at the size it was closed with, maximised when it was, from a file in the
+    // application folder; a damaged file opens it as the first time.
+    void size_and_state_are_remembered()
+    {
+        const User admin = test::get_user_by_name(QStringLiteral("Admin"));
+        const QSize first = ui::initial_window_size(qApp->primaryScreen()->availableGeometry().size());
+        {
+            MainWindow w(
+                admin, [] {}, test_table(screens_));
+            QCOMPARE(w.size(), first);
+            w.show_as_remembered();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(!w.isMaximized());
+            w.resize(700, 500);
+            w.close();
+        }
+        QVERIFY(QFile::exists(app_->path(QStringLiteral("window.ini"))));
+        {
+            MainWindow w(
+                admin, [] {}, test_table(screens_));
+            QCOMPARE(w.size(), QSize(700, 500));
+            w.show_as_remembered();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.showMaximized();
+            QTRY_VERIFY(w.isMaximized());
+            w.logout();
+        }
+        {
+            MainWindow w(
+                admin, [] {}, test_table(screens_));
+            w.show_as_remembered();
+            QTRY_VERIFY(w.isMaximized());
+            QCOMPARE(w.normalGeometry().size(), QSize(700, 500));
+            w.showNormal();
+            QTRY_VERIFY(!w.isMaximized());
+            w.close();
+        }
+        {
+            MainWindow w(
+                admin, [] {}, test_table(screens_));
+            w.show_as_remembered();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(!w.isMaximized());
+            QCOMPARE(w.size(), QSize(700, 500));
+        }
+        {
+            QFile ini(app_->path(QStringLiteral("window.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[main_window]\nwidth=-5\nheight=abc\n");
+        }
+        MainWindow w(
+            admin, [] {}, test_table(screens_));
+        QCOMPARE(w.size(), first);
+    }
+
     void choosing_an_entry_builds_it_anew()
     {
         qApp->setStyleSheet(get_stylesheet(QStringLiteral("dark")));
@@ -443,6 +528,45 @@ private Q_SLOTS:
         QCOMPARE(calls, 1);
         QVERIFY(!visible_at_call);
         QVERIFY(!w.isVisible());
+    }
+
+    // Another copy of the program restored a backup on this folder: the next database work says so, and
+    // once the screen's own message is closed the window ends the session; the next login reads the
+    // restored file.
+    void a_replaced_database_ends_the_session()
+    {
+        int logouts = 0;
+        MainWindow w(
+            test::get_user_by_name(QStringLiteral("Admin")), [&] { ++logouts; }, test_table(screens_));
+        w.show();
+        {
+            Session s = get_session(); // a pooled connection on the file as it is now
+            s.scalar(QStringLiteral("SELECT COUNT(*) FROM products"));
+        }
+        const QString restored = app_->path(QStringLiteral("restored.db"));
+        QVERIFY(QFile::copy(DB_PATH(), restored));
+        QCOMPARE(::rename(restored.toUtf8().constData(), DB_PATH().toUtf8().constData()), 0);
+
+        QString failure;
+        try {
+            Session s = get_session();
+            s.exec(QStringLiteral("UPDATE products SET name = name"));
+            s.commit();
+        } catch (const DatabaseReplacedError& e) {
+            failure = e.message();
+        }
+        QCOMPARE(failure, QString::fromLatin1(DATABASE_REPLACED_MESSAGE));
+        QTRY_COMPARE(logouts, 1);
+        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts_->last().title, QStringLiteral("Database Restored"));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("The database was restored by another copy of the program: please log in again"));
+        QVERIFY(!w.isVisible());
+        // Logging in again works on the restored file.
+        Session s = get_session();
+        QVERIFY(s.scalar(QStringLiteral("SELECT COUNT(*) FROM users")).toInt() > 0);
+        s.exec(QStringLiteral("UPDATE products SET name = name"));
+        s.commit();
     }
 
     void about_dialog()

@@ -46,11 +46,12 @@ void type_name(QFileDialog* dialog, const QString& name)
     edit->setText(name);
 }
 
-// Answers the replace question, remembering its text.
-void answer_replace(QString* text, QMessageBox::StandardButton answer)
+// Answers the replace question, remembering its text (and how the text is read).
+void answer_replace(QString* text, QMessageBox::StandardButton answer, Qt::TextFormat* format = nullptr)
 {
-    when_open<QMessageBox>([text, answer](QMessageBox* box) {
+    when_open<QMessageBox>([text, answer, format](QMessageBox* box) {
         *text = box->text();
+        if (format) *format = box->textFormat();
         box->button(answer)->click();
     });
 }
@@ -95,6 +96,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         touch(dir.filePath(QStringLiteral("Report.v2.xlsx")));
         QString question;
+        Qt::TextFormat format = Qt::AutoText;
         int shown = 0;
         std::function<void(QFileDialog*)> choose = [&](QFileDialog* dialog) {
             ++shown;
@@ -103,7 +105,7 @@ private Q_SLOTS:
                 return;
             }
             type_name(dialog, QStringLiteral("Report.v2"));
-            answer_replace(&question, QMessageBox::No);
+            answer_replace(&question, QMessageBox::No, &format);
             when_open<QFileDialog>(choose);
             static_cast<QDialog*>(dialog)->accept(); // as the Save button does
         };
@@ -113,6 +115,7 @@ private Q_SLOTS:
             QStringLiteral("xlsx"));
         QCOMPARE(shown, 2);
         QVERIFY2(question.contains(QLatin1String("Report.v2.xlsx already exists")), qPrintable(question));
+        QCOMPARE(format, Qt::PlainText); // the file name is shown as typed
         QVERIFY(path.isEmpty());
     }
 };

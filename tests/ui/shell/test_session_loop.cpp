@@ -1,4 +1,6 @@
+#include "core/app/clock.h"
 #include "core/app/startup.h"
+#include "core/store/auto_backup_settings.h"
 #include "support/app_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
@@ -176,6 +178,46 @@ private Q_SLOTS:
         QVERIFY(!timed_out_);
         QVERIFY(shown);
         QCOMPARE(prompts_->of_kind(QStringLiteral("dialog")).size(), size_t(1));
+    }
+
+    // Automatic backups around the sessions: one at the day's first start, one after each session, and
+    // the failure kept from before shown to the admin right after logging in, once.
+    void automatic_backups_around_the_sessions()
+    {
+        const QString folder = app_->path(QStringLiteral("usb"));
+        QDir().mkpath(folder);
+        AutoBackupSettings a;
+        a.enabled = true;
+        a.folder = folder;
+        save_auto_backup_settings(a);
+        const QDateTime start(QDate(2025, 3, 2), QTime(8, 0, 0), Qt::LocalTime);
+        record_auto_backup_failure(start.addDays(-1).toUTC(), QStringLiteral("No space left on device"));
+        Clock::set_fixed(start);
+        QStringList warnings_at_main_window;
+        const auto session = [&](MainWindow* w, bool logout) {
+            warnings_at_main_window << QString::number(prompts_->of_kind(QStringLiteral("warning")).size());
+            Clock::advance_ms(60 * 1000);
+            if (logout)
+                QTest::mouseClick(w->logout_button(), Qt::LeftButton);
+            else
+                w->close();
+        };
+        prompts_->on_dialog(log_in_as(
+            QStringLiteral("Admin"), QStringLiteral("5926"), {}, [&](MainWindow* w) { session(w, true); }));
+        prompts_->on_dialog(log_in_as(QStringLiteral("Cashier"), QStringLiteral("3807"), {},
+            [&](MainWindow* w) { session(w, false); }));
+        QCOMPARE(ui::run_session_loop(), 0);
+        Clock::set_fixed(std::nullopt);
+        QVERIFY(!timed_out_);
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+            QStringList({ "Ulvio_POS_Backup_20250302_080000.zip", "Ulvio_POS_Backup_20250302_080100.zip",
+                "Ulvio_POS_Backup_20250302_080200.zip" }));
+        const std::vector<test::PromptCall> warnings = prompts_->of_kind(QStringLiteral("warning"));
+        QCOMPARE(warnings.size(), size_t(1));
+        QCOMPARE(warnings[0].title, QStringLiteral("Automatic Backup Failed"));
+        QCOMPARE(warnings[0].text,
+            QStringLiteral("The automatic backup of 2025-03-01 08:00 failed: No space left on device"));
+        QCOMPARE(warnings_at_main_window, QStringList({ "1", "1" }));
     }
 
     void closing_the_login_dialog_ends_the_program()

@@ -7,15 +7,18 @@
 #include "support/cups_env.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/small_disk.h"
 #include "ui/stickers/barcode_sticker_window.h"
 #include "ui/stickers/copies_delegate.h"
 #include "ui/stickers/sticker_table_model.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -174,6 +177,52 @@ private Q_SLOTS:
     {
         prompts_.reset();
         app_.reset();
+    }
+
+    // The filter box and the category narrow the shown rows (the product searches' rule), a header click
+    // sorts them, and "Set copies of shown products to…" sets only those; copies stay with their product
+    // when the filter changes, and every product's copies are printed whatever is shown.
+    void filter_sort_and_copies_of_shown()
+    {
+        const qint64 fruit = test::add_category("Fruit & Veg");
+        test::add_product({ .name = "Apple", .sku = "F-1", .sale_price = 3, .category_id = fruit });
+        test::add_product({ .name = "Banana 50%", .sku = "F-2", .sale_price = 1, .category_id = fruit });
+        BarcodeStickerWindow w(admin_);
+        const auto names = [&] {
+            QStringList out;
+            for (int r = 0; r < w.model()->rowCount(); ++r)
+                out << w.model()->index(r, StickerTableModel::NameColumn).data().toString();
+            return out;
+        };
+        QCOMPARE(w.category_box()->itemText(0), QStringLiteral("All categories"));
+        w.filter_edit()->setText("VEG");
+        QCOMPARE(names(), (QStringList { "Apple", "Banana 50%" }));
+        w.filter_edit()->setText("4006");
+        QCOMPARE(names(), (QStringList { "Beta" }));
+        w.filter_edit()->setText("0%");
+        QCOMPARE(names(), (QStringList { "Banana 50%" }));
+        w.filter_edit()->setText("_");
+        QCOMPARE(names(), QStringList {});
+        w.filter_edit()->clear();
+        w.category_box()->setCurrentIndex(w.category_box()->findText("Fruit & Veg"));
+        QCOMPARE(names(), (QStringList { "Apple", "Banana 50%" }));
+        w.table()->horizontalHeader()->setSortIndicator(StickerTableModel::PriceColumn, Qt::AscendingOrder);
+        QCOMPARE(names(), (QStringList { "Banana 50%", "Apple" }));
+        prompts_->answer(7);
+        w.set_shown_button()->click();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("get_int"));
+        QCOMPARE(w.model()->copies(0), 7);
+        w.category_box()->setCurrentIndex(0);
+        QCOMPARE(w.model()->rowCount(), 7);
+        w.table()->horizontalHeader()->setSortIndicator(StickerTableModel::CopiesColumn, Qt::DescendingOrder);
+        QCOMPARE(names().mid(0, 2), (QStringList { "Apple", "Banana 50%" }));
+        QCOMPARE(w.model()->copies(2), 0);
+        int copies = 0;
+        for (int c : w.model()->all_copies())
+            copies += c;
+        QCOMPARE(copies, 14);
+        w.filter_edit()->setText("Beta");
+        QCOMPARE(int(w._build_label_list().size()), 14);
     }
 
     void table_lists_active_products()
@@ -405,6 +454,34 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
         QCOMPARE(prompts_->last().text, QStringLiteral("Could not create PDF."));
+    }
+
+    // The PDF writer loses the errors of a full disk; the screen still says that the PDF was not made.
+    void pdf_on_a_full_disk_data()
+    {
+        QTest::addColumn<qint64>("left");
+        QTest::newRow("nothing free") << qint64(0);
+        QTest::newRow("8 kB free") << qint64(8 << 10);
+        QTest::newRow("64 kB free") << qint64(64 << 10);
+    }
+    void pdf_on_a_full_disk()
+    {
+        QFETCH(qint64, left);
+        test::SmallDisk disk(4 << 20);
+        POS_REQUIRE_SMALL_DISK(disk);
+        BarcodeStickerWindow w(admin_);
+        set_copies(w, "Alpha", 3000); // a PDF of well over 64 kB
+        set_copies(w, "Beta", 3000);
+        disk.fill_leaving(left);
+        const QString path = disk.path(QStringLiteral("Barcode_Stickers.pdf"));
+        prompts_->answer(path);
+        w.generate_pdf();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts_->last().text,
+            QStringLiteral("Could not create PDF: %1 could not be written: No space left on device")
+                .arg(path));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(disk.dir()).entryList(QDir::Files | QDir::Hidden), QStringList { "filler.bin" });
     }
 
     void grid_arithmetic_data()

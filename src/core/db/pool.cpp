@@ -1,0 +1,182 @@
+#include "core/app/app_paths.h"
+#include "core/app/installation.h"
+#include "core/db/connection.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace pos {
+
+std::unique_ptr<ChangeProbe> open_sqlite_change_probe();
+std::unique_ptr<ChangeProbe> open_server_change_probe();
+
+namespace {
+
+// Connections open in this process, pooled or held by a session.
+std::atomic<int> g_open_connections { 0 };
+
+std::atomic<quint64> g_settings_generation { 1 };
+
+std::function<void()>& database_replaced_handler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+} // namespace
+
+void set_database_replaced_handler(std::function<void()> handler)
+{
+    database_replaced_handler() = std::move(handler);
+}
+
+void throw_database_replaced()
+{
+    if (database_replaced_handler()) database_replaced_handler()();
+    throw DatabaseReplacedError(DATABASE_REPLACED_MESSAGE);
+}
+
+void Connection::ensure_not_replaced()
+{
+    if (!file_replaced()) return;
+    stale = true;
+    throw_database_replaced();
+}
+
+int open_connection_count()
+{
+    return g_open_connections.load();
+}
+
+Connection::Connection(DatabaseBackend backend, QString target)
+    : backend_(backend)
+    , target_(std::move(target))
+{
+    ++g_open_connections;
+}
+
+Connection::~Connection()
+{
+    --g_open_connections;
+}
+
+bool Connection::take_cached(Statement* stmt)
+{
+    if (stmt->in_use) return false;
+    stmt->in_use = true;
+    return true;
+}
+
+void Connection::release(Statement* stmt)
+{
+    if (!stmt->cached) {
+        delete stmt;
+        return;
+    }
+    stmt->reset();
+    stmt->in_use = false;
+}
+
+Pool& pool()
+{
+    static Pool p;
+    static const std::thread::id owner = std::this_thread::get_id();
+    if (std::this_thread::get_id() != owner) {
+        std::fputs("database sessions used from a second thread\n", stderr);
+        std::abort();
+    }
+    return p;
+}
+
+void note_settings_committed()
+{
+    ++g_settings_generation;
+}
+
+QString DB_PATH()
+{
+    return app_path(QStringLiteral("pos.db"));
+}
+
+namespace {
+
+QString& server_for_tests()
+{
+    static QString conninfo;
+    return conninfo;
+}
+
+} // namespace
+
+void set_database_server_for_tests(const QString& conninfo)
+{
+    server_for_tests() = conninfo;
+}
+
+QString database_server()
+{
+    if (!server_for_tests().isEmpty()) return server_for_tests();
+    return installation_settings().database_server;
+}
+
+DatabaseBackend database_backend()
+{
+    return database_server().isEmpty() ? DatabaseBackend::Sqlite : DatabaseBackend::Server;
+}
+
+Session get_session()
+{
+    Pool& p = pool();
+    const QString server = database_server();
+    // The pool key tells the two kinds apart: a connection string never starts with '/'.
+    const QString target = server.isEmpty() ? DB_PATH() : QStringLiteral("server:") + server;
+    if (p.target != target) {
+        p.free.clear();
+        p.target = target;
+        ++g_settings_generation;
+    }
+    // A restore by another copy of the program replaced the file: the pooled connections still read the
+    // old one. The work of the user logged in on the old file ends here; the next session opens the new one.
+    if (!p.free.empty() && p.free.back()->file_replaced()) {
+        p.free.clear();
+        throw_database_replaced();
+    }
+    while (!p.free.empty()) {
+        auto conn = std::move(p.free.back());
+        p.free.pop_back();
+        // A server connection ended while pooled is dropped: the action gets a new one.
+        if (conn->still_open()) return Session(std::move(conn));
+    }
+    return Session(server.isEmpty() ? open_sqlite_connection(target) : open_server_connection(server));
+}
+
+void close_all_connections()
+{
+    pool().free.clear();
+    pool().target.clear();
+    ++g_settings_generation;
+}
+
+void close_connections_for_swap()
+{
+    close_all_connections();
+    if (const int held = g_open_connections.load(); held > 0)
+        throw DbError(QStringLiteral("%1 database connection(s) still in use; close every session first")
+                          .arg(held)
+                          .toStdString());
+}
+
+quint64 store_settings_generation()
+{
+    return g_settings_generation.load();
+}
+
+std::unique_ptr<ChangeProbe> open_change_probe()
+{
+    return database_backend() == DatabaseBackend::Sqlite ? open_sqlite_change_probe()
+                                                         : open_server_change_probe();
+}
+
+} // namespace pos
