@@ -56,11 +56,11 @@ private:
     int products_ = 0;
 
     // Records a sale through checkout's own writer, one second after the last.
-    QString sell(qint64 cashier, const SaleSpec& spec, std::vector<qint64>* line_ids = nullptr)
+    QString sell(qint64 cashier, const SaleSpec& plan, std::vector<qint64>* line_ids = nullptr)
     {
         SaleToRecord sale;
         sale.cashier_id = cashier;
-        for (const LineSpec& l : spec.lines) {
+        for (const LineSpec& l : plan.lines) {
             const qint64 id = test::add_product({ .name = QStringLiteral("P%1").arg(++products_),
                 .sale_price = l.price,
                 .tax_rate = l.tax_rate,
@@ -68,10 +68,10 @@ private:
                 .stock_qty = 100 });
             sale.lines.emplace_back(test::get_product(id), l.qty);
         }
-        const Totals t = _compute_totals(sale.lines, spec.overall_pct);
+        const Totals t = _compute_totals(sale.lines, plan.overall_pct);
         sale.total_payable = t.total_payable;
         sale.combined_discount = t.combined_discount;
-        sale.payments = spec.payments;
+        sale.payments = plan.payments;
         Clock::advance_ms(1000);
         const QString invoice = _write_sale(sale);
         if (line_ids) {

@@ -228,7 +228,7 @@ private Q_SLOTS:
     }
 
 private:
-    // Checked after every refused Save: still open, the Part's warning, the field at fault focused.
+    // Checked after every refused Save: still open, the editor's warning, the field at fault focused.
     void refused(QDialog* d, const QString& title, const QString& text, QWidget* field)
     {
         QVERIFY(d->isVisible());
