@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/sales/receipt.h"
 #include "services/print_service.h"
+#include "ui/common/printout_view.h"
 #include "ui/common/run_action.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
@@ -26,17 +27,7 @@ ZReportDialog::ZReportDialog(QWidget* parent, ZReport report)
     resize(460, 640);
 
     auto* layout = new QVBoxLayout(this);
-    view_ = new QPlainTextEdit(this);
-    view_->setReadOnly(true);
-    view_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont font;
-    font.setFamilies(
-        { QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace") });
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setPointSize(10);
-    view_->setFont(font);
-    view_->setPlainText(report_.lines().join(QLatin1Char('\n')));
+    view_ = make_printout_view(this, report_.lines().join(QLatin1Char('\n')), 10);
     layout->addWidget(view_, 1);
 
     auto* buttons = new QHBoxLayout;

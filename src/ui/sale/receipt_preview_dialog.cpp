@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/sales/receipt.h"
 #include "services/print_service.h"
+#include "ui/common/printout_view.h"
 #include "ui/common/tones.h"
 #include "ui/shell/prompts.h"
 
@@ -24,19 +25,7 @@ ReceiptPreviewDialog::ReceiptPreviewDialog(
     resize(420, 520);
 
     auto* layout = new QVBoxLayout(this);
-    view_ = new QPlainTextEdit(this);
-    view_->setReadOnly(true);
-    // Wrapping would break the fixed-width item table; a long line scrolls instead.
-    view_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont font;
-    // Consolas where installed, otherwise another fixed-width face.
-    font.setFamilies(
-        { QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace") });
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setPointSize(11);
-    view_->setFont(font);
-    view_->setPlainText(receipt_text);
+    view_ = make_printout_view(this, receipt_text, 11);
     layout->addWidget(view_, 1);
 
     // "Print" spans the width under the receipt; "OK" sits below it on its own row.
