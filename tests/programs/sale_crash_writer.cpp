@@ -7,6 +7,7 @@
 #include "core/db/database.h"
 #include "core/db/loaders.h"
 #include "core/sales/sale_recording.h"
+#include "support/till_start.h"
 
 #include <cstdio>
 
@@ -20,25 +21,10 @@ int main(int argc, char** argv)
     }
     try {
         set_app_dir_for_tests(QString::fromLocal8Bit(argv[1]));
-        std::vector<Product> products;
-        qint64 cashier_id = 0;
-        QDateTime start(QDate(2024, 6, 1), QTime(10, 0, 0), Qt::LocalTime);
-        {
-            Session s = get_session();
-            Query q = s.query(QStringLiteral("SELECT id FROM products WHERE is_active = 1 ORDER BY id"));
-            std::vector<qint64> ids;
-            while (q.next())
-                ids.push_back(q.value(0).toLongLong());
-            for (qint64 id : ids)
-                products.push_back(*load_product(s, id));
-            cashier_id = s.scalar(QStringLiteral("SELECT id FROM users WHERE name = 'Cashier'")).toLongLong();
-            // Continue one second after the last stored sale so invoice numbers stay unique across restarts.
-            const QString last = s.scalar(QStringLiteral("SELECT MAX(invoice_no) FROM sales")).toString();
-            if (!last.isEmpty())
-                start = QDateTime::fromString(last.mid(4), QStringLiteral("yyyyMMddHHmmss")).addSecs(1);
-        }
-        if (products.size() < 7) throw DbError("the crash test needs at least seven products");
-        Clock::set_fixed(start);
+        const test::TillStart till = test::load_till_start(7);
+        const std::vector<Product>& products = till.products;
+        const qint64 cashier_id = till.cashier_id;
+        Clock::set_fixed(till.clock);
         std::printf("ready\n");
         std::fflush(stdout);
 
