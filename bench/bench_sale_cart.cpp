@@ -12,10 +12,10 @@
 #include "support/busy_catalog_gen.h"
 #include "support/catalog_gen.h"
 #include "support/no_prompts.h"
+#include "ui/common/prompts.h"
 #include "ui/sale/product_grid.h"
 #include "ui/sale/sale_window.h"
 #include "ui/sale/totals_panel.h"
-#include "ui/shell/prompts.h"
 
 #include <QApplication>
 #include <QDialog>

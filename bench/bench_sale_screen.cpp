@@ -12,10 +12,10 @@
 #include "support/catalog_gen.h"
 #include "support/no_prompts.h"
 #include "support/sales_gen.h"
+#include "ui/common/prompts.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
 #include "ui/sale/sale_window.h"
-#include "ui/shell/prompts.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -7,7 +7,7 @@
 #include "core/db/database.h"
 #include "services/backup_service.h"
 #include "services/theme.h"
-#include "ui/shell/prompts.h"
+#include "ui/common/prompts.h"
 #include "ui/shell/session_loop.h"
 
 #include <QApplication>

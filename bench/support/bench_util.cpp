@@ -4,7 +4,7 @@
 #include "core/app/startup.h"
 #include "core/db/database.h"
 #include "services/theme.h"
-#include "ui/shell/prompts.h"
+#include "ui/common/prompts.h"
 
 #include <QApplication>
 #include <QDir>

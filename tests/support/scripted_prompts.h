@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/prompts.h"
+#include "ui/common/prompts.h"
 
 #include <QVariant>
 #include <deque>

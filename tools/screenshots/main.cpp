@@ -8,7 +8,7 @@
 #include "core/app/theme_prefs.h"
 #include "core/db/database.h"
 #include "services/theme.h"
-#include "ui/shell/prompts.h"
+#include "ui/common/prompts.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,9 +1,9 @@
 #include "ui/admin/auto_backup_panel.h"
 
 #include "core/db/datetime.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
-#include "ui/shell/prompts.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "core/users/permissions.h"
 #include "services/auto_backup.h"
 #include "ui/common/progress_dialog.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
-#include "ui/shell/prompts.h"
 
 #include <QDir>
 #include <cstdio>

@@ -6,9 +6,9 @@
 #include "services/report_export.h"
 #include "ui/admin/auto_backup_panel.h"
 #include "ui/common/progress_dialog.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
-#include "ui/shell/prompts.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "core/store/currencies.h"
 #include "core/store/store_settings.h"
 #include "services/print_service.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
-#include "ui/shell/prompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

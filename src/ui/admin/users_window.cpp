@@ -4,9 +4,9 @@
 #include "core/db/loaders.h"
 #include "core/users/user_admin.h"
 #include "ui/admin/user_dialog.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
-#include "ui/shell/prompts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "ui/common/checked_dialog.h"
 
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
-#include "ui/shell/prompts.h"
 
 #include <QWidget>
 

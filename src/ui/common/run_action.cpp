@@ -1,7 +1,7 @@
 #include "ui/common/run_action.h"
 
 #include "core/error.h"
-#include "ui/shell/prompts.h"
+#include "ui/common/prompts.h"
 
 #include <exception>
 #include <optional>

@@ -1,10 +1,10 @@
 #include "ui/customers/customers_window.h"
 
 #include "core/customers/customers.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
 #include "ui/customers/customer_dialog.h"
-#include "ui/shell/prompts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "ui/expenses/expense_category_dialog.h"
 
 #include "core/expenses/expenses.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
-#include "ui/shell/prompts.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -2,11 +2,11 @@
 
 #include "core/app/clock.h"
 #include "core/app/currency.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
 #include "ui/expenses/expense_category_dialog.h"
 #include "ui/expenses/expense_dialog.h"
-#include "ui/shell/prompts.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

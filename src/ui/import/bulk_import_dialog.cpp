@@ -3,9 +3,9 @@
 #include "services/bulk_import.h"
 #include "services/report_export.h"
 #include "ui/common/progress_dialog.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
-#include "ui/shell/prompts.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -7,13 +7,13 @@
 #include "core/users/permissions.h"
 #include "ui/common/category_filter_box.h"
 #include "ui/common/list_screen.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
 #include "ui/import/bulk_import_dialog.h"
 #include "ui/inventory/product_dialog.h"
-#include "ui/shell/prompts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -4,11 +4,11 @@
 #include "core/app/number_format.h"
 #include "core/inventory/product_images.h"
 #include "ui/common/number_box.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
-#include "ui/shell/prompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,11 +4,11 @@
 #include "core/app/number_format.h"
 #include "core/purchasing/suppliers.h"
 #include "ui/common/list_table.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/purchasing/add_po_item_dialog.h"
-#include "ui/shell/prompts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

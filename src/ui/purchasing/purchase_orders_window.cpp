@@ -3,11 +3,11 @@
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 #include "core/purchasing/po_status.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
 #include "ui/purchasing/create_po_dialog.h"
 #include "ui/purchasing/receive_po_dialog.h"
-#include "ui/shell/prompts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,10 +3,10 @@
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
 #include "core/db/datetime.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
 #include "ui/purchasing/purchase_return_dialog.h"
-#include "ui/shell/prompts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

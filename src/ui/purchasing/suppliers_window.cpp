@@ -1,11 +1,11 @@
 #include "ui/purchasing/suppliers_window.h"
 
 #include "core/purchasing/suppliers.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
 #include "ui/import/bulk_import_dialog.h"
 #include "ui/purchasing/supplier_dialog.h"
-#include "ui/shell/prompts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "ui/reports/reports_window.h"
 
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
 #include "ui/reports/report_tabs.h"
 #include "ui/reports/shift_report_tabs.h"
-#include "ui/shell/prompts.h"
 
 #include <QLabel>
 #include <QTabWidget>

@@ -1,9 +1,9 @@
 #include "ui/reports/invoice_detail_dialog.h"
 #include "ui/reports/report_tabs.h"
 
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/text_table_model.h"
-#include "ui/shell/prompts.h"
 
 #include <QDateEdit>
 #include <QTableView>

@@ -1,10 +1,10 @@
 #include "ui/reports/purchase_order_detail_dialog.h"
 #include "ui/reports/report_tabs.h"
 
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
-#include "ui/shell/prompts.h"
 
 #include <QComboBox>
 #include <QDateEdit>

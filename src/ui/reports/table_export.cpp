@@ -2,8 +2,8 @@
 
 #include "services/report_export.h"
 #include "ui/common/progress_dialog.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
-#include "ui/shell/prompts.h"
 
 #include <QAbstractItemModel>
 #include <memory>

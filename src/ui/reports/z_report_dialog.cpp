@@ -4,11 +4,11 @@
 #include "core/sales/receipt.h"
 #include "services/print_service.h"
 #include "ui/common/printout_view.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/text_table_model.h"
 #include "ui/common/tones.h"
 #include "ui/reports/table_export.h"
-#include "ui/shell/prompts.h"
 
 #include <QFont>
 #include <QHBoxLayout>

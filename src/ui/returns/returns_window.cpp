@@ -4,9 +4,9 @@
 #include "core/app/number_format.h"
 #include "core/app/outside_text.h"
 #include "core/db/datetime.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
-#include "ui/shell/prompts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "core/app/currency.h"
 #include "core/shifts/shifts.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
 #include "ui/reports/z_report_dialog.h"
-#include "ui/shell/prompts.h"
 
 #include <QMenu>
 #include <QStyle>

@@ -3,8 +3,8 @@
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 #include "core/sales/held_sales.h"
+#include "ui/common/prompts.h"
 #include "ui/common/tones.h"
-#include "ui/shell/prompts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

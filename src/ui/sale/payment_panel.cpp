@@ -5,9 +5,9 @@
 #include "core/db/database.h"
 #include "core/sales/tender.h"
 #include "ui/common/number_box.h"
+#include "ui/common/prompts.h"
 #include "ui/common/tones.h"
 #include "ui/sale/eliding_label.h"
-#include "ui/shell/prompts.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -4,8 +4,8 @@
 #include "core/sales/receipt.h"
 #include "services/print_service.h"
 #include "ui/common/printout_view.h"
+#include "ui/common/prompts.h"
 #include "ui/common/tones.h"
-#include "ui/shell/prompts.h"
 
 #include <QFont>
 #include <QHBoxLayout>

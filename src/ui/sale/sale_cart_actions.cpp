@@ -4,10 +4,10 @@
 
 #include "core/db/database.h"
 #include "core/sales/held_sales.h"
+#include "ui/common/prompts.h"
 #include "ui/sale/amount_sale_dialog.h"
 #include "ui/sale/hold_sale_dialog.h"
 #include "ui/sale/totals_panel.h"
-#include "ui/shell/prompts.h"
 
 #include <cmath>
 

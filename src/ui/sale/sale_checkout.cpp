@@ -13,10 +13,10 @@
 #include "core/sales/sale_recording.h"
 #include "core/sales/tender.h"
 #include "services/print_service.h"
+#include "ui/common/prompts.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/receipt_preview_dialog.h"
 #include "ui/sale/split_payment_dialog.h"
-#include "ui/shell/prompts.h"
 
 #include <QComboBox>
 #include <QLineEdit>

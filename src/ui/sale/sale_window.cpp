@@ -9,6 +9,7 @@
 #include "core/sales/scale_barcode.h"
 #include "core/users/permissions.h"
 #include "services/theme.h"
+#include "ui/common/prompts.h"
 #include "ui/common/tones.h"
 #include "ui/sale/amount_sale_dialog.h"
 #include "ui/sale/drawer_button.h"
@@ -18,7 +19,6 @@
 #include "ui/sale/product_grid.h"
 #include "ui/sale/scan_detector.h"
 #include "ui/sale/totals_panel.h"
-#include "ui/shell/prompts.h"
 
 #include <QApplication>
 #include <QComboBox>

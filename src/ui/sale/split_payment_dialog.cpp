@@ -3,8 +3,8 @@
 #include "core/app/currency.h"
 #include "core/sales/tender.h"
 #include "ui/common/number_box.h"
+#include "ui/common/prompts.h"
 #include "ui/common/tones.h"
-#include "ui/shell/prompts.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -1,8 +1,8 @@
 #include "ui/shell/login_dialog.h"
 
 #include "core/users/auth.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
-#include "ui/shell/prompts.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -5,10 +5,10 @@
 #include "core/app/window_prefs.h"
 #include "core/db/database.h"
 #include "core/users/permissions.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
 #include "ui/shell/about_dialog.h"
-#include "ui/shell/prompts.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,9 +2,9 @@
 
 #include "ui/admin/auto_backup_runner.h"
 #include "ui/admin/backup_window.h"
+#include "ui/common/prompts.h"
 #include "ui/shell/login_dialog.h"
 #include "ui/shell/main_window.h"
-#include "ui/shell/prompts.h"
 
 #include <QApplication>
 #include <QTimer>

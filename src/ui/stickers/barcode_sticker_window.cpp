@@ -8,9 +8,9 @@
 #include "ui/common/category_filter_box.h"
 #include "ui/common/list_table.h"
 #include "ui/common/progress_dialog.h"
+#include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
-#include "ui/shell/prompts.h"
 #include "ui/stickers/copies_delegate.h"
 #include "ui/stickers/sticker_table_model.h"
 

@@ -1,9 +1,9 @@
 // The real input dialogs behind the prompts: their labels quote outside text and show it as typed.
 #include "support/app_fixture.h"
 #include "support/seed.h"
+#include "ui/common/prompts.h"
 #include "ui/sale/sale_window.h"
 #include "ui/sale/totals_panel.h"
-#include "ui/shell/prompts.h"
 
 #include <QApplication>
 #include <QInputDialog>

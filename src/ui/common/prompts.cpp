@@ -1,4 +1,4 @@
-#include "ui/shell/prompts.h"
+#include "ui/common/prompts.h"
 
 #include "services/print_service.h"
 #include "services/report_export.h"

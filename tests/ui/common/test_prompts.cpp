@@ -1,4 +1,4 @@
-#include "ui/shell/prompts.h"
+#include "ui/common/prompts.h"
 
 #include <QApplication>
 #include <QFile>
