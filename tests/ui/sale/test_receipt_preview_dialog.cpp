@@ -1,9 +1,8 @@
 // POS_NEEDS_CUPS: printing goes to the private scheduler's receipt queue.
-#include "support/app_fixture.h"
 #include "support/cups_env.h"
 #include "support/look.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/sale/receipt_preview_dialog.h"
 
 #include <QFontInfo>
@@ -43,20 +42,9 @@ QString g_cups_error;
 
 } // namespace
 
-class TestReceiptPreviewDialog : public QObject {
+class TestReceiptPreviewDialog : public test::UiCase {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-    }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
-
     void shows_the_text_unchanged_in_a_fixed_width_font()
     {
         ReceiptPreviewDialog d(nullptr, TEXT, HTML);
@@ -85,19 +73,19 @@ private Q_SLOTS:
         ReceiptPreviewDialog d(nullptr, TEXT, HTML);
         d.show();
         d.print_button()->click();
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Print Failed"));
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Print Failed"));
+        QCOMPARE(prompts().last().text,
             QStringLiteral("Printer 'No_Such_Printer' is not installed or is offline."));
         QVERIFY(d.isVisible());
 
         // The printer is read again for the next copy.
         test::set_store_settings({ { "receipt_printer_name", QStringLiteral("Back_Office") } });
         d.print_button()->click();
-        QCOMPARE(prompts_->of_kind(QStringLiteral("critical")).size(), size_t(2));
+        QCOMPARE(prompts().of_kind(QStringLiteral("critical")).size(), size_t(2));
         QCOMPARE(
-            prompts_->last().text, QStringLiteral("Printer 'Back_Office' is not installed or is offline."));
+            prompts().last().text, QStringLiteral("Printer 'Back_Office' is not installed or is offline."));
         QVERIFY(d.isVisible());
     }
 
@@ -123,7 +111,7 @@ private Q_SLOTS:
         }
         QCOMPARE(jobs.size(), 2);
         QVERIFY(jobs[0] != jobs[1]);
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
         QVERIFY(d.isVisible());
     }
 
@@ -134,12 +122,8 @@ private Q_SLOTS:
         d.ok_button()->click();
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
-
-private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
 };
 
 int main(int argc, char** argv)
