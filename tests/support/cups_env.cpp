@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace pos::test {
@@ -82,9 +83,14 @@ QString cups_fixture_dir()
 
 int run_cups_tool(const QString& program, const QStringList& args, QString* output)
 {
+    // lpadmin lives in sbin, which the search path of a user who is not root often leaves out.
+    QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(
+            program, { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
+    p.start(found.isEmpty() ? program : found, args);
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit) {
         if (output) *output = QString::fromLocal8Bit(p.readAll()) + p.errorString();
         return -1;
