@@ -28,6 +28,9 @@ done
 
 # A scheduler left over from an interrupted run goes first.
 if [ -f "$env_file" ]; then bash "$here/stop.sh" "$env_file" || true; fi
+# The file for the tests must be writable before a scheduler is started that nothing could stop.
+mkdir -p "$(dirname "$env_file")"
+[ -w "$(dirname "$env_file")" ] || { echo "cannot write $env_file" >&2; exit 1; }
 
 # Under /tmp rather than the build tree: the job filters run as lp (as root) and must reach the spool
 # files, whatever the permissions of the folders above the build tree are.
@@ -118,13 +121,12 @@ for q in Office_A4 Receipt_80mm; do
   lpstat -p "$q" 2> /dev/null | grep -q "enabled" || fail "queue $q is not enabled"
 done
 
-mkdir -p "$(dirname "$env_file")"
-cat > "$env_file.tmp" << ENV
+cat > "$env_file.tmp" << ENV || fail "could not write $env_file"
 POS_CUPS_SERVER=127.0.0.1:$port
 POS_CUPS_DIR=$dir
 POS_CUPS_CAPTURE=$dir/out
 POS_CUPS_PID=$pid
 ENV
-mv "$env_file.tmp" "$env_file"
+mv "$env_file.tmp" "$env_file" || fail "could not write $env_file"
 echo "private print scheduler on 127.0.0.1:$port (pid $pid, folder $dir)"
 lpstat -v
