@@ -298,6 +298,7 @@ private:
     {
         const qreal widest = PDF_WIDEST_COLUMN_CHARS * widths_.metrics().averageCharWidth();
         std::vector<qreal> natural(size_t(columns_), 0);
+        std::vector<qreal> widest_cell(size_t(columns_), 0);
         for (int c = 0; c < columns_; ++c) {
             header_texts_.push_back(plain_line(table_.headers.at(c)));
             header_widths_.push_back(bold_metrics_.horizontalAdvance(header_texts_.back()));
@@ -322,6 +323,7 @@ private:
                 }
                 qreal& n = natural[size_t(c)];
                 n = std::max(n, std::min(widest, w));
+                widest_cell[size_t(c)] = std::max(widest_cell[size_t(c)], w);
             }
         }
         for (qreal& n : natural)
@@ -342,7 +344,7 @@ private:
         lines_.assign(size_t(std::max(0, table_.rows)), 1);
         for (int c = 0; c < columns_; ++c) {
             const qreal inner = inner_width(c);
-            if (!any_slow && natural[size_t(c)] - 2 * pad_x_ - 1 <= inner) continue; // every cell fits
+            if (!any_slow && widest_cell[size_t(c)] <= inner) continue; // every cell fits
             for (int r = 0; r < table_.rows; ++r) {
                 const float w = cell_widths_[size_t(r) * size_t(columns_) + size_t(c)];
                 if (w >= 0 && w <= inner) continue;
