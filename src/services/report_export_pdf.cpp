@@ -14,7 +14,6 @@
 #include <QTextLayout>
 #include <QUrl>
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace pos {
