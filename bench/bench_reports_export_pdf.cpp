@@ -1,5 +1,6 @@
 // PDF exports of long reports from the report tables the screen shows: Top Products of 100,000 rows and
-// Inventory Valuation of 98,000 rows, each beside the bare read of the same rows' texts. Every export
+// Inventory Valuation of 98,000 rows, each beside the bare read of the same rows' texts; and, for the cost
+// of cells that wrap, an Expenses Report of 100,000 rows whose every note takes several lines. Every export
 // reports its total time, the time until its first page was painted ("Page 1" from the progress hook)
 // and the process's peak memory while it ran (POS_BENCH_SMOKE=1: small sizes). With POS_BENCH_KEEP_DIR
 // set, the last PDF of each report is kept in that folder for a look.
@@ -43,6 +44,28 @@ std::shared_ptr<const InventoryReport> inventory(int rows)
         row.cost_price = 0.5 + (r % 991) * 0.73;
         row.value = row.stock_qty * row.cost_price;
         out->total += row.value;
+        out->rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::shared_ptr<const ExpensesReport> expenses(int rows)
+{
+    auto out = std::make_shared<ExpensesReport>();
+    out->rows.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        ExpenseReportRow row;
+        row.expense_date = QStringLiteral("2026-%1-%2 00:00:00")
+                               .arg(1 + r % 12, 2, 10, QLatin1Char('0'))
+                               .arg(1 + r % 28, 2, 10, QLatin1Char('0'));
+        row.category = QStringLiteral("Maintenance");
+        row.description = QStringLiteral("Window cleaning, front and back #%1").arg(r);
+        row.payment_method = QStringLiteral("cash");
+        row.amount = 10 + (r % 500) * 1.5;
+        row.notes = QStringLiteral("Paid to the usual contractor after the second visit; receipt kept in the "
+                                   "blue folder behind the counter, copy sent to the accountant (%1).")
+                        .arg(r);
+        out->total += row.amount;
         out->rows.push_back(std::move(row));
     }
     return out;
@@ -132,6 +155,20 @@ void BM_InventoryPdf(benchmark::State& state)
     export_pdf(state, inventory_table(report), doc, "inventory_valuation");
 }
 
+void BM_WrappedNotesTexts(benchmark::State& state)
+{
+    const ReportTable t = expenses_table(expenses(int(state.range(0))));
+    for (auto _ : state)
+        read_texts(t);
+}
+
+void BM_WrappedNotesPdf(benchmark::State& state)
+{
+    ReportDocument doc = DOC;
+    doc.title = QStringLiteral("Expenses Report");
+    export_pdf(state, expenses_table(expenses(int(state.range(0)))), doc, "expenses_report");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,7 +186,9 @@ int main(int argc, char** argv)
         { benchmark::RegisterBenchmark("BM_TopProductsTexts", BM_TopProductsTexts)->Arg(product_rows),
             benchmark::RegisterBenchmark("BM_TopProductsPdf", BM_TopProductsPdf)->Arg(product_rows),
             benchmark::RegisterBenchmark("BM_InventoryTexts", BM_InventoryTexts)->Arg(inventory_rows),
-            benchmark::RegisterBenchmark("BM_InventoryPdf", BM_InventoryPdf)->Arg(inventory_rows) }) {
+            benchmark::RegisterBenchmark("BM_InventoryPdf", BM_InventoryPdf)->Arg(inventory_rows),
+            benchmark::RegisterBenchmark("BM_WrappedNotesTexts", BM_WrappedNotesTexts)->Arg(product_rows),
+            benchmark::RegisterBenchmark("BM_WrappedNotesPdf", BM_WrappedNotesPdf)->Arg(product_rows) }) {
         b->Unit(benchmark::kMillisecond)->Iterations(1);
         if (!smoke) b->Repetitions(3)->ReportAggregatesOnly(true);
     }

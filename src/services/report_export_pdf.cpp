@@ -106,23 +106,70 @@ public:
     const QFontMetricsF& metrics() const { return metrics_; }
 
     // The width of `text` as given, or a negative number when it needs plain_line and an exact measure.
-    qreal fast_width(const QString& text)
+    qreal fast_width(QStringView text) const
     {
         qreal sum = 0;
         for (const QChar ch : text) {
             const char16_t u = ch.unicode();
             if (!is_fast(u)) return -1;
-            float& a = advances_[u];
-            if (a < 0) a = float(metrics_.horizontalAdvance(ch));
-            sum += qreal(a);
+            sum += advance(u);
         }
         return sum;
+    }
+
+    // A text of which fast_width() knows the width, wrapped in the same way as wrapped_lines() by the
+    // summed advances (no shaping either): lines break after spaces, a word wider than the line between
+    // characters.
+    QStringList fast_wrapped_lines(const QString& text, qreal width) const
+    {
+        QStringList lines;
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        while (i < n && text.at(i) == u' ')
+            ++i;
+        while (i < n) {
+            if (lines.size() + 1 == PDF_MAX_CELL_LINES) {
+                const QString rest = text.mid(i);
+                lines << (fast_width(rest) <= width ? rest
+                                                    : metrics_.elidedText(rest, Qt::ElideRight, width));
+                break;
+            }
+            qreal used = 0;
+            qsizetype space = -1; // the last space of the line so far
+            qsizetype j = i;
+            for (; j < n; ++j) {
+                const char16_t u = text.at(j).unicode();
+                const qreal a = advance(u);
+                if (u == u' ') {
+                    space = j; // spaces may hang past the line's end
+                } else if (used + a > width && j > i) {
+                    break;
+                }
+                used += a;
+            }
+            const qsizetype end = j < n && space > i ? space : j;
+            qsizetype last = end;
+            while (last > i && text.at(last - 1) == u' ')
+                --last;
+            lines << text.mid(i, last - i);
+            i = end;
+            while (i < n && text.at(i) == u' ')
+                ++i;
+        }
+        if (lines.isEmpty()) lines << QString();
+        return lines;
     }
 
     qreal exact_width(const QString& text) const { return metrics_.horizontalAdvance(text); }
 
 private:
     static constexpr char16_t FAST_END = 0x20C1;
+    qreal advance(char16_t u) const
+    {
+        float& a = advances_[u];
+        if (a < 0) a = float(metrics_.horizontalAdvance(QChar(u)));
+        return qreal(a);
+    }
     // Characters that plain_line keeps as they are and that no shaping joins or reorders.
     static bool is_fast(char16_t u)
     {
@@ -131,7 +178,7 @@ private:
     }
 
     QFontMetricsF metrics_;
-    std::vector<float> advances_;
+    mutable std::vector<float> advances_; // measured on first use; negative: not yet
 };
 
 // The lines of a text too wide for its cell, wrapped at word boundaries (anywhere inside a word wider than
@@ -267,8 +314,7 @@ public:
     {
         painter.setFont(bold_);
         for (int c = 0; c < columns_; ++c)
-            paint_cell(painter, c, top, header_texts_[size_t(c)], bold_, bold_metrics_,
-                header_fits_[size_t(c)], header_widths_[size_t(c)]);
+            paint_cell(painter, c, top, header_texts_[size_t(c)], true, header_widths_[size_t(c)]);
     }
 
     // Paints rows [from, to) from `top` down; returns the bottom of each row.
@@ -278,11 +324,9 @@ public:
         std::vector<qreal> bottoms;
         bottoms.reserve(size_t(to - from));
         for (int r = from; r < to; ++r) {
-            for (int c = 0; c < columns_; ++c) {
-                const float w = cell_widths_[size_t(r) * size_t(columns_) + size_t(c)];
-                const bool fits = w >= 0 && w <= inner_width(c);
-                paint_cell(painter, c, top, table_.cell(r, c), font_, widths_.metrics(), fits, w);
-            }
+            for (int c = 0; c < columns_; ++c)
+                paint_cell(painter, c, top, table_.cell(r, c), false,
+                    cell_widths_[size_t(r) * size_t(columns_) + size_t(c)]);
             top += row_height(r);
             bottoms.push_back(top);
         }
@@ -334,8 +378,7 @@ private:
 
         header_lines_ = 1;
         for (int c = 0; c < columns_; ++c) {
-            header_fits_.push_back(header_widths_[size_t(c)] <= inner_width(c));
-            if (!header_fits_.back())
+            if (header_widths_[size_t(c)] > inner_width(c))
                 header_lines_ = std::max<int>(header_lines_,
                     int(wrapped_lines(header_texts_[size_t(c)], bold_, &printer_, inner_width(c)).size()));
         }
@@ -347,34 +390,48 @@ private:
             for (int r = 0; r < table_.rows; ++r) {
                 const float w = cell_widths_[size_t(r) * size_t(columns_) + size_t(c)];
                 if (w >= 0 && w <= inner) continue;
-                const QString text = plain_line(table_.cell(r, c));
-                if (w < 0 && widths_.exact_width(text) <= inner) continue;
-                const int n = int(wrapped_lines(text, font_, &printer_, inner).size());
+                int n = 0;
+                if (w >= 0) {
+                    n = int(widths_.fast_wrapped_lines(table_.cell(r, c), inner).size());
+                } else {
+                    const QString text = plain_line(table_.cell(r, c));
+                    if (widths_.exact_width(text) <= inner) continue;
+                    n = int(wrapped_lines(text, font_, &printer_, inner).size());
+                }
                 lines_[size_t(r)] = uint8_t(std::max<int>(lines_[size_t(r)], n));
             }
         }
     }
 
-    // One cell's text: on one line when it fits (`width` known), else wrapped; numbers to the right.
-    void paint_cell(QPainter& painter, int c, qreal top, const QString& raw, const QFont& font,
-        const QFontMetricsF& metrics, bool fits, qreal width) const
+    // One cell's text: on one line when it fits, else wrapped; numbers to the right. `width`: the text's
+    // width from the first pass (exact for a header), negative when unknown.
+    void paint_cell(QPainter& painter, int c, qreal top, const QString& raw, bool header, qreal width) const
     {
         const bool right = is_number_column(table_.kind(c));
         const qreal inner = inner_width(c);
         const qreal x = left(c) + pad_x_;
         const qreal baseline = top + pad_y_ + ascent_;
-        if (fits) {
+        if (width >= 0 && width <= inner) {
             if (raw.isEmpty()) return;
             painter.drawText(QPointF(right ? x + inner - width : x, baseline), raw);
             return;
         }
+        if (!header && width >= 0) {
+            const QStringList lines = widths_.fast_wrapped_lines(raw, inner);
+            for (int i = 0; i < lines.size(); ++i) {
+                const qreal shift = right ? inner - std::max<qreal>(0, widths_.fast_width(lines.at(i))) : 0;
+                painter.drawText(QPointF(x + shift, baseline + i * line_), lines.at(i));
+            }
+            return;
+        }
+        const QFontMetricsF& metrics = header ? bold_metrics_ : widths_.metrics();
         const QString text = plain_line(raw);
         const qreal exact = metrics.horizontalAdvance(text);
         if (exact <= inner) {
             painter.drawText(QPointF(right ? x + inner - exact : x, baseline), text);
             return;
         }
-        const QStringList lines = wrapped_lines(text, font, &printer_, inner);
+        const QStringList lines = wrapped_lines(text, header ? bold_ : font_, &printer_, inner);
         for (int i = 0; i < lines.size(); ++i) {
             const qreal shift = right ? inner - metrics.horizontalAdvance(lines.at(i)) : 0;
             painter.drawText(QPointF(x + shift, baseline + i * line_), lines.at(i));
@@ -395,7 +452,6 @@ private:
     std::vector<qreal> x_; // the left edge of every column and the table's right edge
     QStringList header_texts_;
     std::vector<qreal> header_widths_;
-    std::vector<bool> header_fits_;
     int header_lines_ = 1;
     std::vector<float> cell_widths_; // row by row; negative: measured again when painted
     std::vector<uint8_t> lines_; // per row
