@@ -325,7 +325,7 @@ public:
         bottoms.reserve(size_t(to - from));
         for (int r = from; r < to; ++r) {
             for (int c = 0; c < columns_; ++c)
-                paint_cell(painter, c, top, table_.cell(r, c), false,
+                paint_cell(painter, c, top, cell(r, c), false,
                     cell_widths_[size_t(r) * size_t(columns_) + size_t(c)]);
             top += row_height(r);
             bottoms.push_back(top);
@@ -335,6 +335,7 @@ public:
 
 private:
     qreal height_for(int lines) const { return 2 * pad_y_ + lines * line_; }
+    QString cell(int r, int c) const { return table_.cell ? table_.cell(r, c) : QString(); }
 
     // The first pass: every cell's width, the columns from them, then the lines of the few cells that wrap.
     void measure(qreal width, const ProgressFn& progress)
@@ -353,7 +354,7 @@ private:
         for (int r = 0; r < table_.rows; ++r) {
             if (r % 8192 == 8191) report(progress, r, table_.rows, QStringLiteral("Laying out the report"));
             for (int c = 0; c < columns_; ++c) {
-                const QString text = table_.cell(r, c);
+                const QString text = cell(r, c);
                 qreal w = widths_.fast_width(text);
                 float& stored = cell_widths_[size_t(r) * size_t(columns_) + size_t(c)];
                 if (w < 0) {
@@ -392,9 +393,9 @@ private:
                 if (w >= 0 && w <= inner) continue;
                 int n = 0;
                 if (w >= 0) {
-                    n = int(widths_.fast_wrapped_lines(table_.cell(r, c), inner).size());
+                    n = int(widths_.fast_wrapped_lines(cell(r, c), inner).size());
                 } else {
-                    const QString text = plain_line(table_.cell(r, c));
+                    const QString text = plain_line(cell(r, c));
                     if (widths_.exact_width(text) <= inner) continue;
                     n = int(wrapped_lines(text, font_, &printer_, inner).size());
                 }

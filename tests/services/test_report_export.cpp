@@ -397,6 +397,9 @@ private Q_SLOTS:
             words << QStringLiteral("word%1").arg(i, 2, 10, QLatin1Char('0'));
         QTest::newRow("long note") << words.join(' ') << words << QImage();
         QTest::newRow("one long word") << QString(300, u'x') << QStringList() << QImage();
+        QTest::newRow("short words, then a long one")
+            << QStringLiteral("to  be ") + QString(200, u'y') + QStringLiteral(" end")
+            << QStringList({ "be", "end" }) << QImage();
         QTest::newRow("note longer than a cell shows") << QStringList(words.mid(0, 30)).join(' ').repeated(40)
                                                        << QStringList({ "word01", "…" }) << QImage();
         QTest::newRow("other scripts, line breaks and controls")
