@@ -314,7 +314,7 @@ public:
     {
         painter.setFont(bold_);
         for (int c = 0; c < columns_; ++c)
-            paint_cell(painter, c, top, header_texts_[size_t(c)], true, header_widths_[size_t(c)]);
+            paint_cell(painter, c, top, header_texts_[size_t(c)], true, { header_widths_[size_t(c)], false });
     }
 
     // Paints rows [from, to) from `top` down; returns the bottom of each row.
@@ -325,8 +325,7 @@ public:
         bottoms.reserve(size_t(to - from));
         for (int r = from; r < to; ++r) {
             for (int c = 0; c < columns_; ++c)
-                paint_cell(painter, c, top, cell(r, c), false,
-                    cell_widths_[size_t(r) * size_t(columns_) + size_t(c)]);
+                paint_cell(painter, c, top, cell(r, c), false, cell_width(r, c));
             top += row_height(r);
             bottoms.push_back(top);
         }
@@ -350,7 +349,6 @@ private:
         }
         const size_t cells = size_t(std::max(0, table_.rows)) * size_t(columns_);
         cell_widths_.assign(cells, 0);
-        bool any_slow = false;
         for (int r = 0; r < table_.rows; ++r) {
             if (r % 8192 == 8191) report(progress, r, table_.rows, QStringLiteral("Laying out the report"));
             for (int c = 0; c < columns_; ++c) {
@@ -358,10 +356,8 @@ private:
                 qreal w = widths_.fast_width(text);
                 float& stored = cell_widths_[size_t(r) * size_t(columns_) + size_t(c)];
                 if (w < 0) {
-                    // Kept negative: painting measures it again, after plain_line.
                     w = widths_.exact_width(plain_line(text));
-                    stored = -1;
-                    any_slow = true;
+                    stored = float(-1 - w);
                 } else {
                     stored = float(w);
                 }
@@ -387,37 +383,44 @@ private:
         lines_.assign(size_t(std::max(0, table_.rows)), 1);
         for (int c = 0; c < columns_; ++c) {
             const qreal inner = inner_width(c);
-            if (!any_slow && widest_cell[size_t(c)] <= inner) continue; // every cell fits
+            if (widest_cell[size_t(c)] <= inner) continue; // every cell fits
             for (int r = 0; r < table_.rows; ++r) {
-                const float w = cell_widths_[size_t(r) * size_t(columns_) + size_t(c)];
-                if (w >= 0 && w <= inner) continue;
-                int n = 0;
-                if (w >= 0) {
-                    n = int(widths_.fast_wrapped_lines(cell(r, c), inner).size());
-                } else {
-                    const QString text = plain_line(cell(r, c));
-                    if (widths_.exact_width(text) <= inner) continue;
-                    n = int(wrapped_lines(text, font_, &printer_, inner).size());
-                }
+                const CellWidth w = cell_width(r, c);
+                if (w.width <= inner) continue;
+                const int n
+                    = int(w.fast ? widths_.fast_wrapped_lines(cell(r, c), inner).size()
+                                 : wrapped_lines(plain_line(cell(r, c)), font_, &printer_, inner).size());
                 lines_[size_t(r)] = uint8_t(std::max<int>(lines_[size_t(r)], n));
             }
         }
     }
 
-    // One cell's text: on one line when it fits, else wrapped; numbers to the right. `width`: the text's
-    // width from the first pass (exact for a header), negative when unknown.
-    void paint_cell(QPainter& painter, int c, qreal top, const QString& raw, bool header, qreal width) const
+    // A cell's text width from the first pass, and whether fast_width() gave it (the text is then shown as
+    // it is; any other text goes through plain_line and is wrapped by a text layout).
+    struct CellWidth {
+        qreal width = 0;
+        bool fast = true;
+    };
+    CellWidth cell_width(int r, int c) const
+    {
+        const float w = cell_widths_[size_t(r) * size_t(columns_) + size_t(c)];
+        return w >= 0 ? CellWidth { w, true } : CellWidth { -1 - qreal(w), false };
+    }
+
+    // One cell's text: on one line when it fits, else wrapped; numbers to the right.
+    void paint_cell(QPainter& painter, int c, qreal top, const QString& raw, bool header, CellWidth w) const
     {
         const bool right = is_number_column(table_.kind(c));
         const qreal inner = inner_width(c);
         const qreal x = left(c) + pad_x_;
         const qreal baseline = top + pad_y_ + ascent_;
-        if (width >= 0 && width <= inner) {
-            if (raw.isEmpty()) return;
-            painter.drawText(QPointF(right ? x + inner - width : x, baseline), raw);
+        if (w.width <= inner) {
+            const QString text = w.fast ? raw : plain_line(raw);
+            if (text.isEmpty()) return;
+            painter.drawText(QPointF(right ? x + inner - w.width : x, baseline), text);
             return;
         }
-        if (!header && width >= 0) {
+        if (w.fast) {
             const QStringList lines = widths_.fast_wrapped_lines(raw, inner);
             for (int i = 0; i < lines.size(); ++i) {
                 const qreal shift = right ? inner - std::max<qreal>(0, widths_.fast_width(lines.at(i))) : 0;
@@ -427,11 +430,6 @@ private:
         }
         const QFontMetricsF& metrics = header ? bold_metrics_ : widths_.metrics();
         const QString text = plain_line(raw);
-        const qreal exact = metrics.horizontalAdvance(text);
-        if (exact <= inner) {
-            painter.drawText(QPointF(right ? x + inner - exact : x, baseline), text);
-            return;
-        }
         const QStringList lines = wrapped_lines(text, header ? bold_ : font_, &printer_, inner);
         for (int i = 0; i < lines.size(); ++i) {
             const qreal shift = right ? inner - metrics.horizontalAdvance(lines.at(i)) : 0;
@@ -454,7 +452,7 @@ private:
     QStringList header_texts_;
     std::vector<qreal> header_widths_;
     int header_lines_ = 1;
-    std::vector<float> cell_widths_; // row by row; negative: measured again when painted
+    std::vector<float> cell_widths_; // row by row; a text measured whole as -1 - its width
     std::vector<uint8_t> lines_; // per row
 };
 

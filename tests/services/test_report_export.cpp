@@ -405,6 +405,9 @@ private Q_SLOTS:
         QTest::newRow("other scripts, line breaks and controls")
             << QStringLiteral("Çay ☕ Чай شاي two\nlines\x1b end") << QStringList({ "Чай", "two", "lines" })
             << QImage();
+        QTest::newRow("other scripts, wrapped")
+            << QStringLiteral("Чай зелёный ").repeated(30) + QStringLiteral("конец")
+            << QStringList({ "зелёный", "конец" }) << QImage();
         QImage tall(40, 4000, QImage::Format_RGB32);
         tall.fill(Qt::gray);
         QTest::newRow("chart taller than the page") << QStringLiteral("note") << QStringList() << tall;
