@@ -31,12 +31,16 @@ std::shared_ptr<const DailySalesReport> sales(int rows, int per_day)
 {
     auto report = std::make_shared<DailySalesReport>();
     report->rows.reserve(size_t(rows));
+    // As the report reads them: one text per cashier, shared by that cashier's rows.
+    QStringList cashiers;
+    for (int c = 0; c < 10; ++c)
+        cashiers << QStringLiteral("Cashier %1").arg(c);
     for (int r = 0; r < rows; ++r) {
         DailySaleRow row;
         row.id = r + 1;
         row.invoice_no = QStringLiteral("INV-2024%1").arg(r, 8, 10, QLatin1Char('0'));
-        row.cashier = QStringLiteral("Cashier %1").arg(r % 10);
-        row.created_at = to_db_datetime(START.addDays(r / per_day).addSecs((r % per_day) * 30));
+        row.cashier = cashiers.at(r % 10);
+        row.created_at = DbTime::from_moment(START.addDays(r / per_day).addSecs((r % per_day) * 30));
         row.subtotal = 100 + (r % 977) * 1.37;
         row.tax = row.subtotal * 0.1;
         row.total = row.subtotal + row.tax;

@@ -13,8 +13,8 @@ namespace pos {
 
 namespace {
 
-// The sheet is packed fast rather than small: a million rows are some 250 MB of XML, and the default level
-// takes three times as long for a file about a third smaller.
+// The sheet is packed fast rather than small: a million rows are some 250 MB of XML, which the default level
+// packs a quarter smaller in three times as long.
 constexpr int SHEET_DEFLATE_LEVEL = 1;
 constexpr size_t FLUSH_AT = 1 << 20;
 // Room kept per column for its width element, and for the used range.

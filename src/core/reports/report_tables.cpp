@@ -154,16 +154,17 @@ QStringList expenses_headers()
 ReportTable daily_sales_table(std::shared_ptr<const DailySalesReport> report)
 {
     auto rows = std::shared_ptr<const std::vector<DailySaleRow>>(report, report ? &report->rows : nullptr);
+    auto local = std::make_shared<const LocalTimeFormat>();
     return make_table(
         daily_sales_headers(), { K::Text, K::Text, K::Text, K::Money, K::Money, K::Money }, rows,
-        [](const DailySaleRow& r, int c) -> QString {
+        [local](const DailySaleRow& r, int c) -> QString {
             switch (c) {
             case 0:
                 return r.invoice_no;
             case 1:
                 return r.cashier;
             case 2:
-                return report_datetime(r.created_at);
+                return local->datetime(r.created_at);
             case 3:
                 return fmt_money(r.subtotal);
             case 4:
