@@ -263,9 +263,10 @@ ReportTable sales_by_customer_table(std::shared_ptr<const std::vector<SalesGroup
 ReportTable sales_returns_table(std::shared_ptr<const SalesReturnsReport> report)
 {
     auto rows = std::shared_ptr<const std::vector<SalesReturnRow>>(report, report ? &report->rows : nullptr);
+    auto local = std::make_shared<const LocalTimeFormat>();
     return make_table(
         sales_returns_headers(), { K::Text, K::Text, K::Quantity, K::Money, K::Text, K::Text, K::Text }, rows,
-        [](const SalesReturnRow& r, int c) -> QString {
+        [local](const SalesReturnRow& r, int c) -> QString {
             switch (c) {
             case 0:
                 return r.invoice_no;
@@ -280,7 +281,7 @@ ReportTable sales_returns_table(std::shared_ptr<const SalesReturnsReport> report
             case 5:
                 return r.processed_by;
             case 6:
-                return report_datetime(r.created_at);
+                return local->datetime(DbTime::parse(r.created_at));
             }
             return {};
         },
@@ -405,9 +406,10 @@ ReportTable purchase_returns_table(std::shared_ptr<const PurchaseReturnsReport> 
 {
     auto rows = std::shared_ptr<const std::vector<PurchaseReturnReportRow>>(
         report, report ? &report->rows : nullptr);
+    auto local = std::make_shared<const LocalTimeFormat>();
     return make_table(
         purchase_returns_headers(), { K::Text, K::Text, K::Quantity, K::Money, K::Money, K::Text }, rows,
-        [](const PurchaseReturnReportRow& r, int c) -> QString {
+        [local](const PurchaseReturnReportRow& r, int c) -> QString {
             switch (c) {
             case 0:
                 return r.supplier;
@@ -420,7 +422,7 @@ ReportTable purchase_returns_table(std::shared_ptr<const PurchaseReturnsReport> 
             case 4:
                 return fmt_money(r.total);
             case 5:
-                return report_datetime(r.created_at);
+                return local->datetime(DbTime::parse(r.created_at));
             }
             return {};
         },
