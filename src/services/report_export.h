@@ -76,7 +76,7 @@ std::vector<int> xlsx_column_widths(const TableData& data);
 // the title (bold, 14 pt), one row per heading line, the summary when there is one, an empty row, the
 // bold header and the rows. Cells of money, quantity and count columns are numbers whose format shows
 // the table's text (money with the currency symbol, grouping and two decimals); the rest are texts.
-// Rows are read from the table and streamed to disk as they are written (constant memory). Throws
+// Rows are read from the table once and go to a scratch file as they are written (constant memory). Throws
 // ExportError or FileError.
 void write_report_xlsx(const QString& path, const ReportDocument& doc, const ReportTable& table,
     const ProgressFn& progress = {});

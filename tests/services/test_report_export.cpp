@@ -515,6 +515,16 @@ print(json.dumps(out))
             WorkCancelled, write_report_xlsx(dir.filePath("r.xlsx"), "T", {}, d, cancel_at(2000)));
         QVERIFY_THROWS_EXCEPTION(
             WorkCancelled, write_report_pdf(dir.filePath("r.pdf"), "T", {}, d, cancel_at(2)));
+        // And while the rows written are being packed into the workbook.
+        bool packing = false;
+        QVERIFY_THROWS_EXCEPTION(WorkCancelled,
+            write_report_xlsx(
+                dir.filePath("r.xlsx"), "T", {}, d, [&](qint64 done, qint64 total, const QString&) {
+                    if (done == total)
+                        packing = true;
+                    else if (packing && done > 0)
+                        throw WorkCancelled();
+                }));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
