@@ -24,6 +24,16 @@ public:
     using Error::Error;
 };
 
+// The database server gave up the transaction because another till's transaction wanted the same rows the
+// other way round (a deadlock) or could not be put in one order with it (a serialization failure): nothing
+// of it was written. run_unit_of_work runs such a unit once more; what() is CONFLICT_MESSAGE.
+class DbConflictError : public DbError {
+public:
+    using DbError::DbError;
+};
+inline constexpr const char* CONFLICT_MESSAGE
+    = "another till was changing the same records at the same moment; nothing was saved, please try again";
+
 // The database file was replaced under this process (a restore by another copy of the program on the same
 // folder): what() is DATABASE_REPLACED_MESSAGE. Nothing was written; the user must log in again.
 class DatabaseReplacedError : public DbError {
