@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -202,9 +203,11 @@ void close_all_connections();
 // session or query of this process is still alive, because it would go on using the replaced file.
 void close_connections_for_swap();
 
-// Rises whenever this process commits a write to store_settings or the database file changes; caches of
+// Rises whenever this process commits a write to store_settings or the database file changes, and on the
+// server when another till has committed (looked for at most once every SETTINGS_PROBE_INTERVAL); caches of
 // store settings compare it to know when to read again.
 quint64 store_settings_generation();
+inline constexpr std::chrono::milliseconds SETTINGS_PROBE_INTERVAL { 1000 };
 
 // Notices that other connections wrote to the database, without waiting on a lock: version() changes
 // after another connection committed, and is empty when the database cannot be asked right now.
