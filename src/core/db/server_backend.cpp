@@ -589,6 +589,10 @@ private:
             message = "NOT NULL constraint failed: " + table + "." + field(r, PG_DIAG_COLUMN_NAME);
         } else if (state == "55P03") {
             message = waiting_on_sibling_ ? SIBLING_LOCK_MESSAGE : "database is locked";
+        } else if (state == "40P01" || state == "40001") {
+            PQclear(r);
+            lock_timeout_ = -1;
+            throw DbConflictError(CONFLICT_MESSAGE);
         } else if (state == "53100") {
             message = "database or disk is full";
         } else if (state.rfind("08", 0) == 0 || state == "57P01" || state == "57P02" || state == "57P03") {
