@@ -1,6 +1,7 @@
 #include "ui/sale/product_tile.h"
 
 #include "core/app/currency.h"
+#include "core/inventory/product_images.h"
 #include "core/sales/amount_pricing.h"
 #include "ui/common/tones.h"
 #include "ui/sale/eliding_label.h"
@@ -88,7 +89,8 @@ void ProductTile::set_product(const Product& product)
     const bool has_path = product.image_path && !product.image_path->isEmpty();
     setMinimumSize(MIN_WIDTH, has_path ? MIN_HEIGHT_WITH_PICTURE : MIN_HEIGHT);
 
-    const QPixmap pixmap = has_path ? load_picture(*product.image_path) : QPixmap();
+    const QPixmap pixmap
+        = has_path ? load_picture(product_image_store().local_file(*product.image_path)) : QPixmap();
     if (pixmap.isNull()) {
         picture_->clear();
         picture_->hide();
