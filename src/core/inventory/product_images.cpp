@@ -62,10 +62,13 @@ void stamp_cached_copy(const QString& path, const QString& updated_at)
     if (f.open(QIODevice::ReadOnly)) f.setFileTime(*moment, QFileDevice::FileModificationTime);
 }
 
-bool copy_is_current(const QFileInfo& cached, const QString& updated_at)
+// The size is compared too: a copy cut short by a power cut (the cache does not wait for the disk) is
+// fetched again.
+bool copy_is_current(const QFileInfo& cached, const StoredPictureInfo& stored)
 {
-    const std::optional<QDateTime> moment = from_db_datetime(updated_at);
-    return moment && cached.lastModified().toMSecsSinceEpoch() == moment->toMSecsSinceEpoch();
+    const std::optional<QDateTime> moment = from_db_datetime(stored.updated_at);
+    return moment && cached.size() == stored.size
+        && cached.lastModified().toMSecsSinceEpoch() == moment->toMSecsSinceEpoch();
 }
 
 class FolderImageStore final : public ProductImageStore {
@@ -118,7 +121,7 @@ public:
             refresh_index();
             const auto known = index_.find(name);
             if (known != index_.end()) {
-                if (cached.isFile() && copy_is_current(cached, known->second.updated_at)) return path;
+                if (cached.isFile() && copy_is_current(cached, known->second)) return path;
                 if (known->second.size > MAX_STORED_PICTURE_BYTES) return fallback;
             } else if (const auto asked = missing_.find(name);
                        asked != missing_.end() && clock_.elapsed() - asked->second < index_max_age_ms_) {
@@ -135,7 +138,8 @@ public:
                 missing_[name] = clock_.elapsed();
                 return fallback;
             }
-            write_file_atomically(QDir(make_image_dir()).filePath(name), picture->data);
+            write_file_atomically(
+                QDir(make_image_dir()).filePath(name), picture->data, FileDurability::Remakeable);
             stamp_cached_copy(path, picture->updated_at);
             index_[name] = { picture->updated_at, picture->data.size() };
             missing_.erase(name);

@@ -123,6 +123,15 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(shown));
         QCOMPARE(till_b->local_file(image_path), shown);
         QCOMPARE(read_file(shown), bytes);
+        // So is one cut short (a power cut before the cache reached the disk), its time stamp kept.
+        {
+            QFile cut(shown);
+            QVERIFY(cut.open(QIODevice::ReadWrite));
+            QVERIFY(cut.resize(4));
+            QVERIFY(cut.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(till_b->local_file(image_path), shown);
+        QCOMPARE(read_file(shown), bytes);
 
         // The process's own store follows the backend: the same picture, from this till's cache.
         QCOMPARE(product_image_store().local_file(image_path), shown);
