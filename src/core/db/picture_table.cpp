@@ -26,9 +26,12 @@ std::unordered_map<QString, StoredPictureInfo> read_picture_index(Session& s)
     return out;
 }
 
-std::optional<StoredPicture> read_picture(Session& s, const QString& name)
+std::optional<StoredPicture> read_picture(Session& s, const QString& name, qint64 max_bytes)
 {
-    Query q = s.query(QStringLiteral("SELECT data, updated_at FROM product_images WHERE name = ?"), { name });
+    Query q = s.query(
+        QStringLiteral(
+            "SELECT data, updated_at FROM product_images WHERE name = ? AND octet_length(data) <= ?"),
+        { name, max_bytes });
     if (!q.next()) return std::nullopt;
     return StoredPicture { q.value(0).toByteArray(), q.text(1) };
 }

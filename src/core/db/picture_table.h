@@ -35,8 +35,10 @@ struct StoredPicture {
     QByteArray data;
     QString updated_at;
 };
-// One picture with its time stamp, or nothing when the table has no picture of that name.
-std::optional<StoredPicture> read_picture(Session& s, const QString& name);
+// One picture with its time stamp, or nothing when the table has no picture of that name of at most
+// max_bytes (a larger one is never brought over).
+std::optional<StoredPicture> read_picture(
+    Session& s, const QString& name, qint64 max_bytes = MAX_STORED_PICTURE_BYTES);
 // Stores a picture under `name`, replacing one of the same name. Throws DbError; the caller commits.
 void write_picture(Session& s, const QString& name, const QByteArray& data, const QString& updated_at);
 

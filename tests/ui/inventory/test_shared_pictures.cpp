@@ -38,14 +38,19 @@ QImage editor_preview(qint64 id)
     return d.preview_label()->pixmap().toImage();
 }
 
+QImage first_tile_picture(const ProductGrid& grid)
+{
+    if (grid.tile_count() < 1 || !grid.tile(0)->has_picture()) return {};
+    return grid.tile(0)->picture_label()->pixmap().toImage();
+}
+
 // The first tile of a freshly built sale-screen grid.
 QImage tile_picture()
 {
     ProductGrid grid;
     grid.resize(800, 600);
     grid.set_filter(std::nullopt, QString());
-    if (grid.tile_count() < 1 || !grid.tile(0)->has_picture()) return {};
-    return grid.tile(0)->picture_label()->pixmap().toImage();
+    return first_tile_picture(grid);
 }
 
 } // namespace
@@ -78,6 +83,9 @@ private Q_SLOTS:
         QCOMPARE(editor_preview(id).pixelColor(10, 10), QColor(Qt::red));
         QCOMPARE(tile_picture().pixelColor(5, 5), QColor(Qt::red));
         if (!test::on_server()) return; // one folder: nothing else to share
+        ProductGrid sale_screen_a; // stays on till A's screen
+        sale_screen_a.resize(800, 600);
+        sale_screen_a.set_filter(std::nullopt, QString());
 
         // Till B, another folder on the same database, has no copy of it yet, and another PC's folder is
         // out of its reach: till A's copies leave the place its stored path names.
@@ -89,12 +97,16 @@ private Q_SLOTS:
 
         QCOMPARE(QDir(PRODUCT_IMAGE_DIR()).entryList(QDir::Files).size(), 1);
 
-        // Till B gives the product another picture; till A fetches it into a cache of its own again.
+        // Till B gives the product another picture; till A fetches it into a cache of its own again, and
+        // its sale screen follows on the refresh after another till's write, without a rebuild.
         ProductDialog other(nullptr, test::get_product(id));
         prompts_->answer(write_picture(sources_.filePath(QStringLiteral("blue.png")), Qt::blue, 100));
         other.upload_image();
         update_product(id, product_fields_from_map(other.get_data()), {});
         set_app_dir_for_tests(app_->dir());
+        QCOMPARE(first_tile_picture(sale_screen_a).pixelColor(5, 5), QColor(Qt::red));
+        sale_screen_a.refresh_stock();
+        QCOMPARE(first_tile_picture(sale_screen_a).pixelColor(5, 5), QColor(Qt::blue));
         QCOMPARE(tile_picture().pixelColor(5, 5), QColor(Qt::blue));
         QCOMPARE(editor_preview(id).pixelColor(10, 10), QColor(Qt::blue));
     }
