@@ -713,6 +713,8 @@ void server_init_db(Session& s)
                .isValid();
     for (const TableDef& t : schema_tables())
         s.exec(server_create_table(t));
+    for (const TableDef& t : server_only_tables())
+        s.exec(t.create_sql);
     if (new_products) s.exec(QString::fromLatin1(PRODUCTS_BARCODE_INDEX));
     for (const char* index : schema_indexes())
         s.exec(QString::fromLatin1(index));

@@ -5,6 +5,7 @@
 #include "core/app/startup.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
+#include "core/db/server_schema.h"
 #include "core/sales/catalog_query.h"
 #include "services/backup_service.h"
 #include "support/app_fixture.h"
@@ -93,6 +94,8 @@ private Q_SLOTS:
         QStringList expected;
         for (const TableDef& t : schema_tables())
             expected << QString::fromLatin1(t.name);
+        for (const TableDef& t : server_only_tables())
+            expected << QString::fromLatin1(t.name);
         expected.sort();
         QCOMPARE(column(s,
                      QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
@@ -178,6 +181,8 @@ private Q_SLOTS:
         Session s = get_session();
         QCOMPARE(s.scalar(QStringLiteral("SELECT discount_percent FROM products")).toDouble(), 0.0);
         QCOMPARE(s.scalar(QStringLiteral("SELECT sell_by_amount FROM products")).toInt(), 0);
+        // The shared pictures arrived with the server form: its table is there, empty.
+        QCOMPARE(s.scalar(QStringLiteral("SELECT COUNT(*) FROM product_images")).toInt(), 0);
         lines.clear();
         prepare_database([&](const QString& line) { lines << line; });
         QCOMPARE(lines, QStringList({ "No columns needed adding — database already up to date." }));
