@@ -39,8 +39,13 @@ std::optional<QString> server_dump_schema(const QString& file, const ProgressFn&
 // Throws BackupError naming the other programs connected to the till's database (application name and
 // address). Closes this process's pooled connections.
 void refuse_while_other_tills_connected();
-// Replaces the till's schema with the dump's contents in one transaction; throws BackupError with the
-// database unchanged on any failure. `work_folder` holds the dump converted to SQL meanwhile.
-void restore_server_database(const QString& dump, const QString& work_folder, const ProgressFn& progress);
+// Returns the schema the dump was made of, after checking that it can be restored into the till's:
+// under its own name, or under another that this database does not have. Throws BackupError.
+QString check_server_dump_fits(const QString& dump, const ProgressFn& progress);
+// Replaces the till's schema with the contents of the dump of schema `from` in one transaction; throws
+// BackupError with the database unchanged on any failure. `work_folder` holds the dump converted to SQL
+// meanwhile.
+void restore_server_database(
+    const QString& dump, const QString& from, const QString& work_folder, const ProgressFn& progress);
 
 } // namespace pos::backup_internal

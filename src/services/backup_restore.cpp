@@ -231,15 +231,17 @@ QString restore_on_server(const QString& archive, const ProgressFn& progress)
 {
     const QString folder = validate_backup(archive, progress);
     try {
+        const QString dump = QDir(folder).filePath(BACKUP_SERVER_DB_ARCNAME);
         refuse_while_other_tills_connected();
+        const QString from = check_server_dump_fits(dump, progress);
         const QString safety = unique_safety_path();
         write_backup(safety, progress, nullptr, nullptr);
         step("safety_backup");
         // Only the dump is restored; a pos.db beside it in the archive is no part of this form.
         remove_tree(staged_db());
-        restore_server_database(QDir(folder).filePath(BACKUP_SERVER_DB_ARCNAME), folder, progress);
+        restore_server_database(dump, from, folder, progress);
         step("server_database");
-        QFile::remove(QDir(folder).filePath(BACKUP_SERVER_DB_ARCNAME));
+        QFile::remove(dump);
         Marker m;
         m.server = true;
         m.images = QFileInfo(staged_images()).isDir();

@@ -41,6 +41,11 @@ const QString DUMP_LOCK_WAIT = QStringLiteral("20s");
 // The longest part of a tool's error output shown to the user, in characters.
 constexpr int TOOL_MESSAGE_CHARS = 800;
 
+// A program's connection, not one of the server's own workers. A role that may not see another role's
+// sessions in full sees their kind as NULL, and the server's own workers (autovacuum) without a user.
+const QString OTHER_CLIENT_CONDITION
+    = QStringLiteral("(backend_type = 'client backend' OR (backend_type IS NULL AND usename IS NOT NULL))");
+
 QString quote_ident(const QString& name)
 {
     QString quoted = name;
@@ -160,10 +165,11 @@ std::vector<OtherClient> other_clients()
 {
     std::vector<OtherClient> out;
     Session s = get_session();
-    Query q = s.query(QStringLiteral(
-        "SELECT COALESCE(application_name, '') AS name, COALESCE(host(client_addr), '') AS address "
-        "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
-        "AND backend_type = 'client backend' ORDER BY 1, 2"));
+    Query q = s.query(
+        QStringLiteral(
+            "SELECT COALESCE(application_name, '') AS name, COALESCE(host(client_addr), '') AS address "
+            "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() AND ")
+        + OTHER_CLIENT_CONDITION + QStringLiteral(" ORDER BY 1, 2"));
     while (q.next())
         out.push_back({ q.text(0), q.text(1) });
     return out;
@@ -227,7 +233,6 @@ void refuse_while_other_tills_connected()
     std::vector<OtherClient> others = other_clients();
     // Connections that this till closed a moment ago may take a little while to leave the list.
     while (!others.empty() && waited.elapsed() < CLOSING_BACKEND_WAIT_MS) {
-        close_all_connections();
         QThread::msleep(POLL_MS);
         others = other_clients();
     }
@@ -245,7 +250,7 @@ void refuse_while_other_tills_connected()
                           .arg(names.join(QStringLiteral(", "))));
 }
 
-void restore_server_database(const QString& dump, const QString& work_folder, const ProgressFn& progress)
+QString check_server_dump_fits(const QString& dump, const ProgressFn& progress)
 {
     const std::optional<QString> from = server_dump_schema(dump, progress);
     if (!from) throw BackupError(QStringLiteral("the dump cannot be read"));
@@ -260,6 +265,14 @@ void restore_server_database(const QString& dump, const QString& work_folder, co
                                "has besides this till's schema \"%2\"")
                     .arg(*from, into));
     }
+    close_all_connections();
+    return *from;
+}
+
+void restore_server_database(
+    const QString& dump, const QString& from, const QString& work_folder, const ProgressFn& progress)
+{
+    const QString into = current_schema();
     close_all_connections();
 
     // The dump as SQL, written completely before anything on the server changes.
@@ -280,11 +293,12 @@ void restore_server_database(const QString& dump, const QString& work_folder, co
         "PERFORM pg_catalog.pg_stat_clear_snapshot(); "
         "SELECT count(*) INTO n FROM pg_catalog.pg_stat_activity WHERE datname = "
         "pg_catalog.current_database() "
-        "AND pid <> pg_catalog.pg_backend_pid() AND backend_type = 'client backend'; "
+        "AND pid <> pg_catalog.pg_backend_pid() AND %2; "
         "EXIT WHEN n = 0; PERFORM pg_catalog.pg_sleep(0.1); END LOOP; "
         "IF n > 0 THEN RAISE EXCEPTION 'another till connected to the database during the restore'; END IF; "
         "END$$")
-                              .arg(CLOSING_BACKEND_WAIT_MS / POLL_MS);
+                              .arg(CLOSING_BACKEND_WAIT_MS / POLL_MS)
+                              .arg(OTHER_CLIENT_CONDITION);
     QStringList args { QStringLiteral("-X"), QStringLiteral("--quiet"), QStringLiteral("--no-password"),
         QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--single-transaction"),
         QStringLiteral("--dbname=") + database_server(),
@@ -293,9 +307,9 @@ void restore_server_database(const QString& dump, const QString& work_folder, co
         QStringLiteral("--command=") + guard,
         QStringLiteral("--command=DROP SCHEMA IF EXISTS %1 CASCADE").arg(quote_ident(into)),
         QStringLiteral("--file=") + script };
-    if (*from != into)
+    if (from != into)
         args << QStringLiteral("--command=ALTER SCHEMA %1 RENAME TO %2")
-                    .arg(quote_ident(*from), quote_ident(into));
+                    .arg(quote_ident(from), quote_ident(into));
     if (!g_extra_restore_sql_for_tests.isEmpty())
         args << QStringLiteral("--command=") + g_extra_restore_sql_for_tests;
     run_tool(QStringLiteral("psql"), args, progress, QStringLiteral("Restoring the database on the server…"),

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QSysInfo>
 #include <QtTest>
+#include <cstring>
 #include <libpq-fe.h>
+#include <stdexcept>
 #include <zip.h>
 
 using namespace pos;
@@ -106,6 +108,7 @@ public:
     }
     ~OtherTill() { PQfinish(conn_); }
     bool ok() const { return PQstatus(conn_) == CONNECTION_OK; }
+    PGconn* conn() const { return conn_; }
 
 private:
     PGconn* conn_ = nullptr;
@@ -335,6 +338,81 @@ private Q_SLOTS:
         set_server_restore_extra_sql_for_tests(QString());
         expect_untouched();
         QCOMPARE(count_rows("customers"), customers);
+    }
+
+    // The pictures' swap, cut off after the database was committed, is completed at the next start-up.
+    void pictures_swap_cut_off_is_completed_at_start_up()
+    {
+        if (!on_server()) QSKIP("needs the database server");
+        shop_with_backup();
+        set_restore_step_hook_for_tests([](const char* step) {
+            if (std::strcmp(step, "pictures_out") == 0) throw std::runtime_error("power cut");
+        });
+        restore_backup(backup_path());
+        set_restore_step_hook_for_tests({});
+        QCOMPARE(invoices(), QStringList { QStringLiteral("INV-1") });
+        close_all_connections();
+        QVERIFY(QFileInfo::exists(app_path(QStringLiteral("_restore_marker"))));
+        QVERIFY(!QFileInfo::exists(picture()));
+        QVERIFY(finish_interrupted_restore().contains(QStringLiteral("was completed")));
+        QCOMPARE(read_all(picture()), QByteArray("picture before"));
+        QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_marker"))));
+        QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_tmp"))));
+        QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_previous"))));
+    }
+
+    // A dump of a schema of another name lands in the till's schema; a schema of the dump's name that
+    // this database already has is never touched.
+    void dump_of_another_schema()
+    {
+        if (!on_server()) QSKIP("needs the database server");
+        add_sale(QStringLiteral("INV-PUBLIC"), {});
+        close_all_connections();
+        {
+            OtherTill admin(conninfo_, QStringLiteral("setup"));
+            PGresult* r = PQexec(admin.conn(), "CREATE SCHEMA branch");
+            QCOMPARE(PQresultStatus(r), PGRES_COMMAND_OK);
+            PQclear(r);
+        }
+        set_database_server_for_tests(conninfo_ + QStringLiteral(" options='-c search_path=branch'"));
+        prepare_quietly();
+        add_sale(QStringLiteral("INV-BRANCH"), {});
+        close_all_connections();
+        const QString branch_backup = app_->path(QStringLiteral("branch.zip"));
+        create_backup(branch_backup);
+        close_all_connections();
+
+        // Into this database's public schema: "branch" is there already, as something else.
+        set_database_server_for_tests(conninfo_);
+        try {
+            restore_backup(branch_backup);
+            QFAIL("the restore went ahead");
+        } catch (const BackupError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("already has")), qPrintable(e.message()));
+        }
+        QVERIFY(names_in(app_->dir(), QStringLiteral("pre_restore_backup_*")).isEmpty());
+        QCOMPARE(invoices(), QStringList { QStringLiteral("INV-PUBLIC") });
+        close_all_connections();
+
+        // Into another shop's database: the tables arrive in its schema under its name.
+        QString other_db;
+        const QString other = create_server_database(&other_db);
+        set_database_server_for_tests(other);
+        prepare_quietly();
+        add_sale(QStringLiteral("INV-OTHER"), {});
+        close_all_connections();
+        restore_backup(branch_backup);
+        QCOMPARE(invoices(), QStringList { QStringLiteral("INV-BRANCH") });
+        {
+            Session s = get_session();
+            QCOMPARE(
+                s.scalar(QStringLiteral("SELECT current_schema()")).toString(), QStringLiteral("public"));
+            QVERIFY(
+                !s.scalar(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = 'branch'")).isValid());
+        }
+        close_all_connections();
+        set_database_server_for_tests(conninfo_);
+        drop_server_database(other_db);
     }
 
     void failed_dump_leaves_no_archive()
