@@ -285,6 +285,17 @@ void restore_server_database(
         { QStringLiteral("--no-owner"), QStringLiteral("--file=") + script, dump }, progress,
         QStringLiteral("Reading the backup's database…"), QStringLiteral("the dump cannot be read"), false);
 
+    // The script comes from outside (the archive): psql must run none of its own commands that a crafted
+    // dump could smuggle into it. pg_restore since 15.14 fences the script with \restrict and a random
+    // key, which psql honours; an older one does not, and its script is not run.
+    {
+        QFile f(script);
+        if (!f.open(QIODevice::ReadOnly) || !f.read(4096).contains("\n\\restrict "))
+            throw BackupError(
+                QStringLiteral("the installed pg_restore is too old to restore a backup safely; "
+                               "update the package postgresql-client-15"));
+    }
+
     // One transaction: no other till connected, the till's schema dropped with everything in it, the
     // dump's objects created and filled. psql rolls it all back at the first failure.
     const QString guard = QStringLiteral(
