@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -243,6 +244,21 @@ quint64 lock_key(const char* name)
     return h;
 }
 
+// "ulvio-pos@{host name}", within the server's 63 bytes of an application name, cut by characters.
+QByteArray till_application_name()
+{
+    const QString host = QSysInfo::machineHostName();
+    const QList<uint> chars
+        = (host.isEmpty() ? QStringLiteral("ulvio-pos") : QStringLiteral("ulvio-pos@") + host).toUcs4();
+    QByteArray name;
+    for (const uint c : chars) {
+        const QByteArray one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1).toUtf8();
+        if (name.size() + one.size() > 63) break;
+        name += one;
+    }
+    return name;
+}
+
 class ServerConnection;
 
 // Every server connection of the process: a write that would wait on a lock looks here whether one of
@@ -396,9 +412,11 @@ public:
         : Connection(DatabaseBackend::Server, QStringLiteral("server:") + conninfo)
     {
         const QByteArray info = conninfo.toUtf8();
-        // Defaults first: the installation's string overrides them; the encoding is ours.
+        // Defaults first: the installation's string overrides them; the encoding is ours. The
+        // application name tells the tills apart on the server (a restore names the ones connected).
+        static const QByteArray app_name = till_application_name();
         const char* keys[] = { "connect_timeout", "application_name", "dbname", "client_encoding", nullptr };
-        const char* values[] = { "10", "ulvio-pos", info.constData(), "UTF8", nullptr };
+        const char* values[] = { "10", app_name.constData(), info.constData(), "UTF8", nullptr };
         conn_ = PQconnectdbParams(keys, values, 1);
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             std::string why = conn_ ? PQerrorMessage(conn_) : "out of memory";
