@@ -399,11 +399,12 @@ void InventoryWindow::edit_product()
     if (!id) return;
     QVariantMap data;
     std::vector<TierInput> tiers;
+    std::optional<Product> loaded;
     bool accepted = false;
     run_action(this, QStringLiteral("Could not open the product editor: "), [&] {
-        const std::optional<Product> product = load_product_for_edit(id);
-        if (!product) throw Error(QStringLiteral("the product no longer exists"));
-        ProductDialog dialog(this, *product);
+        loaded = load_product_for_edit(id);
+        if (!loaded) throw Error(QStringLiteral("the product no longer exists"));
+        ProductDialog dialog(this, *loaded);
         accepted = prompts().exec_dialog(&dialog) == QDialog::Accepted;
         if (accepted) {
             data = dialog.get_data();
@@ -412,8 +413,9 @@ void InventoryWindow::edit_product()
     });
     if (accepted) {
         const Product fields = product_fields_from_map(data);
-        run_action(
-            this, QStringLiteral("Could not update product: "), [&] { update_product(id, fields, tiers); });
+        // Saved only over the product as the editor showed it: another till's edit meanwhile is not lost.
+        run_action(this, QStringLiteral("Could not update product: "),
+            [&] { update_product(id, fields, tiers, &*loaded); });
     }
     load_products();
 }
