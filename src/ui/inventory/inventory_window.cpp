@@ -7,6 +7,7 @@
 #include "core/users/permissions.h"
 #include "ui/common/category_filter_box.h"
 #include "ui/common/list_screen.h"
+#include "ui/common/other_tills_watch.h"
 #include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
@@ -178,6 +179,14 @@ InventoryWindow::InventoryWindow(const User& user, QWidget* parent)
     load_categories();
     load_units();
     load_low_stock();
+
+    // Other tills sell, receive and edit meanwhile: the lists follow them, each keeping its place.
+    connect(new OtherTillsWatch(this), &OtherTillsWatch::changed, this, [this] {
+        load_categories();
+        load_units();
+        load_products();
+        load_low_stock();
+    });
 }
 
 InventoryWindow::~InventoryWindow()

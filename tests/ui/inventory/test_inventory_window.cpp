@@ -315,6 +315,20 @@ private Q_SLOTS:
         QVERIFY(!test::get_product(tea_).barcode);
     }
 
+    // Another till sells Tea below its reorder level: both lists show it within seconds, and the chosen
+    // product stays chosen.
+    void lists_follow_other_tills()
+    {
+        InventoryWindow w(admin_);
+        select(w.products_view(), QStringLiteral("T-1"));
+        QVERIFY(!column(w.low_stock_model(), 0).contains(QStringLiteral("T-1")));
+        adjust_product_stock(tea_, -1.5, QStringLiteral("sold elsewhere"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.products_model()->text(1, 7), QStringLiteral("0.5"), 10000);
+        QCOMPARE(ui::current_row_id(w.products_view()), tea_);
+        QVERIFY(column(w.low_stock_model(), 0).contains(QStringLiteral("T-1")));
+        QVERIFY(prompts_->calls.empty());
+    }
+
     void edit_and_deactivate()
     {
         Session s = get_session();
