@@ -103,6 +103,38 @@ private Q_SLOTS:
             QVERIFY(test::get_user_by_name(QStringLiteral("Admin")).is_active);
     }
 
+    // Customers and suppliers share one contract for a record that is gone (removed by another till):
+    // the write throws, nothing is written, and the screen's action shows why.
+    void a_missing_record_is_a_failure_data()
+    {
+        QTest::addColumn<std::function<void()>>("action");
+        QTest::addColumn<QString>("text");
+        constexpr qint64 GONE = 987654;
+        QTest::newRow("customer edit")
+            << std::function<void()>([] { update_customer(GONE, { .name = QStringLiteral("Ann") }); })
+            << "Could not save: the customer no longer exists";
+        QTest::newRow("customer deactivation") << std::function<void()>([] { deactivate_customer(GONE); })
+                                               << "Could not save: the customer no longer exists";
+        QTest::newRow("supplier edit")
+            << std::function<void()>([] { update_supplier(GONE, { .name = QStringLiteral("Acme") }); })
+            << "Could not save: the supplier no longer exists";
+        QTest::newRow("supplier deactivation") << std::function<void()>([] { deactivate_supplier(GONE); })
+                                               << "Could not save: the supplier no longer exists";
+    }
+    void a_missing_record_is_a_failure()
+    {
+        QFETCH(std::function<void()>, action);
+        QFETCH(QString, text);
+        const qint64 customers = test::count_rows("customers");
+        const qint64 suppliers = test::count_rows("suppliers");
+        QVERIFY(!ui::run_action(nullptr, QStringLiteral("Could not save: "), action));
+        QCOMPARE(prompts_->calls.size(), size_t(1));
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts_->last().text, text);
+        QCOMPARE(test::count_rows("customers"), customers);
+        QCOMPARE(test::count_rows("suppliers"), suppliers);
+    }
+
 private:
     std::unique_ptr<test::TempApp> app_;
     std::unique_ptr<test::ScriptedPrompts> prompts_;
