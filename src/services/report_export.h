@@ -53,9 +53,6 @@ QStringList report_heading(const QString& period);
 // minus after the symbol as fmt_money writes it ("Rs. -5.00").
 QString xlsx_money_format(const QString& symbol);
 
-// `path`, with `extension` (".pdf", ".xlsx") appended unless it already ends in it, case ignored.
-QString with_extension(const QString& path, const QString& extension);
-
 // The document of a PDF export: the title as a heading, the summary paragraph when there is one, and the
 // table with a header row; every text is escaped, so "<b>" or "A & B" read as typed.
 QString report_html(const QString& title, const QString& summary, const TableData& data);

@@ -10,18 +10,6 @@ const QString MANUAL_ADJUSTMENT_NOTE = QStringLiteral("manual adjustment");
 
 namespace {
 
-std::optional<qint64> opt_id(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid()) return std::nullopt;
-    return v.toLongLong();
-}
-
-std::optional<QString> opt_string(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid()) return std::nullopt;
-    return v.toString();
-}
-
 void insert_tiers(Session& s, qint64 product_id, const std::vector<TierInput>& tiers)
 {
     for (const TierInput& t : tiers)
@@ -87,29 +75,9 @@ std::optional<Product> load_product_for_edit(qint64 id)
     return load_product(s, id);
 }
 
-Product product_fields_from_map(const QVariantMap& data)
-{
-    Product p;
-    p.sku = data.value(QStringLiteral("sku")).toString();
-    p.barcode = opt_string(data.value(QStringLiteral("barcode")));
-    p.name = data.value(QStringLiteral("name")).toString();
-    p.category_id = opt_id(data.value(QStringLiteral("category_id")));
-    p.preferred_supplier_id = opt_id(data.value(QStringLiteral("preferred_supplier_id")));
-    p.unit_id = opt_id(data.value(QStringLiteral("unit_id")));
-    p.cost_price = data.value(QStringLiteral("cost_price")).toDouble();
-    p.sale_price = data.value(QStringLiteral("sale_price")).toDouble();
-    p.tax_rate = data.value(QStringLiteral("tax_rate")).toDouble();
-    p.discount_percent = data.value(QStringLiteral("discount_percent")).toDouble();
-    p.reorder_level = data.value(QStringLiteral("reorder_level")).toDouble();
-    p.is_active = data.value(QStringLiteral("is_active"), true).toBool();
-    p.sell_by_amount = data.value(QStringLiteral("sell_by_amount")).toBool();
-    p.image_path = opt_string(data.value(QStringLiteral("image_path")));
-    return p;
-}
-
 namespace {
 
-void require_sku_and_name(const Product& f)
+void require_sku_and_name(const ProductData& f)
 {
     if (f.sku.trimmed().isEmpty() || f.name.trimmed().isEmpty())
         throw InputError(QStringLiteral("Missing Data"), QStringLiteral("SKU and Name are required."));
@@ -117,7 +85,7 @@ void require_sku_and_name(const Product& f)
 
 } // namespace
 
-qint64 insert_product(const Product& f, const std::vector<TierInput>& tiers)
+qint64 insert_product(const ProductData& f, const std::vector<TierInput>& tiers)
 {
     require_sku_and_name(f);
     Session s = get_session();
@@ -133,7 +101,7 @@ qint64 insert_product(const Product& f, const std::vector<TierInput>& tiers)
     return id;
 }
 
-void update_product(qint64 id, const Product& f, const std::vector<TierInput>& tiers)
+void update_product(qint64 id, const ProductData& f, const std::vector<TierInput>& tiers)
 {
     require_sku_and_name(f);
     Session s = get_session();

@@ -1,5 +1,7 @@
 #include "ui/customers/customer_dialog.h"
 
+#include "core/app/text_cut.h"
+
 #include "ui/common/tones.h"
 
 #include <QCheckBox>
@@ -9,17 +11,6 @@
 #include <QPushButton>
 
 namespace pos::ui {
-
-namespace {
-
-std::optional<QString> optional_text(const QLineEdit* field)
-{
-    const QString text = field->text().trimmed();
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
-
-} // namespace
 
 CustomerDialog::CustomerDialog(QWidget* parent, const std::optional<Customer>& customer)
     : CheckedDialog(parent)
@@ -62,9 +53,9 @@ CustomerData CustomerDialog::get_data() const
 {
     CustomerData d;
     d.name = name_->text().trimmed();
-    d.phone = optional_text(phone_);
-    d.email = optional_text(email_);
-    d.address = optional_text(address_);
+    d.phone = trimmed_or_absent(phone_->text());
+    d.email = trimmed_or_absent(email_->text());
+    d.address = trimmed_or_absent(address_->text());
     d.is_active = active_->isChecked();
     return d;
 }

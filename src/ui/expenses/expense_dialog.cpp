@@ -1,6 +1,7 @@
 #include "ui/expenses/expense_dialog.h"
 
 #include "core/app/clock.h"
+#include "core/app/text_cut.h"
 #include "core/db/datetime.h"
 #include "ui/common/number_box.h"
 #include "ui/common/tones.h"
@@ -82,13 +83,11 @@ ExpenseData ExpenseDialog::get_data() const
     ExpenseData d;
     const QVariant category = category_->currentData();
     if (category.isValid()) d.category_id = category.toLongLong();
-    const QString description = description_->text().trimmed();
-    if (!description.isEmpty()) d.description = description;
+    d.description = trimmed_or_absent(description_->text());
     d.amount = amount_->value();
     d.payment_method = method_->currentText();
     d.expense_date = qdate_to_dt(date_->date());
-    const QString notes = notes_->toPlainText().trimmed();
-    if (!notes.isEmpty()) d.notes = notes;
+    d.notes = trimmed_or_absent(notes_->toPlainText());
     return d;
 }
 

@@ -377,7 +377,7 @@ void InventoryWindow::load_units()
 
 void InventoryWindow::add_product()
 {
-    QVariantMap data;
+    ProductData data;
     std::vector<TierInput> tiers;
     {
         std::unique_ptr<ProductDialog> dialog;
@@ -388,8 +388,7 @@ void InventoryWindow::add_product()
         data = dialog->get_data();
         tiers = dialog->get_tiers();
     }
-    const Product fields = product_fields_from_map(data);
-    run_action(this, QStringLiteral("Could not save product: "), [&] { insert_product(fields, tiers); });
+    run_action(this, QStringLiteral("Could not save product: "), [&] { insert_product(data, tiers); });
     load_products();
 }
 
@@ -397,7 +396,7 @@ void InventoryWindow::edit_product()
 {
     const qint64 id = current_row_id(products_view());
     if (!id) return;
-    QVariantMap data;
+    ProductData data;
     std::vector<TierInput> tiers;
     bool accepted = false;
     run_action(this, QStringLiteral("Could not open the product editor: "), [&] {
@@ -410,11 +409,9 @@ void InventoryWindow::edit_product()
             tiers = dialog.get_tiers();
         }
     });
-    if (accepted) {
-        const Product fields = product_fields_from_map(data);
+    if (accepted)
         run_action(
-            this, QStringLiteral("Could not update product: "), [&] { update_product(id, fields, tiers); });
-    }
+            this, QStringLiteral("Could not update product: "), [&] { update_product(id, data, tiers); });
     load_products();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/purchasing/supplier_dialog.h"
 
+#include "core/app/text_cut.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -7,17 +9,6 @@
 #include <QPushButton>
 
 namespace pos::ui {
-
-namespace {
-
-std::optional<QString> absent_when_empty(const QLineEdit* edit)
-{
-    const QString text = edit->text().trimmed();
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
-
-} // namespace
 
 SupplierDialog::SupplierDialog(QWidget* parent, const std::optional<Supplier>& supplier)
     : CheckedDialog(parent)
@@ -57,8 +48,8 @@ SupplierDialog::SupplierDialog(QWidget* parent, const std::optional<Supplier>& s
 
 SupplierData SupplierDialog::get_data() const
 {
-    return { name_->text().trimmed(), absent_when_empty(contact_), absent_when_empty(phone_),
-        absent_when_empty(email_), absent_when_empty(address_), active_->isChecked() };
+    return { name_->text().trimmed(), trimmed_or_absent(contact_->text()), trimmed_or_absent(phone_->text()),
+        trimmed_or_absent(email_->text()), trimmed_or_absent(address_->text()), active_->isChecked() };
 }
 
 std::optional<InputProblem> SupplierDialog::input_problem() const

@@ -41,7 +41,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         const auto product = [](QString sku, QString name) {
-            Product p;
+            ProductData p;
             p.sku = sku;
             p.name = name;
             return p;
