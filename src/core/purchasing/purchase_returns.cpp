@@ -4,7 +4,15 @@
 #include "core/db/datetime.h"
 #include "core/error.h"
 
+#include <cmath>
+
 namespace pos {
+
+double purchase_return_total(const PurchaseReturnRow& row)
+{
+    const double total = row.qty * row.unit_cost;
+    return std::isfinite(total) ? total : 0.0;
+}
 
 std::vector<PurchaseReturnRow> list_purchase_returns()
 {

@@ -30,42 +30,12 @@ QDateEdit* make_date_edit(const QDate& day)
     return edit;
 }
 
-QString capitalised(const QString& text)
+// The report's columns, sized for the screen.
+std::vector<ListColumn<ExpenseRow>> expense_list_columns()
 {
-    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
-}
-
-std::vector<ListColumn<ExpenseRow>> expense_columns()
-{
-    return {
-        { .header = QStringLiteral("Date"),
-            .text = [](const ExpenseRow& e) { return e.expense_date.toString(QStringLiteral("yyyy-MM-dd")); },
-            .width = 110,
-            .sort = [](const ExpenseRow& e) { return SortKey(double(e.expense_date.toJulianDay())); },
-            .least = 100 },
-        { .header = QStringLiteral("Category"),
-            .text = [](const ExpenseRow& e) { return e.category_name; },
-            .width = 160,
-            .least = 120 },
-        { .header = QStringLiteral("Description"),
-            .text = optional_text(&ExpenseRow::description),
-            .width = 160,
-            .stretch = true },
-        { .header = QStringLiteral("Payment"),
-            .text = [](const ExpenseRow& e) { return capitalised(e.payment_method); },
-            .width = 100,
-            .least = 80 },
-        { .header = QStringLiteral("Amount"),
-            .text = [](const ExpenseRow& e) { return fmt_money(e.amount); },
-            .width = 130,
-            .alignment = NUMBER_ALIGNMENT,
-            .sort = [](const ExpenseRow& e) { return SortKey(e.amount); },
-            .least = 110 },
-        { .header = QStringLiteral("Notes"),
-            .text = optional_text(&ExpenseRow::notes),
-            .width = 220,
-            .least = 100 },
-    };
+    return list_columns(expense_columns(),
+        { { .width = 110, .least = 100 }, { .width = 160, .least = 120 }, { .width = 160, .stretch = true },
+            { .width = 100, .least = 80 }, { .width = 130, .least = 110 }, { .width = 220, .least = 100 } });
 }
 
 } // namespace
@@ -94,7 +64,7 @@ ExpensesWindow::ExpensesWindow(const User& user, QWidget* parent)
     add_button_row({ add_, edit_, delete_, categories_ });
 
     list_ = std::make_unique<RecordList<ExpenseRow>>(
-        this, expense_columns(), [](const ExpenseRow& e) { return e.id; });
+        this, expense_list_columns(), [](const ExpenseRow& e) { return e.id; });
     body()->addWidget(list_->view(), 1);
 
     total_ = make_plain_label(QString());
