@@ -2,7 +2,7 @@
 
 #include "core/app/text_cut.h"
 
-#include "ui/common/tones.h"
+#include "ui/common/form_rows.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -37,16 +37,10 @@ CustomerDialog::CustomerDialog(QWidget* parent, const std::optional<Customer>& c
     form->addRow(QStringLiteral("Address"), address_);
     form->addRow(active_);
 
-    auto* buttons = new QHBoxLayout;
-    save_ = make_button(QStringLiteral("Save"), Tone::Confirm);
-    save_->setDefault(true);
-    cancel_ = make_button(QStringLiteral("Cancel"), Tone::Neutral);
-    buttons->addStretch(1);
-    buttons->addWidget(save_);
-    buttons->addWidget(cancel_);
-    form->addRow(buttons);
-    connect(save_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    const SaveCancelRow buttons = make_save_cancel_row(this);
+    save_ = buttons.save;
+    cancel_ = buttons.cancel;
+    form->addRow(buttons.row);
 }
 
 CustomerData CustomerDialog::get_data() const

@@ -2,6 +2,7 @@
 
 #include "core/app/clock.h"
 #include "core/app/currency.h"
+#include "ui/common/form_rows.h"
 #include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
@@ -22,14 +23,6 @@ namespace {
 
 const QString SAVE_FAILED = QStringLiteral("Could not save expense: ");
 
-QDateEdit* make_date_edit(const QDate& day)
-{
-    auto* edit = new QDateEdit(day);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return edit;
-}
-
 // The report's columns, sized for the screen.
 std::vector<ListColumn<ExpenseRow>> expense_list_columns()
 {
@@ -45,17 +38,12 @@ ExpensesWindow::ExpensesWindow(const User& user, QWidget* parent)
     , user_(user)
 {
     const QDate today = Clock::now_local().date();
-    auto* filter_row = new QHBoxLayout;
-    from_ = make_date_edit(today.addDays(-30));
-    to_ = make_date_edit(today);
-    filter_ = new QPushButton(QStringLiteral("Filter"));
-    filter_row->addWidget(make_plain_label(QStringLiteral("From:")));
-    filter_row->addWidget(from_);
-    filter_row->addWidget(make_plain_label(QStringLiteral("To:")));
-    filter_row->addWidget(to_);
-    filter_row->addWidget(filter_);
-    filter_row->addStretch(1);
-    body()->addLayout(filter_row);
+    const DateRangeRow range = make_date_range_row(
+        today.addDays(-30), today, new QPushButton(QStringLiteral("Filter"), this), this);
+    from_ = range.start;
+    to_ = range.end;
+    filter_ = range.apply;
+    body()->addLayout(range.row);
 
     add_ = make_button(QStringLiteral("Add Expense"), Tone::Confirm);
     edit_ = new QPushButton(QStringLiteral("Edit Selected"));

@@ -4,6 +4,7 @@
 #include "core/app/number_format.h"
 #include "core/app/text_cut.h"
 #include "core/inventory/product_images.h"
+#include "ui/common/form_rows.h"
 #include "ui/common/number_box.h"
 #include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
@@ -101,19 +102,13 @@ ProductDialog::ProductDialog(QWidget* parent, const std::optional<Product>& prod
     page_layout->addStretch(1);
     scroll->setWidget(page);
 
-    save_ = new QPushButton(QStringLiteral("Save"));
-    cancel_ = new QPushButton(QStringLiteral("Cancel"));
-    save_->setDefault(true);
-    connect(save_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(save_);
-    buttons->addWidget(cancel_);
+    const SaveCancelRow buttons = make_save_cancel_row(this);
+    save_ = buttons.save;
+    cancel_ = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     if (product_) fill(*product_);
     _refresh_preview();

@@ -1,9 +1,9 @@
 #include "ui/purchasing/supplier_dialog.h"
 
 #include "core/app/text_cut.h"
+#include "ui/common/form_rows.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,11 +39,9 @@ SupplierDialog::SupplierDialog(QWidget* parent, const std::optional<Supplier>& s
     form->addRow(QStringLiteral("Address"), address_);
     form->addRow(active_);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
-    save_ = buttons->button(QDialogButtonBox::Save);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
+    const SaveCancelRow buttons = make_save_cancel_row(this);
+    save_ = buttons.save;
+    form->addRow(buttons.row);
 }
 
 SupplierData SupplierDialog::get_data() const
