@@ -30,8 +30,6 @@ using pos::ui::ZReportDialog;
 namespace {
 
 const QString ROLL = QStringLiteral("Receipt_80mm");
-bool g_cups = false;
-QString g_cups_error;
 
 QString pdf_words(const QString& file)
 {
@@ -54,7 +52,7 @@ class TestDrawer : public test::UiCase {
 private Q_SLOTS:
     void open_sell_cash_out_close_and_print()
     {
-        if (!g_cups) QSKIP(qPrintable(g_cups_error));
+        POS_SKIP_WITHOUT_CUPS();
         test::set_store_settings({ { "receipt_printer_name", ROLL } });
         const qint64 oil = test::add_product({ .name = QStringLiteral("Olive Oil"), .sale_price = 284.31 });
         SaleWindow w(cashier_);
@@ -163,11 +161,5 @@ private:
     User cashier_;
 };
 
-int main(int argc, char** argv)
-{
-    g_cups = test::use_private_cups(&g_cups_error);
-    QApplication app(argc, argv);
-    TestDrawer tests;
-    return QTest::qExec(&tests, argc, argv);
-}
+POS_NEEDS_CUPS_OR_SKIP_MAIN(TestDrawer)
 #include "test_drawer.moc"

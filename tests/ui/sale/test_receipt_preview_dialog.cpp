@@ -37,8 +37,6 @@ QString pdf_text(const QString& file)
 }
 
 // Set before the application object exists, as the print support reads it once.
-bool g_cups = false;
-QString g_cups_error;
 
 } // namespace
 
@@ -91,7 +89,7 @@ private Q_SLOTS:
 
     void each_press_prints_one_copy_of_the_html()
     {
-        if (!g_cups) QSKIP(qPrintable(g_cups_error));
+        POS_SKIP_WITHOUT_CUPS();
         const QString queue = QStringLiteral("Receipt_80mm");
         test::set_store_settings({ { "receipt_printer_name", queue } });
         ReceiptPreviewDialog d(nullptr, TEXT, HTML);
@@ -126,11 +124,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    g_cups = test::use_private_cups(&g_cups_error);
-    QApplication app(argc, argv);
-    TestReceiptPreviewDialog tests;
-    return QTest::qExec(&tests, argc, argv);
-}
+POS_NEEDS_CUPS_OR_SKIP_MAIN(TestReceiptPreviewDialog)
 #include "test_receipt_preview_dialog.moc"

@@ -39,8 +39,6 @@ const QString ROLL = QStringLiteral("Receipt_80mm");
 const QString OFFICE = QStringLiteral("Office_A4");
 
 // Set before the application object exists, as the print support reads it once.
-bool g_cups = false;
-QString g_cups_error;
 
 enum class Way { Complete, Print, Split };
 
@@ -530,7 +528,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, title);
         QFETCH(QString, text);
-        if (needs_cups && !g_cups) QSKIP(qPrintable(g_cups_error));
+        if (needs_cups) POS_SKIP_WITHOUT_CUPS();
         test::set_store_settings({ { "receipt_printer_name", printer } });
         const qint64 item
             = test::add_product({ .name = QStringLiteral("Olive Oil & <Co>"), .sale_price = 284.31 });
@@ -658,11 +656,5 @@ private:
     User admin_;
 };
 
-int main(int argc, char** argv)
-{
-    g_cups = test::use_private_cups(&g_cups_error);
-    QApplication app(argc, argv);
-    TestSaleCheckout tests;
-    return QTest::qExec(&tests, argc, argv);
-}
+POS_NEEDS_CUPS_OR_SKIP_MAIN(TestSaleCheckout)
 #include "test_sale_checkout.moc"
