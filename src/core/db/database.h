@@ -211,10 +211,12 @@ inline constexpr std::chrono::milliseconds SETTINGS_PROBE_INTERVAL { 1000 };
 
 // Notices that other connections wrote to the database, without waiting on a lock: version() changes
 // after another connection committed, and is empty when the database cannot be asked right now.
+// reachable() is false while the shop's server has stopped answering (never for pos.db).
 class ChangeProbe {
 public:
     virtual ~ChangeProbe() = default;
     virtual std::optional<qint64> version() = 0;
+    virtual bool reachable() const { return true; }
 };
 std::unique_ptr<ChangeProbe> open_change_probe();
 

@@ -108,6 +108,11 @@ std::optional<PoForReceiving> load_po_for_receiving(qint64 id)
     return out;
 }
 
+const QString PO_CHANGED_TITLE = QStringLiteral("PO Changed");
+const QString PO_CHANGED_TEXT
+    = QStringLiteral("This PO was received on another till while you were receiving it, so nothing was "
+                     "received here. Open it again to see what is still due.");
+
 namespace {
 
 // The receiving writes, in the unit of work's transaction.
@@ -129,14 +134,16 @@ QString receive_in(Session& s, qint64 po_id, const std::vector<ReceiveQuantity>&
         QVariant product_id;
         double unit_cost = 0.0;
         {
-            Query q = s.query(
-                QStringLiteral(
-                    "SELECT product_id, unit_cost FROM purchase_order_items WHERE id = ? AND po_id = ?"),
+            Query q = s.query(QStringLiteral("SELECT product_id, unit_cost, COALESCE(qty_received, 0) FROM "
+                                             "purchase_order_items WHERE id = ? AND po_id = ?"),
                 { r.item_id, po_id });
             if (!q.next())
                 throw DbError(QStringLiteral("line %1 of %2 no longer exists").arg(r.item_id).arg(po_number));
             product_id = q.value(0);
             unit_cost = q.value(1).toDouble();
+            // Both are reads of the stored value, so an unchanged line compares equal exactly.
+            if (r.received_before && q.value(2).toDouble() != *r.received_before)
+                throw InputError(PO_CHANGED_TITLE, PO_CHANGED_TEXT);
         }
         s.exec(
             QStringLiteral(

@@ -6,6 +6,7 @@
 #include "core/db/datetime.h"
 #include "core/reports/report_sql.h"
 
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -108,11 +109,19 @@ DailySalesReport run_daily_sales(const ReportBounds& bounds)
     DailySalesReport report;
     Session s = get_session();
     Query q = s.query(QString::fromLatin1(report_sql::DAILY_SALES), range_binds(bounds));
+    // A few cashiers over many rows: each name is kept once.
+    QSet<QString> cashiers;
     while (q.next()) {
+        QString cashier = text_of(q, 2);
+        const auto known = cashiers.constFind(cashier);
+        if (known != cashiers.cend())
+            cashier = *known;
+        else
+            cashiers.insert(cashier);
         DailySaleRow row { .id = q.value(0).toLongLong(),
             .invoice_no = text_of(q, 1),
-            .cashier = text_of(q, 2),
-            .created_at = text_of(q, 3),
+            .cashier = std::move(cashier),
+            .created_at = DbTime::parse(text_of(q, 3)),
             .subtotal = number_of(q, 4),
             .tax = number_of(q, 5),
             .total = number_of(q, 7) };
