@@ -2,7 +2,7 @@
 
 // The statements of the report queries, shared with the benchmarks that time them bare. Every order ends
 // in the rows' ids, so that rows with equal keys come in one order on either backend. Bound values:
-// ?1 and ?2 are the report's bounds; ?3, where present, the expense category (NULL for all).
+// ?1 and ?2 are the report's bounds; ?3, where present, the expense category.
 #include "core/db/records.h"
 
 #include <string>
@@ -77,10 +77,17 @@ inline constexpr const char* PURCHASE_RETURNS
       "LEFT JOIN suppliers sup ON sup.id = pr.supplier_id LEFT JOIN products p ON p.id = pr.product_id "
       "WHERE pr.created_at >= ?1 AND pr.created_at <= ?2 ORDER BY pr.created_at DESC, pr.id DESC";
 
+// Every category, and one category (?3). Two statements rather than one "?3 IS NULL OR ..." condition: the
+// server plans a prepared statement once for any values, and for that condition it expects a single row
+// and joins the categories row by row.
 inline constexpr const char* EXPENSES
     = "SELECT e.expense_date, c.name, e.description, e.payment_method, e.amount, e.notes FROM expenses e "
       "LEFT JOIN expense_categories c ON c.id = e.category_id "
-      "WHERE e.expense_date >= ?1 AND e.expense_date < ?2 "
-      "AND (CAST(?3 AS BIGINT) IS NULL OR e.category_id = ?3) ORDER BY e.expense_date DESC, e.id DESC";
+      "WHERE e.expense_date >= ?1 AND e.expense_date < ?2 ORDER BY e.expense_date DESC, e.id DESC";
+inline constexpr const char* EXPENSES_IN_CATEGORY
+    = "SELECT e.expense_date, c.name, e.description, e.payment_method, e.amount, e.notes FROM expenses e "
+      "LEFT JOIN expense_categories c ON c.id = e.category_id "
+      "WHERE e.expense_date >= ?1 AND e.expense_date < ?2 AND e.category_id = ?3 "
+      "ORDER BY e.expense_date DESC, e.id DESC";
 
 } // namespace pos::report_sql

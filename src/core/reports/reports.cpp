@@ -378,8 +378,9 @@ ExpensesReport run_expenses_report(const ReportBounds& bounds, std::optional<qin
 {
     ExpensesReport report;
     Session s = get_session();
-    Query q = s.query(
-        QString::fromLatin1(report_sql::EXPENSES), { bounds.day_from, bounds.day_after, opt(category_id) });
+    Query q = category_id ? s.query(QString::fromLatin1(report_sql::EXPENSES_IN_CATEGORY),
+                  { bounds.day_from, bounds.day_after, *category_id })
+                          : s.query(QString::fromLatin1(report_sql::EXPENSES), day_binds(bounds));
     while (q.next()) {
         ExpenseReportRow row { .expense_date = text_of(q, 0),
             .category = text_of(q, 1),
