@@ -32,8 +32,8 @@ inline constexpr const char* PRODUCT_SALES
       "GROUP BY si.product_id) t JOIN products p ON p.id = t.product_id";
 
 inline constexpr const char* NET_SALES
-    = "SELECT COUNT(*), COALESCE(SUM(CAST(ROUND(s.grand_total * 1000000) AS BIGINT)) - "
-      "SUM(CAST(ROUND(s.tax_total * 1000000) AS BIGINT)), 0) FROM sales s "
+    = "SELECT COUNT(*), COALESCE(SUM(CAST(ROUND((s.grand_total - s.tax_total) * 1000000) AS BIGINT)), 0) "
+      "FROM sales s "
       "WHERE s.created_at >= ?1 AND s.created_at <= ?2 AND s.payment_status = 'paid'";
 
 inline constexpr const char* EXPENSE_TOTAL
