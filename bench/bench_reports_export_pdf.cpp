@@ -55,6 +55,7 @@ std::shared_ptr<const ExpensesReport> expenses(int rows)
     out->rows.reserve(size_t(rows));
     for (int r = 0; r < rows; ++r) {
         ExpenseRow row;
+        row.id = r + 1;
         row.expense_date = QDate(2026, 1 + r % 12, 1 + r % 28);
         row.category_name = QStringLiteral("Maintenance");
         row.description = QStringLiteral("Window cleaning, front and back #%1").arg(r);

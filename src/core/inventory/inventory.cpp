@@ -78,6 +78,13 @@ std::optional<Product> load_product_for_edit(qint64 id)
     return load_product(s, id);
 }
 
+ProductData editable_fields(const Product& p)
+{
+    return { p.sku, p.barcode, p.name, p.category_id, p.preferred_supplier_id, p.unit_id, p.cost_price,
+        p.sale_price, p.tax_rate, p.discount_percent, p.reorder_level, p.image_path, p.is_active,
+        p.sell_by_amount };
+}
+
 namespace {
 
 void require_sku_and_name(const ProductData& f)
@@ -87,24 +94,6 @@ void require_sku_and_name(const ProductData& f)
 }
 
 } // namespace
-
-ProductData editable_fields(const Product& p)
-{
-    return { .sku = p.sku,
-        .barcode = p.barcode,
-        .name = p.name,
-        .category_id = p.category_id,
-        .preferred_supplier_id = p.preferred_supplier_id,
-        .unit_id = p.unit_id,
-        .cost_price = p.cost_price,
-        .sale_price = p.sale_price,
-        .tax_rate = p.tax_rate,
-        .discount_percent = p.discount_percent,
-        .reorder_level = p.reorder_level,
-        .image_path = p.image_path,
-        .is_active = p.is_active,
-        .sell_by_amount = p.sell_by_amount };
-}
 
 qint64 insert_product(const ProductData& f, const std::vector<TierInput>& tiers)
 {

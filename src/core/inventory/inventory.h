@@ -54,8 +54,9 @@ struct ProductData {
 
     bool operator==(const ProductData&) const = default;
 };
-// The editable fields of a stored product.
-ProductData editable_fields(const Product& product);
+
+// The editable fields of a stored product, as the editor starts from them.
+ProductData editable_fields(const Product& p);
 
 // A new product with the fields of `fields` (stock 0, no ledger row) and its tiers in list order.
 // Returns the new id. A product without SKU or name is refused (an empty SKU would break the import's
