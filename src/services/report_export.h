@@ -53,16 +53,12 @@ QStringList report_heading(const QString& period);
 // minus after the symbol as fmt_money writes it ("Rs. -5.00").
 QString xlsx_money_format(const QString& symbol);
 
-// `path`, with `extension` (".pdf", ".xlsx") appended unless it already ends in it, case ignored.
-QString with_extension(const QString& path, const QString& extension);
-
-// The document of a PDF export: the title as a heading, the summary paragraph when there is one, and the
-// table with a header row; every text is escaped, so "<b>" or "A & B" read as typed.
-QString report_html(const QString& title, const QString& summary, const TableData& data);
-
 // Writes the table as a PDF at `path` (through a temporary file renamed into place): landscape above five
-// columns, else the printer's default portrait page; painted page by page, reporting pages done.
-// Throws ExportError or FileError.
+// columns, else the printer's default portrait page. The first page carries the title, the heading lines,
+// the summary and the chart; every page the table's header row and "Page n of m". Every text is shown as
+// typed ("<b>", "A & B"); a cell too wide for its column wraps (a very long one is cut with "…"). The rows
+// are read from the table twice (once to size the columns and rows, once to paint them) and never kept,
+// and every page is reported as it is done ("Page n" of the page count). Throws ExportError or FileError.
 void write_report_pdf(const QString& path, const QString& title, const QString& summary,
     const TableData& data, const ProgressFn& progress = {});
 void write_report_pdf(const QString& path, const ReportDocument& doc, const ReportTable& table,

@@ -11,7 +11,11 @@ namespace pos {
 // only once every byte reached the disk, so the path holds the old file or the whole new one, never
 // part of it. Throws FileError "{path} could not be written: {reason}" (a full disk included) and
 // leaves no temporary file behind.
-void write_file_atomically(const QString& path, const QByteArray& bytes);
+// A file that can always be made again (a cached copy) may skip the waits for the disk: it is still renamed
+// into place whole, but after a power cut it may be missing or short, which its reader must notice.
+enum class FileDurability { Synced, Remakeable };
+void write_file_atomically(
+    const QString& path, const QByteArray& bytes, FileDurability durability = FileDurability::Synced);
 
 // For files written by a library that wants a path of its own (workbooks, PDFs, archives): a temporary
 // name beside the final one; commit() flushes it to disk and renames it over the final path. A target
@@ -42,6 +46,10 @@ bool file_ends_with(const QString& path, const QByteArray& marker);
 // short: the system's words for a full disk when the folder's disk is (nearly) full, else "the file is
 // incomplete".
 [[noreturn]] void fail_incomplete_file(const QString& final_path);
+
+// `path`, with `extension` (".pdf", ".xlsx", ".zip") appended unless it already ends in it, case ignored:
+// the name a save dialog's answer is written under.
+QString with_extension(const QString& path, const QString& extension);
 
 // fsync of a file or folder by path; false when it could not be opened or synced.
 bool sync_path(const QString& path);

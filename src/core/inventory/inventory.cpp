@@ -2,25 +2,16 @@
 
 #include "core/db/database.h"
 #include "core/db/loaders.h"
+#include "core/db/unit_of_work.h"
 #include "core/error.h"
+
+#include <algorithm>
 
 namespace pos {
 
 const QString MANUAL_ADJUSTMENT_NOTE = QStringLiteral("manual adjustment");
 
 namespace {
-
-std::optional<qint64> opt_id(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid()) return std::nullopt;
-    return v.toLongLong();
-}
-
-std::optional<QString> opt_string(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid()) return std::nullopt;
-    return v.toString();
-}
 
 void insert_tiers(Session& s, qint64 product_id, const std::vector<TierInput>& tiers)
 {
@@ -87,29 +78,16 @@ std::optional<Product> load_product_for_edit(qint64 id)
     return load_product(s, id);
 }
 
-Product product_fields_from_map(const QVariantMap& data)
+ProductData editable_fields(const Product& p)
 {
-    Product p;
-    p.sku = data.value(QStringLiteral("sku")).toString();
-    p.barcode = opt_string(data.value(QStringLiteral("barcode")));
-    p.name = data.value(QStringLiteral("name")).toString();
-    p.category_id = opt_id(data.value(QStringLiteral("category_id")));
-    p.preferred_supplier_id = opt_id(data.value(QStringLiteral("preferred_supplier_id")));
-    p.unit_id = opt_id(data.value(QStringLiteral("unit_id")));
-    p.cost_price = data.value(QStringLiteral("cost_price")).toDouble();
-    p.sale_price = data.value(QStringLiteral("sale_price")).toDouble();
-    p.tax_rate = data.value(QStringLiteral("tax_rate")).toDouble();
-    p.discount_percent = data.value(QStringLiteral("discount_percent")).toDouble();
-    p.reorder_level = data.value(QStringLiteral("reorder_level")).toDouble();
-    p.is_active = data.value(QStringLiteral("is_active"), true).toBool();
-    p.sell_by_amount = data.value(QStringLiteral("sell_by_amount")).toBool();
-    p.image_path = opt_string(data.value(QStringLiteral("image_path")));
-    return p;
+    return { p.sku, p.barcode, p.name, p.category_id, p.preferred_supplier_id, p.unit_id, p.cost_price,
+        p.sale_price, p.tax_rate, p.discount_percent, p.reorder_level, p.image_path, p.is_active,
+        p.sell_by_amount };
 }
 
 namespace {
 
-void require_sku_and_name(const Product& f)
+void require_sku_and_name(const ProductData& f)
 {
     if (f.sku.trimmed().isEmpty() || f.name.trimmed().isEmpty())
         throw InputError(QStringLiteral("Missing Data"), QStringLiteral("SKU and Name are required."));
@@ -117,7 +95,7 @@ void require_sku_and_name(const Product& f)
 
 } // namespace
 
-qint64 insert_product(const Product& f, const std::vector<TierInput>& tiers)
+qint64 insert_product(const ProductData& f, const std::vector<TierInput>& tiers)
 {
     require_sku_and_name(f);
     Session s = get_session();
@@ -133,10 +111,51 @@ qint64 insert_product(const Product& f, const std::vector<TierInput>& tiers)
     return id;
 }
 
-void update_product(qint64 id, const Product& f, const std::vector<TierInput>& tiers)
+const QString PRODUCT_CHANGED_TITLE = QStringLiteral("Product Changed");
+const QString PRODUCT_CHANGED_TEXT
+    = QStringLiteral("This product was changed on another till while you were editing it, so your changes "
+                     "were not saved. Open it again to see its current details.");
+
+namespace {
+
+std::vector<std::pair<double, double>> sorted_tiers(const Product& p)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const VolumePricingTier& t : p.volume_tiers)
+        out.emplace_back(t.min_qty, t.unit_price);
+    // Tiers of one minimum quantity come back in no fixed order.
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Both are reads of the database, so equal values read back bit for bit alike.
+bool same_editable_fields(const Product& a, const Product& b)
+{
+    return a.sku == b.sku && a.barcode == b.barcode && a.name == b.name && a.category_id == b.category_id
+        && a.preferred_supplier_id == b.preferred_supplier_id && a.unit_id == b.unit_id
+        && a.cost_price == b.cost_price && a.sale_price == b.sale_price && a.tax_rate == b.tax_rate
+        && a.discount_percent == b.discount_percent && a.reorder_level == b.reorder_level
+        && a.image_path == b.image_path && a.is_active == b.is_active && a.sell_by_amount == b.sell_by_amount
+        && sorted_tiers(a) == sorted_tiers(b);
+}
+
+} // namespace
+
+void update_product(
+    qint64 id, const ProductData& f, const std::vector<TierInput>& tiers, const Product* as_loaded)
 {
     require_sku_and_name(f);
     Session s = get_session();
+    if (as_loaded) {
+        // A write that changes nothing takes the row's write lock (on pos.db the file's) first, so no other
+        // till can change the product between this comparison and the commit.
+        if (s.exec(QStringLiteral("UPDATE products SET sku = sku WHERE id = ?"), { id }) == 0)
+            throw Error(QStringLiteral("the product no longer exists"));
+        const std::optional<Product> now = load_product(s, id);
+        if (!now) throw Error(QStringLiteral("the product no longer exists"));
+        if (!same_editable_fields(*now, *as_loaded))
+            throw InputError(PRODUCT_CHANGED_TITLE, PRODUCT_CHANGED_TEXT);
+    }
     const int changed = s.update("products", id,
         { { "sku", f.sku }, { "barcode", opt(f.barcode) }, { "name", f.name },
             { "category_id", opt(f.category_id) }, { "preferred_supplier_id", opt(f.preferred_supplier_id) },
@@ -159,16 +178,16 @@ void deactivate_product(qint64 id)
 
 void adjust_product_stock(qint64 product_id, double change, const QString& reason)
 {
-    Session s = get_session();
-    const int changed
-        = s.exec(QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) + ? WHERE id = ?"),
+    run_unit_of_work([&](Session& s) {
+        const int changed = s.exec(
+            QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) + ? WHERE id = ?"),
             { change, product_id });
-    if (changed == 0) throw Error(QStringLiteral("the product no longer exists"));
-    s.insert("inventory_ledger",
-        { { "product_id", product_id }, { "change_qty", change }, { "reason", QStringLiteral("adjustment") },
-            { "reference_id", QVariant() },
-            { "notes", reason.isEmpty() ? MANUAL_ADJUSTMENT_NOTE : reason } });
-    s.commit();
+        if (changed == 0) throw Error(QStringLiteral("the product no longer exists"));
+        s.insert("inventory_ledger",
+            { { "product_id", product_id }, { "change_qty", change },
+                { "reason", QStringLiteral("adjustment") }, { "reference_id", QVariant() },
+                { "notes", reason.isEmpty() ? MANUAL_ADJUSTMENT_NOTE : reason } });
+    });
 }
 
 qint64 insert_category(const QString& name)

@@ -22,9 +22,27 @@ QString text_of(const Query& q, int column)
     return q.value(column).toString();
 }
 
+std::optional<QString> optional_text_of(const Query& q, int column)
+{
+    const QVariant v = q.value(column);
+    if (v.isNull()) return std::nullopt;
+    return v.toString();
+}
+
 double number_of(const Query& q, int column)
 {
     return finite_or_zero(q.value(column).toDouble());
+}
+
+// A sum the report SQL added up in whole millionths.
+double summed_value(const QVariant& micros)
+{
+    return finite_or_zero(micros.toDouble() / report_sql::MICROS_PER_UNIT);
+}
+
+double summed_of(const Query& q, int column)
+{
+    return summed_value(q.value(column));
 }
 
 QVariantList range_binds(const ReportBounds& b)
@@ -133,8 +151,8 @@ std::vector<ProductSalesRow> run_product_sales(const ReportBounds& bounds)
     while (q.next())
         rows.push_back({ .name = text_of(q, 0),
             .cost_price = number_of(q, 1),
-            .qty = number_of(q, 2),
-            .revenue = number_of(q, 3),
+            .qty = summed_of(q, 2),
+            .revenue = summed_of(q, 3),
             .line_count = q.value(4).toLongLong(),
             .product_id = q.value(5).toLongLong() });
     // pos.db hands the groups over by product id already; the server in any order.
@@ -172,7 +190,7 @@ std::vector<SalesGroupRow> run_grouped(const char* sql, const ReportBounds& boun
         const QString name = text_of(q, 0);
         rows.push_back({ .name = customer ? customer_display_name(name) : name,
             .sale_count = q.value(1).toLongLong(),
-            .total = number_of(q, 2) });
+            .total = summed_of(q, 2) });
     }
     return rows;
 }
@@ -253,10 +271,10 @@ ProfitLossReport run_profit_loss(const ReportBounds& bounds, const std::vector<P
     Session s = get_session();
     {
         Query q = s.query(QString::fromLatin1(report_sql::NET_SALES), range_binds(bounds));
-        if (q.next()) report.net_sales = number_of(q, 1);
+        if (q.next()) report.net_sales = summed_of(q, 1);
     }
-    report.expenses = finite_or_zero(
-        s.scalar(QString::fromLatin1(report_sql::EXPENSE_TOTAL), day_binds(bounds)).toDouble());
+    report.expenses
+        = summed_value(s.scalar(QString::fromLatin1(report_sql::EXPENSE_TOTAL), day_binds(bounds)));
     report.cogs = finite_or_zero(report.cogs);
     report.gross_profit = finite_or_zero(report.net_sales - report.cogs);
     report.margin_percent
@@ -304,13 +322,13 @@ PurchaseReport run_purchase_report(const ReportBounds& bounds)
     Session s = get_session();
     Query q = s.query(QString::fromLatin1(report_sql::PURCHASE_REPORT), range_binds(bounds));
     while (q.next()) {
-        PurchaseOrderReportRow row { .id = q.value(0).toLongLong(),
+        PurchaseOrderRow row { .id = q.value(0).toLongLong(),
             .po_number = text_of(q, 1),
-            .supplier = text_of(q, 2),
+            .supplier_name = text_of(q, 2),
             .status = text_of(q, 3),
             .order_date = text_of(q, 4),
             .items = q.value(5).toLongLong(),
-            .value = number_of(q, 6) };
+            .value = summed_of(q, 6) };
         report.total += row.value;
         report.rows.push_back(std::move(row));
     }
@@ -332,13 +350,12 @@ PurchaseReturnsReport run_purchase_returns(const ReportBounds& bounds)
     Session s = get_session();
     Query q = s.query(QString::fromLatin1(report_sql::PURCHASE_RETURNS), range_binds(bounds));
     while (q.next()) {
-        PurchaseReturnReportRow row { .supplier = text_of(q, 0),
-            .product = text_of(q, 1),
+        PurchaseReturnRow row { .supplier_name = text_of(q, 0),
+            .product_name = text_of(q, 1),
             .qty = number_of(q, 2),
             .unit_cost = number_of(q, 3),
-            .created_at = text_of(q, 4) };
-        row.total = finite_or_zero(row.qty * row.unit_cost);
-        report.total += row.total;
+            .created_at = from_db_datetime(q.value(4)) };
+        report.total += purchase_return_total(row);
         report.rows.push_back(std::move(row));
     }
     report.total = finite_or_zero(report.total);
@@ -370,12 +387,12 @@ ExpensesReport run_expenses_report(const ReportBounds& bounds, std::optional<qin
     Query q = s.query(
         QString::fromLatin1(report_sql::EXPENSES), { bounds.day_from, bounds.day_after, opt(category_id) });
     while (q.next()) {
-        ExpenseReportRow row { .expense_date = text_of(q, 0),
-            .category = text_of(q, 1),
-            .description = text_of(q, 2),
+        ExpenseRow row { .expense_date = stored_expense_date(q.value(0)),
+            .category_name = text_of(q, 1),
+            .description = optional_text_of(q, 2),
             .payment_method = text_of(q, 3),
             .amount = number_of(q, 4),
-            .notes = text_of(q, 5) };
+            .notes = optional_text_of(q, 5) };
         report.total += row.amount;
         report.rows.push_back(std::move(row));
     }

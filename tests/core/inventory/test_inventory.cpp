@@ -253,7 +253,7 @@ private Q_SLOTS:
 
     void insert_and_update_products_with_tiers()
     {
-        Product f;
+        ProductData f;
         f.sku = QStringLiteral("T-1");
         f.name = QStringLiteral("Rice");
         f.sale_price = 100;
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(test::count_rows("inventory_ledger"), qint64(0));
 
         // A clashing SKU stores neither the product nor its tiers.
-        Product clash = f;
+        ProductData clash = f;
         clash.name = QStringLiteral("Other");
         try {
             insert_product(clash, { { 2, 1 } });
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(test::count_rows("volume_pricing_tiers"), qint64(0));
 
         // A failing edit (barcode of another product) leaves the tiers it would have replaced.
-        Product other;
+        ProductData other;
         other.sku = QStringLiteral("T-2");
         other.name = QStringLiteral("Other");
         const qint64 id2 = insert_product(other, { { 4, 1 } });
@@ -303,19 +303,56 @@ private Q_SLOTS:
         QVERIFY(!test::get_product(id).is_active);
     }
 
-    void fields_from_the_editor_map()
+    // Saved over the product as the editor loaded it: another till's edit meanwhile refuses the save and
+    // keeps that edit; a sale meanwhile (stock only) does not; an unchanged product saves.
+    void edit_over_a_product_changed_meanwhile_data()
     {
-        const QVariantMap data { { "sku", "A" }, { "barcode", QVariant() }, { "name", "N" },
-            { "category_id", qint64(3) }, { "preferred_supplier_id", QVariant() }, { "unit_id", qint64(2) },
-            { "cost_price", 1.5 }, { "sale_price", 2.5 }, { "tax_rate", 5.0 }, { "discount_percent", 10.0 },
-            { "reorder_level", 4.0 }, { "is_active", false }, { "sell_by_amount", true },
-            { "image_path", QVariant() } };
-        const Product p = product_fields_from_map(data);
-        QVERIFY(!p.barcode && !p.preferred_supplier_id && !p.image_path);
-        QCOMPARE(p.category_id, std::optional<qint64>(3));
-        QCOMPARE(p.unit_id, std::optional<qint64>(2));
-        QCOMPARE(p.sale_price, 2.5);
-        QVERIFY(!p.is_active && p.sell_by_amount);
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("nothing") << QString() << false;
+        QTest::newRow("stock sold") << QStringLiteral("UPDATE products SET stock_qty = stock_qty - 1")
+                                    << false;
+        QTest::newRow("price") << QStringLiteral("UPDATE products SET sale_price = 12") << true;
+        QTest::newRow("barcode cleared") << QStringLiteral("UPDATE products SET barcode = NULL") << true;
+        QTest::newRow("received: cost") << QStringLiteral("UPDATE products SET cost_price = 6.5") << true;
+        QTest::newRow("tier added") << QStringLiteral(
+            "INSERT INTO volume_pricing_tiers (product_id, min_qty, unit_price) "
+            "SELECT id, 20, 8 FROM products")
+                                    << true;
+        QTest::newRow("tier price") << QStringLiteral("UPDATE volume_pricing_tiers SET unit_price = 8.5")
+                                    << true;
+        QTest::newRow("deactivated") << QStringLiteral("UPDATE products SET is_active = 0") << true;
+    }
+    void edit_over_a_product_changed_meanwhile()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refused);
+        const qint64 id = test::add_product({ .name = QStringLiteral("Tea"),
+            .barcode = QStringLiteral("77"),
+            .sale_price = 10,
+            .cost_price = 6,
+            .stock_qty = 5,
+            .tiers = { { 10, 9 }, { 10, 9.5 } } });
+        const std::optional<Product> loaded = load_product_for_edit(id);
+        QVERIFY(loaded);
+        if (!meanwhile.isEmpty()) {
+            Session other = get_session();
+            other.exec(meanwhile);
+            other.commit();
+        }
+        ProductData fields = editable_fields(*loaded);
+        fields.name = QStringLiteral("Green Tea");
+        try {
+            update_product(id, fields, { { 10, 9 } }, &*loaded);
+            QVERIFY(!refused);
+            QCOMPARE(test::get_product(id).name, QStringLiteral("Green Tea"));
+            QCOMPARE(int(test::get_product(id).volume_tiers.size()), 1);
+        } catch (const InputError& e) {
+            QVERIFY(refused);
+            QCOMPARE(e.title(), PRODUCT_CHANGED_TITLE);
+            QCOMPARE(e.message(), PRODUCT_CHANGED_TEXT);
+            QCOMPARE(test::get_product(id).name, QStringLiteral("Tea"));
+        }
     }
 
     void units_in_use_and_name_clashes()
