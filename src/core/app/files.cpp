@@ -33,14 +33,14 @@ QString temp_name_beside(const QString& path)
         QStringLiteral(".%1.%2.tmp").arg(fi.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(12)));
 }
 
-void rename_over(const QString& from, const QString& to)
+void rename_over(const QString& from, const QString& to, bool sync = true)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
         const int err = errno;
         ::unlink(QFile::encodeName(from).constData());
         fail(to, errno_text(err));
     }
-    sync_path(QFileInfo(to).absolutePath());
+    if (sync) sync_path(QFileInfo(to).absolutePath());
 }
 
 } // namespace
@@ -74,8 +74,9 @@ bool sync_path(const QString& path)
     return ok;
 }
 
-void write_file_atomically(const QString& path, const QByteArray& bytes)
+void write_file_atomically(const QString& path, const QByteArray& bytes, FileDurability durability)
 {
+    const bool sync = durability == FileDurability::Synced;
     // Plain POSIX calls: every write and the fsync report a full disk, which a buffered QSaveFile can
     // swallow (its commit() has been seen returning true with "No space left on device" pending).
     const QString temp = temp_name_beside(path);
@@ -96,7 +97,7 @@ void write_file_atomically(const QString& path, const QByteArray& bytes)
         data += n;
         left -= n;
     }
-    if (::fsync(fd) != 0) {
+    if (sync && ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlink(temp_c.constData());
@@ -107,7 +108,7 @@ void write_file_atomically(const QString& path, const QByteArray& bytes)
         ::unlink(temp_c.constData());
         fail(path, errno_text(err));
     }
-    rename_over(temp, path);
+    rename_over(temp, path, sync);
 }
 
 AtomicFileTarget::AtomicFileTarget(const QString& final_path)

@@ -11,7 +11,11 @@ namespace pos {
 // only once every byte reached the disk, so the path holds the old file or the whole new one, never
 // part of it. Throws FileError "{path} could not be written: {reason}" (a full disk included) and
 // leaves no temporary file behind.
-void write_file_atomically(const QString& path, const QByteArray& bytes);
+// A file that can always be made again (a cached copy) may skip the waits for the disk: it is still renamed
+// into place whole, but after a power cut it may be missing or short, which its reader must notice.
+enum class FileDurability { Synced, Remakeable };
+void write_file_atomically(
+    const QString& path, const QByteArray& bytes, FileDurability durability = FileDurability::Synced);
 
 // For files written by a library that wants a path of its own (workbooks, PDFs, archives): a temporary
 // name beside the final one; commit() flushes it to disk and renames it over the final path. A target

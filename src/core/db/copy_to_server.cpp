@@ -1,8 +1,13 @@
 #include "core/db/copy_to_server.h"
 
 #include "core/db/connection.h"
+#include "core/db/datetime.h"
+#include "core/db/picture_table.h"
 #include "core/db/schema.h"
+#include "core/db/server_schema.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
@@ -152,6 +157,52 @@ QString number(qint64 n)
     return QLocale::c().toString(n);
 }
 
+struct CopiedPictures {
+    qint64 count = 0;
+    qint64 bytes = 0;
+};
+
+// The pictures folder beside pos.db goes into the server's pictures table, each file under its own name
+// and with its modification time as its time stamp: the copying PC's folder then already holds current
+// copies. Only files directly in the folder can be a product's picture; names that could not stand as a
+// file of a till's cache and files over the size limit are left out, each said on the progress.
+CopiedPictures copy_pictures(
+    Session& s, const QString& folder, const std::function<void(const QString&)>& say)
+{
+    CopiedPictures copied;
+    if (!QFileInfo(folder).isDir()) return copied;
+    const QFileInfoList files
+        = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    say(QStringLiteral("product_images: copying %1 pictures").arg(number(files.size())));
+    for (const QFileInfo& fi : files) {
+        const QString name = fi.fileName();
+        if (!is_safe_picture_name(name)) {
+            say(QStringLiteral("product_images: %1 left out: not a picture name").arg(name));
+            continue;
+        }
+        if (fi.size() > MAX_STORED_PICTURE_BYTES) {
+            say(QStringLiteral("product_images: %1 left out: larger than %2 MB")
+                    .arg(name, number(MAX_STORED_PICTURE_BYTES >> 20)));
+            continue;
+        }
+        QFile f(fi.absoluteFilePath());
+        if (!f.open(QIODevice::ReadOnly))
+            throw DbError(
+                QStringLiteral("%1 could not be read: %2").arg(fi.absoluteFilePath(), f.errorString()));
+        const QByteArray data = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            throw DbError(
+                QStringLiteral("%1 could not be read: %2").arg(fi.absoluteFilePath(), f.errorString()));
+        write_picture(s, name, data, to_db_datetime(fi.lastModified().toUTC()));
+        ++copied.count;
+        copied.bytes += data.size();
+        if (copied.count % 500 == 0 && copied.count < files.size())
+            say(QStringLiteral("product_images: %1 of %2 pictures")
+                    .arg(number(copied.count), number(files.size())));
+    }
+    return copied;
+}
+
 } // namespace
 
 CopyToServerResult copy_to_server(const QString& sqlite_path, const QString& conninfo,
@@ -183,6 +234,13 @@ CopyToServerResult copy_to_server(const QString& sqlite_path, const QString& con
     Session s = open_server_session(conninfo);
 
     for (const TableDef& t : schema_tables())
+        if (target_has_table(s, t.name)
+            && s.scalar(QStringLiteral("SELECT 1 FROM ") + QLatin1String(t.name) + QStringLiteral(" LIMIT 1"))
+                   .isValid())
+            throw DbError(QStringLiteral("the server database %1 is not empty (table %2 holds rows); copy "
+                                         "only into an empty database")
+                              .arg(where, QLatin1String(t.name)));
+    for (const TableDef& t : server_only_tables())
         if (target_has_table(s, t.name)
             && s.scalar(QStringLiteral("SELECT 1 FROM ") + QLatin1String(t.name) + QStringLiteral(" LIMIT 1"))
                    .isValid())
@@ -269,8 +327,23 @@ CopyToServerResult copy_to_server(const QString& sqlite_path, const QString& con
                 { QString::fromLatin1(t.name) });
     }
 
+    const CopiedPictures pictures
+        = copy_pictures(s, QFileInfo(sqlite_path).dir().filePath(QStringLiteral("product_images")), say);
+    result.pictures = pictures.count;
+
     // The check, still inside the transaction: every table's rows and every money and quantity column's sum.
     say(QStringLiteral("Checking row counts and sums"));
+    {
+        Query q = s.query(
+            QStringLiteral("SELECT COUNT(*), COALESCE(SUM(octet_length(data)), 0) FROM product_images"));
+        q.next();
+        if (q.int64(0) != pictures.count || q.int64(1) != pictures.bytes)
+            throw DbError(
+                QStringLiteral("the copy of the pictures holds %1 pictures of %2 bytes, the folder %3 of %4; "
+                               "nothing was copied")
+                    .arg(number(q.int64(0)), number(q.int64(1)), number(pictures.count),
+                        number(pictures.bytes)));
+    }
     for (const TableDef& t : schema_tables()) {
         const QStringList have = source.columns(t.name);
         if (have.isEmpty()) continue;
@@ -296,8 +369,8 @@ CopyToServerResult copy_to_server(const QString& sqlite_path, const QString& con
         }
     }
     s.commit();
-    say(QStringLiteral("Done: %1 rows in %2 tables copied to %3 and checked")
-            .arg(number(result.rows), number(result.tables), where));
+    say(QStringLiteral("Done: %1 rows in %2 tables and %3 pictures copied to %4 and checked")
+            .arg(number(result.rows), number(result.tables), number(result.pictures), where));
     return result;
 }
 

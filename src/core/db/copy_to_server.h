@@ -8,6 +8,7 @@ namespace pos {
 struct CopyToServerResult {
     int tables = 0; // tables that held rows
     qint64 rows = 0;
+    qint64 pictures = 0; // files of the product_images folder beside the file
 };
 
 // Moves a shop from its pos.db to its database server: copies every table of the SQLite file at
@@ -17,7 +18,8 @@ struct CopyToServerResult {
 // tables are created there when missing. The SQLite file is only read. `progress` receives one line per
 // step. Throws DbError (nothing is committed on the server) when the file cannot be read, the server
 // refuses or is not empty, or the check finds a difference. The connection string may not hold a
-// password (libpq's password file holds it), and messages show the server without one.
+// password (libpq's password file holds it), and messages show the server without one. The pictures of
+// the product_images folder beside the file go into the server's pictures table in the same transaction.
 CopyToServerResult copy_to_server(const QString& sqlite_path, const QString& conninfo,
     const std::function<void(const QString& line)>& progress);
 

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -261,6 +262,21 @@ quint64 lock_key(const char* name)
     return h;
 }
 
+// "ulvio-pos@{host name}", within the server's 63 bytes of an application name, cut by characters.
+QByteArray till_application_name()
+{
+    const QString host = QSysInfo::machineHostName();
+    const QList<uint> chars
+        = (host.isEmpty() ? QStringLiteral("ulvio-pos") : QStringLiteral("ulvio-pos@") + host).toUcs4();
+    QByteArray name;
+    for (const uint c : chars) {
+        const QByteArray one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1).toUtf8();
+        if (name.size() + one.size() > 63) break;
+        name += one;
+    }
+    return name;
+}
+
 // The answer to what was just sent on `conn` (`sent`: what the PQsend call returned), as PQexec gives it:
 // the first failure, or else the last result; nullptr when the connection failed or no answer came
 // within `timeout_ms` (then timed_out is set). Closing the connection is the caller's answer to a
@@ -304,13 +320,16 @@ struct ConnectParams {
     explicit ConnectParams(const QString& conninfo)
         : info(conninfo.toUtf8())
     {
+        values[6] = app_name.constData();
         values[7] = info.constData();
     }
+    // The application name tells the tills apart on the server (a restore names the ones connected).
+    const QByteArray app_name = till_application_name();
     QByteArray info;
     const char* keys[10] = { "connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
         "keepalives_count", "tcp_user_timeout", "application_name", "dbname", "client_encoding", nullptr };
     const char* values[10] = { CONNECT_TIMEOUT_S, "1", KEEPALIVES_IDLE_S, KEEPALIVES_INTERVAL_S,
-        KEEPALIVES_COUNT, TCP_USER_TIMEOUT_MS, "ulvio-pos", nullptr, "UTF8", nullptr };
+        KEEPALIVES_COUNT, TCP_USER_TIMEOUT_MS, nullptr, nullptr, "UTF8", nullptr };
 };
 
 class ServerConnection;
@@ -674,6 +693,10 @@ private:
             message = "NOT NULL constraint failed: " + table + "." + field(r, PG_DIAG_COLUMN_NAME);
         } else if (state == "55P03") {
             message = waiting_on_sibling_ ? SIBLING_LOCK_MESSAGE : "database is locked";
+        } else if (state == "40P01" || state == "40001") {
+            PQclear(r);
+            lock_timeout_ = -1;
+            throw DbConflictError(CONFLICT_MESSAGE);
         } else if (state == "53100") {
             message = "database or disk is full";
         } else if (state.rfind("08", 0) == 0 || state == "57P01" || state == "57P02" || state == "57P03") {
@@ -862,6 +885,8 @@ void server_init_db(Session& s)
                .isValid();
     for (const TableDef& t : schema_tables())
         s.exec(server_create_table(t));
+    for (const TableDef& t : server_only_tables())
+        s.exec(t.create_sql);
     if (new_products) s.exec(QString::fromLatin1(PRODUCTS_BARCODE_INDEX));
     for (const char* index : schema_indexes())
         s.exec(QString::fromLatin1(index));

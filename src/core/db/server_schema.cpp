@@ -29,6 +29,17 @@ QString server_create_table(const TableDef& table)
     return server_column_type(table.create_sql);
 }
 
+const std::vector<TableDef>& server_only_tables()
+{
+    // updated_at is a stored-form UTC time stamp: a till whose copy carries another one fetches the bytes.
+    static const std::vector<TableDef> tables = {
+        { "product_images",
+            QStringLiteral("CREATE TABLE IF NOT EXISTS product_images (name text COLLATE \"C\" PRIMARY KEY, "
+                           "data bytea NOT NULL, updated_at text COLLATE \"C\" NOT NULL)") },
+    };
+    return tables;
+}
+
 // total(x): SQLite's TOTAL, a sum that is 0.0 over no rows and always a real number.
 // pos_contains(text, needle): whether needle occurs in text, ignoring the case of A to Z only, as the
 // embedded backend's function of the same name does (lower() under "C" folds ASCII letters only).

@@ -19,6 +19,10 @@ QString server_column_type(const QString& declared);
 // CREATE TABLE IF NOT EXISTS of one table, for the server.
 QString server_create_table(const TableDef& table);
 
+// Tables only the server has (none of them is in pos.db): the product pictures, which every till shares
+// there and keeps a copy of in its own product_images folder.
+const std::vector<TableDef>& server_only_tables();
+
 // Functions the server's schema adds so that the program's SQL runs unchanged there.
 const std::vector<const char*>& server_functions();
 

@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/db/loaders.h"
+#include "core/db/unit_of_work.h"
 #include "core/error.h"
 
 #include <algorithm>
@@ -202,16 +203,16 @@ void deactivate_product(qint64 id)
 
 void adjust_product_stock(qint64 product_id, double change, const QString& reason)
 {
-    Session s = get_session();
-    const int changed
-        = s.exec(QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) + ? WHERE id = ?"),
+    run_unit_of_work([&](Session& s) {
+        const int changed = s.exec(
+            QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) + ? WHERE id = ?"),
             { change, product_id });
-    if (changed == 0) throw Error(QStringLiteral("the product no longer exists"));
-    s.insert("inventory_ledger",
-        { { "product_id", product_id }, { "change_qty", change }, { "reason", QStringLiteral("adjustment") },
-            { "reference_id", QVariant() },
-            { "notes", reason.isEmpty() ? MANUAL_ADJUSTMENT_NOTE : reason } });
-    s.commit();
+        if (changed == 0) throw Error(QStringLiteral("the product no longer exists"));
+        s.insert("inventory_ledger",
+            { { "product_id", product_id }, { "change_qty", change },
+                { "reason", QStringLiteral("adjustment") }, { "reference_id", QVariant() },
+                { "notes", reason.isEmpty() ? MANUAL_ADJUSTMENT_NOTE : reason } });
+    });
 }
 
 qint64 insert_category(const QString& name)

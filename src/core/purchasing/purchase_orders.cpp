@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 #include "core/db/numbered_insert.h"
+#include "core/db/unit_of_work.h"
 #include "core/purchasing/po_status.h"
 
 namespace pos {
@@ -112,9 +113,11 @@ const QString PO_CHANGED_TEXT
     = QStringLiteral("This PO was received on another till while you were receiving it, so nothing was "
                      "received here. Open it again to see what is still due.");
 
-QString receive_purchase_order(qint64 po_id, const std::vector<ReceiveQuantity>& quantities)
+namespace {
+
+// The receiving writes, in the unit of work's transaction.
+QString receive_in(Session& s, qint64 po_id, const std::vector<ReceiveQuantity>& quantities)
 {
-    Session s = get_session();
     const QString from = lock_and_read_status(s, po_id);
     const PoStep allowed = po_step(from, PoEvent::Receive);
     if (!allowed.allowed) throw PoRefusedError(allowed.refusal);
@@ -172,8 +175,14 @@ QString receive_purchase_order(qint64 po_id, const std::vector<ReceiveQuantity>&
     }
     const PoStep step = po_step(from, PoEvent::Receive, lines);
     s.update("purchase_orders", po_id, { { "status", step.status } });
-    s.commit();
     return step.status;
+}
+
+} // namespace
+
+QString receive_purchase_order(qint64 po_id, const std::vector<ReceiveQuantity>& quantities)
+{
+    return run_unit_of_work([&](Session& s) { return receive_in(s, po_id, quantities); });
 }
 
 void cancel_purchase_order(qint64 po_id)

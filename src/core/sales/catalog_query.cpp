@@ -51,7 +51,8 @@ std::vector<TileStock> query_tile_stock(Session& session, const std::vector<qint
     stock.reserve(ids.size());
     for (size_t start = 0; start < ids.size(); start += CHUNK) {
         const size_t n = std::min(CHUNK, ids.size() - start);
-        QString sql = QStringLiteral("SELECT id, stock_qty, reorder_level FROM products WHERE id IN (?");
+        QString sql
+            = QStringLiteral("SELECT id, stock_qty, reorder_level, image_path FROM products WHERE id IN (?");
         QVariantList binds { QVariant(ids[start]) };
         for (size_t i = 1; i < n; ++i) {
             sql += QStringLiteral(", ?");
@@ -60,7 +61,8 @@ std::vector<TileStock> query_tile_stock(Session& session, const std::vector<qint
         sql += QLatin1Char(')');
         Query q = session.query(sql, binds);
         while (q.next())
-            stock.push_back({ q.value(0).toLongLong(), q.value(1).toDouble(), q.value(2).toDouble() });
+            stock.push_back({ q.value(0).toLongLong(), q.value(1).toDouble(), q.value(2).toDouble(),
+                q.is_null(3) ? std::nullopt : std::optional<QString>(q.text(3)) });
     }
     return stock;
 }

@@ -26,10 +26,12 @@ struct TileStock {
     qint64 id = 0;
     double stock_qty = 0.0;
     double reorder_level = 0.0;
+    std::optional<QString> image_path;
 };
 
-// The stock and reorder level of the products with these ids (any order; ids without a product are left
-// out), so that tiles already shown can follow a sale without the grid being read again.
+// The stock, reorder level and picture of the products with these ids (any order; ids without a product
+// are left out), so that tiles already shown can follow a sale, or another till's new picture, without the
+// grid being read again.
 std::vector<TileStock> query_tile_stock(Session& session, const std::vector<qint64>& ids);
 
 } // namespace pos

@@ -296,7 +296,7 @@ void ProductDialog::upload_image()
     if (source.isEmpty()) return;
     QString copy;
     const bool ok = run_action(
-        this, QStringLiteral("Could not copy image: "), [&] { copy = copy_product_image(source); },
+        this, QStringLiteral("Could not copy image: "), [&] { copy = product_image_store().add(source); },
         QStringLiteral("Upload Failed"));
     if (!ok) return;
     image_path_ = copy;
@@ -335,8 +335,9 @@ void ProductDialog::remove_tier()
 
 void ProductDialog::_refresh_preview()
 {
-    if (image_path_ && QFileInfo(*image_path_).isFile()) {
-        const QImage image(*image_path_);
+    const QString file = image_path_ ? product_image_store().local_file(*image_path_) : QString();
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+        const QImage image(file);
         if (!image.isNull()) {
             preview_->setText(QString());
             preview_->setPixmap(QPixmap::fromImage(image.scaled(

@@ -161,8 +161,10 @@ void ProductGrid::refresh_stock()
         by_id.emplace(t.id, &t);
     for (int i = 0; i < shown_; ++i) {
         ProductTile* tile = tiles_[size_t(i)];
-        if (const auto found = by_id.find(tile->product_id()); found != by_id.end())
+        if (const auto found = by_id.find(tile->product_id()); found != by_id.end()) {
             tile->set_stock(found->second->stock_qty, found->second->reorder_level);
+            tile->set_picture(found->second->image_path);
+        }
     }
 }
 

@@ -36,7 +36,8 @@ public:
     void populate_grid();
     // Reads and shows the next page; false when there was nothing more.
     bool load_more();
-    // Reads the stock of the shown tiles again and shows it, without reading or rebuilding the grid.
+    // Reads the stock (and the picture) of the shown tiles again and shows it, without reading or rebuilding
+    // the grid.
     // A failure is reported through load_failed.
     void refresh_stock();
 

@@ -1,6 +1,7 @@
 #include "ui/sale/product_tile.h"
 
 #include "core/app/currency.h"
+#include "core/inventory/product_images.h"
 #include "core/sales/amount_pricing.h"
 #include "ui/common/tones.h"
 #include "ui/sale/eliding_label.h"
@@ -85,17 +86,8 @@ ProductTile::ProductTile(const Product& product, QWidget* parent)
 void ProductTile::set_product(const Product& product)
 {
     product_id_ = product.id;
-    const bool has_path = product.image_path && !product.image_path->isEmpty();
-    setMinimumSize(MIN_WIDTH, has_path ? MIN_HEIGHT_WITH_PICTURE : MIN_HEIGHT);
-
-    const QPixmap pixmap = has_path ? load_picture(*product.image_path) : QPixmap();
-    if (pixmap.isNull()) {
-        picture_->clear();
-        picture_->hide();
-    } else {
-        picture_->setPixmap(pixmap);
-        picture_->show();
-    }
+    picture_set_ = false;
+    set_picture(product.image_path);
 
     name_->set_full_text(product.name);
     name_->setToolTip(plain_tooltip(product.name));
@@ -119,6 +111,25 @@ void ProductTile::set_stock(double stock_qty, double reorder_level)
     if (stock_->text() != text) stock_->setText(text);
     // Re-polishing costs, so a reused tile only does it when the tone really changes.
     set_text_tone(stock_, stock_qty <= reorder_level ? "stock_low" : "stock");
+}
+
+void ProductTile::set_picture(const std::optional<QString>& image_path)
+{
+    if (picture_set_ && image_path == image_path_) return;
+    picture_set_ = true;
+    image_path_ = image_path;
+    const bool has_path = image_path && !image_path->isEmpty();
+    setMinimumSize(MIN_WIDTH, has_path ? MIN_HEIGHT_WITH_PICTURE : MIN_HEIGHT);
+
+    // On a shop's server the picture may first have to come from the database into this till's cache.
+    const QPixmap pixmap = has_path ? load_picture(product_image_store().local_file(*image_path)) : QPixmap();
+    if (pixmap.isNull()) {
+        picture_->clear();
+        picture_->hide();
+    } else {
+        picture_->setPixmap(pixmap);
+        picture_->show();
+    }
 }
 
 bool ProductTile::has_picture() const

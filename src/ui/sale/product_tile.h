@@ -4,6 +4,7 @@
 #include "ui/sale/eliding_label.h"
 
 #include <QFrame>
+#include <optional>
 
 class QLabel;
 
@@ -25,6 +26,8 @@ public:
     void set_product(const Product& product);
     // "Stock: {qty}", red at or below the reorder level.
     void set_stock(double stock_qty, double reorder_level);
+    // The product's picture (its image_path); nothing happens when it is the one shown already.
+    void set_picture(const std::optional<QString>& image_path);
     qint64 product_id() const { return product_id_; }
 
     bool has_picture() const;
@@ -48,6 +51,8 @@ protected:
 
 private:
     qint64 product_id_ = 0;
+    std::optional<QString> image_path_;
+    bool picture_set_ = false; // image_path_ has been shown once
     QLabel* picture_ = nullptr;
     ElidingLabel* name_ = nullptr;
     QLabel* bulk_badge_ = nullptr;

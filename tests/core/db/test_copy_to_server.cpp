@@ -1,6 +1,8 @@
 #include "core/db/copy_to_server.h"
 #include "core/db/database.h"
+#include "core/db/picture_table.h"
 #include "core/db/schema.h"
+#include "core/inventory/product_images.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
 #include "support/seed_shop.h"
@@ -16,6 +18,13 @@
 using namespace pos;
 
 namespace {
+
+void write_bytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
 
 QByteArray file_hash(const QString& path)
 {
@@ -102,6 +111,15 @@ private Q_SLOTS:
         const QStringList before = fingerprint();
         close_all_connections();
         const QByteArray hash = file_hash(DB_PATH());
+        // The shop's pictures: two of its own, and what cannot be a product's picture on a till.
+        QVERIFY(QDir().mkpath(app_->path(QStringLiteral("product_images/sub"))));
+        const std::vector<std::pair<QString, QByteArray>> pictures
+            = { { QStringLiteral("0123456789abcdef0123456789abcdef.png"), QByteArray("png\0bytes", 9) },
+                  { QStringLiteral("fedcba9876543210fedcba9876543210.JPG"), QByteArray("jpeg") } };
+        for (const auto& [name, bytes] : pictures)
+            write_bytes(app_->path(QStringLiteral("product_images/") + name), bytes);
+        write_bytes(app_->path(QStringLiteral("product_images/a:b.png")), "left out");
+        write_bytes(app_->path(QStringLiteral("product_images/sub/deeper.png")), "left out");
         const QString target = empty_target();
 
         QStringList lines;
@@ -111,9 +129,29 @@ private Q_SLOTS:
         QCOMPARE(file_hash(DB_PATH()), hash);
         QVERIFY2(lines.last().startsWith(QStringLiteral("Done: ")), qPrintable(lines.join('\n')));
         QVERIFY(lines.contains(QStringLiteral("sales: copying 300 rows")));
+        QCOMPARE(r.pictures, 2);
+        QVERIFY2(lines.contains(QStringLiteral("product_images: a:b.png left out: not a picture name")),
+            qPrintable(lines.join('\n')));
 
         use(target);
         QCOMPARE(fingerprint(), before);
+        {
+            Session s = get_session();
+            const auto index = read_picture_index(s);
+            QCOMPARE(index.size(), pictures.size());
+            for (const auto& [name, bytes] : pictures) {
+                const std::optional<StoredPicture> p = read_picture(s, name);
+                QVERIFY(p);
+                QCOMPARE(p->data, bytes);
+            }
+        }
+        // The copying PC's own files are already current copies: a till there fetches nothing.
+        {
+            const QString own = app_->path(QStringLiteral("product_images/") + pictures[0].first);
+            const QDateTime stamp = QFileInfo(own).lastModified();
+            QCOMPARE(make_server_image_store(0)->local_file(own), own);
+            QCOMPARE(QFileInfo(own).lastModified(), stamp);
+        }
         // New rows continue after the copied ids, and the copied users can log in.
         const qint64 max_id = [] {
             Session s = get_session();

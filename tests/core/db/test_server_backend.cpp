@@ -5,8 +5,8 @@
 #include "core/app/startup.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
+#include "core/db/server_schema.h"
 #include "core/sales/catalog_query.h"
-#include "services/backup_service.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
 #include "support/server_env.h"
@@ -93,6 +93,8 @@ private Q_SLOTS:
         QStringList expected;
         for (const TableDef& t : schema_tables())
             expected << QString::fromLatin1(t.name);
+        for (const TableDef& t : server_only_tables())
+            expected << QString::fromLatin1(t.name);
         expected.sort();
         QCOMPARE(column(s,
                      QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
@@ -178,6 +180,8 @@ private Q_SLOTS:
         Session s = get_session();
         QCOMPARE(s.scalar(QStringLiteral("SELECT discount_percent FROM products")).toDouble(), 0.0);
         QCOMPARE(s.scalar(QStringLiteral("SELECT sell_by_amount FROM products")).toInt(), 0);
+        // The shared pictures arrived with the server form: its table is there, empty.
+        QCOMPARE(s.scalar(QStringLiteral("SELECT COUNT(*) FROM product_images")).toInt(), 0);
         lines.clear();
         prepare_database([&](const QString& line) { lines << line; });
         QCOMPARE(lines, QStringList({ "No columns needed adding — database already up to date." }));
@@ -292,16 +296,6 @@ private Q_SLOTS:
         QTest::qWait(200);
         test::add_category(QStringLiteral("Found"));
         QCOMPARE(test::count_rows("categories"), 2);
-    }
-
-    // Backups copy pos.db: on the server they refuse rather than save a copy of a file nobody uses.
-    void backups_refuse_on_the_server()
-    {
-        if (!test::on_server()) QSKIP("a till on the server");
-        test::TempApp app;
-        QVERIFY_THROWS_EXCEPTION(BackupError, create_backup(app.path(QStringLiteral("b.zip"))));
-        QVERIFY(!QFile::exists(app.path(QStringLiteral("b.zip"))));
-        QVERIFY_THROWS_EXCEPTION(BackupError, restore_backup(app.path(QStringLiteral("b.zip"))));
     }
 
     // Another till's commit is noticed by the change counter; nothing changes it while nobody writes.
