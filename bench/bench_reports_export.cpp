@@ -1,7 +1,7 @@
 // Report exports from the report tables the screen shows (texts formatted on demand, numbers of the money
 // and count columns): the Sales Report of 1,000,000 rows (3 years of a busy till) to XLSX, streamed from
-// the table (libxlsxwriter's constant-memory mode), and Top Products of 100,000 rows to a PDF painted page
-// by page, each beside the bare read of the same rows' texts; and the charts of a year of days. Run one
+// the table through a scratch file, and Top Products of 100,000 rows to XLSX and to a PDF painted page by
+// page, each beside the bare read of the same rows' texts; and the charts of a year of days. Run one
 // benchmark per process (--benchmark_filter) to read its peak memory (POS_BENCH_SMOKE=1: small sizes).
 #include "core/app/app_paths.h"
 #include "core/app/currency.h"
@@ -31,12 +31,16 @@ std::shared_ptr<const DailySalesReport> sales(int rows, int per_day)
 {
     auto report = std::make_shared<DailySalesReport>();
     report->rows.reserve(size_t(rows));
+    // As the report reads them: one text per cashier, shared by that cashier's rows.
+    QStringList cashiers;
+    for (int c = 0; c < 10; ++c)
+        cashiers << QStringLiteral("Cashier %1").arg(c);
     for (int r = 0; r < rows; ++r) {
         DailySaleRow row;
         row.id = r + 1;
         row.invoice_no = QStringLiteral("INV-2024%1").arg(r, 8, 10, QLatin1Char('0'));
-        row.cashier = QStringLiteral("Cashier %1").arg(r % 10);
-        row.created_at = to_db_datetime(START.addDays(r / per_day).addSecs((r % per_day) * 30));
+        row.cashier = cashiers.at(r % 10);
+        row.created_at = DbTime::from_moment(START.addDays(r / per_day).addSecs((r % per_day) * 30));
         row.subtotal = 100 + (r % 977) * 1.37;
         row.tax = row.subtotal * 0.1;
         row.total = row.subtotal + row.tax;
@@ -89,6 +93,15 @@ void BM_ExportXlsx(benchmark::State& state)
     for (auto _ : state)
         write_report_xlsx(path, DOC, t);
     state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+}
+
+// Another report's workbook: Top Products (texts, quantities, money and counts).
+void BM_ExportXlsxProducts(benchmark::State& state)
+{
+    const ReportTable t = top_products_table(products(int(state.range(0))));
+    const QString path = out_dir().filePath(QStringLiteral("products.xlsx"));
+    for (auto _ : state)
+        write_report_xlsx(path, DOC, t);
 }
 
 void BM_ProductTexts(benchmark::State& state)
@@ -146,6 +159,7 @@ int main(int argc, char** argv)
     for (auto* b : { benchmark::RegisterBenchmark("BM_SalesTexts", BM_SalesTexts)->Arg(xlsx_rows),
              benchmark::RegisterBenchmark("BM_ExportXlsx", BM_ExportXlsx)->Arg(xlsx_rows),
              benchmark::RegisterBenchmark("BM_ProductTexts", BM_ProductTexts)->Arg(pdf_rows),
+             benchmark::RegisterBenchmark("BM_ExportXlsxProducts", BM_ExportXlsxProducts)->Arg(pdf_rows),
              benchmark::RegisterBenchmark("BM_ExportPdf", BM_ExportPdf)->Arg(pdf_rows),
              benchmark::RegisterBenchmark("BM_SalesChartYear", BM_SalesChartYear)
                  ->Arg(smoke ? 365 : 36500) }) {

@@ -30,6 +30,15 @@ namespace {
 const QString NOT_A_ZIP = QStringLiteral("That file isn't a valid zip archive.");
 const QString MISSING_DB = QStringLiteral("This doesn't look like an Ulvio POS backup (missing pos.db).");
 const QString NOT_A_DB = QStringLiteral("This backup file looks corrupted or isn't an Ulvio POS database.");
+const QString MISSING_DUMP
+    = QStringLiteral("This doesn't look like an Ulvio POS backup of a database server (missing pos.pgdump).");
+const QString FILE_BACKUP_ON_SERVER = QStringLiteral(
+    "This backup was made on a till that keeps its data in its own pos.db file, so it cannot replace the "
+    "shop's database on the server. A till that works on pos.db can restore it, and \"Copy Data to a "
+    "Server…\" there moves its data to an empty server database.");
+const QString SERVER_BACKUP_ON_FILE = QStringLiteral(
+    "This backup was made on a till that works on the shop's database server (pos.pgdump), so it cannot "
+    "replace this PC's pos.db. Restore it on a till that works on the server.");
 
 std::optional<qint64> g_free_space_for_tests;
 
@@ -420,7 +429,15 @@ QString validate_backup(const QString& archive, const ProgressFn& progress)
         extract_all(archive, folder, progress);
         const QString db = QDir(folder).filePath(BACKUP_DB_ARCNAME);
         const QFileInfo dbi(db);
-        if (!dbi.isFile() || dbi.isSymLink()) throw BackupValidationError(MISSING_DB);
+        const QFileInfo dumpi(QDir(folder).filePath(BACKUP_SERVER_DB_ARCNAME));
+        const bool has_db = dbi.isFile() && !dbi.isSymLink();
+        const bool has_dump = dumpi.isFile() && !dumpi.isSymLink();
+        if (database_backend() == DatabaseBackend::Server) {
+            if (!has_dump) throw BackupValidationError(has_db ? FILE_BACKUP_ON_SERVER : MISSING_DUMP);
+            if (!server_dump_schema(dumpi.filePath(), progress)) throw BackupValidationError(NOT_A_DB);
+            return folder;
+        }
+        if (!has_db) throw BackupValidationError(has_dump ? SERVER_BACKUP_ON_FILE : MISSING_DB);
         if (!is_shop_database(db, progress)) throw BackupValidationError(NOT_A_DB);
         report(progress, 0, 0, QStringLiteral("Checking the database…"));
         if (const QString why = unusable_structure(db); !why.isEmpty()) refuse_unusable(why);

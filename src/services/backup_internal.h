@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct sqlite3;
 
@@ -22,13 +23,29 @@ QString images_dir();
 QString mb(qint64 bytes);
 QString count_text(qint64 n);
 void remove_tree(const QString& path);
-// Backups and restores copy pos.db: throws BackupError on a till that keeps its data on the database
-// server, which is backed up on the server itself.
-void refuse_on_server();
-
-// Writes the archive of a backup; the snapshot is copied through `source` when given (a connection holding
-// the exclusive lock), else taken with the online backup.
+// Writes the archive of a backup. On pos.db the snapshot is copied through `source` when given (a
+// connection holding the exclusive lock), else taken with the online backup; on the server it is the
+// server's dump.
 void write_backup(
     const QString& destination, const ProgressFn& progress, sqlite3* source, QStringList* removed);
+
+// ---- the server form (backup_server.cpp) ----
+
+// Writes the dump of the till's schema on the server to `file` (pg_dump's custom format).
+void dump_server_database(const QString& file, const ProgressFn& progress);
+// The schema a dump was made of when pg_restore can read it and it holds the shop's sales table;
+// nullopt for anything else.
+std::optional<QString> server_dump_schema(const QString& file, const ProgressFn& progress);
+// Throws BackupError naming the other programs connected to the till's database (application name and
+// address). Closes this process's pooled connections.
+void refuse_while_other_tills_connected();
+// Returns the schema the dump was made of, after checking that it can be restored into the till's:
+// under its own name, or under another that this database does not have. Throws BackupError.
+QString check_server_dump_fits(const QString& dump, const ProgressFn& progress);
+// Replaces the till's schema with the contents of the dump of schema `from` in one transaction; throws
+// BackupError with the database unchanged on any failure. `work_folder` holds the dump converted to SQL
+// meanwhile.
+void restore_server_database(
+    const QString& dump, const QString& from, const QString& work_folder, const ProgressFn& progress);
 
 } // namespace pos::backup_internal

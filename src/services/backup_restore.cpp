@@ -76,15 +76,17 @@ struct Marker {
     bool had_images = false; // the application folder had a pictures folder before
     qint64 db_inode = -1; // the restored database file
     qint64 images_inode = -1;
+    bool server = false; // the database was restored on the server before the pictures' swap began
 };
 
 void write_marker(const Marker& m)
 {
-    const QString text = QStringLiteral("images=%1\nhad_images=%2\ndb_inode=%3\nimages_inode=%4\n")
-                             .arg(int(m.images))
-                             .arg(int(m.had_images))
-                             .arg(m.db_inode)
-                             .arg(m.images_inode);
+    QString text = QStringLiteral("images=%1\nhad_images=%2\ndb_inode=%3\nimages_inode=%4\n")
+                       .arg(int(m.images))
+                       .arg(int(m.had_images))
+                       .arg(m.db_inode)
+                       .arg(m.images_inode);
+    if (m.server) text += QStringLiteral("server=1\n");
     write_file_atomically(marker_path(), text.toUtf8());
 }
 
@@ -106,6 +108,8 @@ std::optional<Marker> read_marker()
             m.db_inode = value;
         else if (key == "images_inode")
             m.images_inode = value;
+        else if (key == "server")
+            m.server = value != 0;
     }
     return m;
 }
@@ -187,7 +191,8 @@ void complete_swap(const Marker& m)
 
 bool new_files_in_place(const Marker& m)
 {
-    const bool db_ok = QFileInfo::exists(staged_db()) || inode_of(DB_PATH()) == m.db_inode;
+    // On the server the database was committed before the marker was written.
+    const bool db_ok = m.server || QFileInfo::exists(staged_db()) || inode_of(DB_PATH()) == m.db_inode;
     const bool images_ok = !m.images || QFileInfo(staged_images()).isDir()
         || (QFileInfo(images_dir()).isDir() && inode_of(images_dir()) == m.images_inode);
     return db_ok && images_ok;
@@ -219,18 +224,67 @@ void take_exclusive_lock(sqlite3* db)
     }
 }
 
+// The server form: the database is replaced in one transaction on the server, then the pictures folder
+// is swapped in under the marker, so that a restore cut off after the commit is completed at the next
+// start-up.
+QString restore_on_server(const QString& archive, const ProgressFn& progress)
+{
+    const QString folder = validate_backup(archive, progress);
+    try {
+        const QString dump = QDir(folder).filePath(BACKUP_SERVER_DB_ARCNAME);
+        refuse_while_other_tills_connected();
+        const QString from = check_server_dump_fits(dump, progress);
+        const QString safety = unique_safety_path();
+        write_backup(safety, progress, nullptr, nullptr);
+        step("safety_backup");
+        // Only the dump is restored; a pos.db beside it in the archive is no part of this form.
+        remove_tree(staged_db());
+        restore_server_database(dump, from, folder, progress);
+        step("server_database");
+        QFile::remove(dump);
+        Marker m;
+        m.server = true;
+        m.images = QFileInfo(staged_images()).isDir();
+        m.had_images = QFileInfo(images_dir()).isDir();
+        m.images_inode = m.images ? inode_of(staged_images()) : -1;
+        if (m.images) {
+            report(progress, 0, 0, QStringLiteral("Replacing the pictures…"));
+            remove_tree(previous_dir());
+            if (!QDir().mkpath(previous_dir()))
+                throw BackupError(QStringLiteral("%1 could not be created").arg(native(previous_dir())));
+            sync_disk_of(app_path(QString()));
+            write_marker(m);
+            try {
+                complete_swap(m);
+            } catch (...) {
+                // The database is restored; the marker stays and the next start-up puts the pictures in.
+                return safety;
+            }
+            remove_marker();
+        }
+        step("done");
+        remove_tree(folder);
+        remove_tree(previous_dir());
+        return safety;
+    } catch (const std::exception& e) {
+        remove_tree(folder);
+        if (dynamic_cast<const Error*>(&e)) throw;
+        throw BackupError(QString::fromUtf8(e.what()));
+    }
+}
+
 } // namespace
 
 QString restore_backup(const QString& archive, const ProgressFn& progress)
 {
-    backup_internal::refuse_on_server();
-    // Refused at once, before any work, while a session would still be using pos.db.
+    // Refused at once, before any work, while a session would still be using the database.
     close_connections_for_swap();
     // A swap that could not be put back keeps its marker and the previous files until the next start-up;
     // a second restore would overwrite them.
     if (QFileInfo::exists(marker_path()))
         throw BackupError(QStringLiteral(
             "an earlier restore is not finished; start the program again so that it can finish it"));
+    if (database_backend() == DatabaseBackend::Server) return restore_on_server(archive, progress);
     const QString folder = validate_backup(archive, progress);
     const QString app = app_path(QString());
     Marker m;

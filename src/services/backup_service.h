@@ -12,6 +12,9 @@ namespace pos {
 
 // Archive entry of the database snapshot; always the first entry.
 inline const QString BACKUP_DB_ARCNAME = QStringLiteral("pos.db");
+// Archive entry of the database on a till that works on the shop's server, in its place: the server's
+// dump of the till's schema (pg_dump's custom format). Its name tells a restore which form it has.
+inline const QString BACKUP_SERVER_DB_ARCNAME = QStringLiteral("pos.pgdump");
 // Prefix folder of the picture entries: "product_images/" followed by the path below that folder.
 inline const QString BACKUP_IMAGES_ARCNAME = QStringLiteral("product_images");
 
@@ -37,9 +40,10 @@ public:
 QString default_backup_filename();
 
 // Writes a backup archive to `destination`, replacing any file of that name only once the whole archive
-// is on disk. The snapshot's working file "{destination}.tmp.db" is removed in every case. Working files
-// that an interrupted backup left in the destination's folder are removed first; `removed` receives
-// their names.
+// is on disk. On a till that works on the shop's server the database entry is the server's dump
+// (BACKUP_SERVER_DB_ARCNAME) in place of pos.db; the pictures are the same. The snapshot's working file
+// "{destination}.tmp.db" is removed in every case. Working files that an interrupted backup left in the
+// destination's folder are removed first; `removed` receives their names.
 void create_backup(
     const QString& destination, const ProgressFn& progress = {}, QStringList* removed = nullptr);
 
@@ -55,9 +59,13 @@ QString interrupted_backup_note(const QStringList& removed);
 // BackupValidationError with the user's message (the folder is then gone).
 QString validate_backup(const QString& archive, const ProgressFn& progress = {});
 
-// Validates the archive (its database must also come through the preparation that start-up runs), takes
-// pos.db's exclusive lock (waiting out another program's write up to the busy timeout), writes the safety
-// backup "pre_restore_backup_{stamp}.zip" into the application folder under that lock, then swaps the
+// On the shop's server: validates the archive (its dump must be readable and hold the sales table),
+// refuses while other programs are connected to the database (naming them), writes the safety backup,
+// replaces the till's schema with the dump in one transaction, then swaps the pictures in.
+//
+// On pos.db: validates the archive (its database must also come through the preparation that start-up runs),
+// takes pos.db's exclusive lock (waiting out another program's write up to the busy timeout), writes the
+// safety backup "pre_restore_backup_{stamp}.zip" into the application folder under that lock, then swaps the
 // database and (when the archive has pictures) the pictures folder in. Returns the safety backup's path.
 // Throws BackupValidationError (nothing changed) or BackupError (whatever was swapped has been put back). No
 // session of this process may be alive.
@@ -70,6 +78,9 @@ QString finish_interrupted_restore();
 
 // Tests only: pretend the disk of the application folder has this many bytes free (nullopt: ask the disk).
 void set_free_disk_space_for_tests(std::optional<qint64> bytes);
+// Tests only: one more SQL command run at the end of a server restore's transaction, before its commit
+// (empty for none).
+void set_server_restore_extra_sql_for_tests(const QString& sql);
 // Tests only: called with the name of each step of a restore's swap as it is reached.
 void set_restore_step_hook_for_tests(std::function<void(const char* step)> hook);
 

@@ -186,7 +186,8 @@ std::vector<std::pair<QString, QString>> picture_files()
     return out;
 }
 
-void write_archive(const QString& path, const QString& db_file, const ProgressFn& progress)
+void write_archive(
+    const QString& path, const QString& db_file, const QString& db_entry, const ProgressFn& progress)
 {
     const auto pictures = picture_files();
     qint64 total = QFileInfo(db_file).size();
@@ -210,7 +211,7 @@ void write_archive(const QString& path, const QString& db_file, const ProgressFn
                          : QStringLiteral("Compressing the database and %1 pictures (%2 MB)…")
                                .arg(count_text(qint64(pictures.size())), mb(total)) };
     try {
-        add_file(za, db_file, BACKUP_DB_ARCNAME);
+        add_file(za, db_file, db_entry);
         for (const auto& [file, entry] : pictures)
             add_file(za, file, entry);
         zip_register_progress_callback_with_state(za, 0.002, zip_progress, nullptr, &zp);
@@ -229,19 +230,10 @@ void write_archive(const QString& path, const QString& db_file, const ProgressFn
 
 namespace backup_internal {
 
-void refuse_on_server()
-{
-    if (database_backend() == DatabaseBackend::Server)
-        throw BackupError(
-            QStringLiteral("This till keeps its data on the database server %1, which is backed up on the "
-                           "server itself; backups here copy only pos.db.")
-                .arg(database_server_display()));
-}
-
 void write_backup(
     const QString& destination, const ProgressFn& progress, sqlite3* source, QStringList* removed)
 {
-    refuse_on_server();
+    const bool server = database_backend() == DatabaseBackend::Server;
     const QFileInfo dest(destination);
     // Said of the chosen file, not of the working file beside it that would be opened first.
     if (!dest.absoluteDir().exists())
@@ -250,7 +242,8 @@ void write_backup(
     const QStringList leftovers = remove_interrupted_backup_files(dest.absolutePath());
     if (removed) *removed = leftovers;
 
-    const QString working = destination + QStringLiteral(".tmp.db");
+    const QString working
+        = destination + (server ? QStringLiteral(".tmp.pgdump") : QStringLiteral(".tmp.db"));
     QFile::remove(working);
     struct RemoveWorking {
         QString path;
@@ -261,12 +254,15 @@ void write_backup(
         }
     } remove_working { working };
 
-    if (source)
+    if (server)
+        dump_server_database(working, progress);
+    else if (source)
         snapshot_locked_database(source, working, progress);
     else
         snapshot_database(working, progress);
     AtomicFileTarget target(destination);
-    write_archive(target.temp_path(), working, progress);
+    write_archive(
+        target.temp_path(), working, server ? BACKUP_SERVER_DB_ARCNAME : BACKUP_DB_ARCNAME, progress);
     target.commit();
 }
 
@@ -274,10 +270,11 @@ void write_backup(
 
 QStringList remove_interrupted_backup_files(const QString& folder)
 {
-    // The snapshot "{name}.zip.tmp.db" and its journal; the archive's temporary ".{name}.zip.{id}.tmp" and
-    // the one the zip library writes beside it (six more characters).
-    static const QRegularExpression snapshot(
-        QStringLiteral("^.+\\.zip\\.tmp\\.db(-journal)?$"), QRegularExpression::CaseInsensitiveOption);
+    // The snapshot "{name}.zip.tmp.db" and its journal (on the server the dump "{name}.zip.tmp.pgdump"); the
+    // archive's temporary ".{name}.zip.{id}.tmp" and the one the zip library writes beside it (six more
+    // characters).
+    static const QRegularExpression snapshot(QStringLiteral("^.+\\.zip\\.tmp\\.(db(-journal)?|pgdump)$"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression archive(
         QStringLiteral("^\\..+\\.zip\\.[0-9a-f]{12}\\.tmp(\\.[A-Za-z0-9]{6})?$"),
         QRegularExpression::CaseInsensitiveOption);

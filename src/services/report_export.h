@@ -56,13 +56,12 @@ QString xlsx_money_format(const QString& symbol);
 // `path`, with `extension` (".pdf", ".xlsx") appended unless it already ends in it, case ignored.
 QString with_extension(const QString& path, const QString& extension);
 
-// The document of a PDF export: the title as a heading, the summary paragraph when there is one, and the
-// table with a header row; every text is escaped, so "<b>" or "A & B" read as typed.
-QString report_html(const QString& title, const QString& summary, const TableData& data);
-
 // Writes the table as a PDF at `path` (through a temporary file renamed into place): landscape above five
-// columns, else the printer's default portrait page; painted page by page, reporting pages done.
-// Throws ExportError or FileError.
+// columns, else the printer's default portrait page. The first page carries the title, the heading lines,
+// the summary and the chart; every page the table's header row and "Page n of m". Every text is shown as
+// typed ("<b>", "A & B"); a cell too wide for its column wraps (a very long one is cut with "…"). The rows
+// are read from the table twice (once to size the columns and rows, once to paint them) and never kept,
+// and every page is reported as it is done ("Page n" of the page count). Throws ExportError or FileError.
 void write_report_pdf(const QString& path, const QString& title, const QString& summary,
     const TableData& data, const ProgressFn& progress = {});
 void write_report_pdf(const QString& path, const ReportDocument& doc, const ReportTable& table,
@@ -77,7 +76,7 @@ std::vector<int> xlsx_column_widths(const TableData& data);
 // the title (bold, 14 pt), one row per heading line, the summary when there is one, an empty row, the
 // bold header and the rows. Cells of money, quantity and count columns are numbers whose format shows
 // the table's text (money with the currency symbol, grouping and two decimals); the rest are texts.
-// Rows are read from the table and streamed to disk as they are written (constant memory). Throws
+// Rows are read from the table once and go to a scratch file as they are written (constant memory). Throws
 // ExportError or FileError.
 void write_report_xlsx(const QString& path, const ReportDocument& doc, const ReportTable& table,
     const ProgressFn& progress = {});

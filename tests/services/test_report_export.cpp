@@ -116,6 +116,35 @@ QString pdf_words(const QString& path)
     return words.join(' ');
 }
 
+// A word of a PDF and where it stands: its page (from 0) and its box in points.
+struct PdfWord {
+    int page = 0;
+    QString text;
+    QRectF box;
+};
+
+std::vector<PdfWord> pdf_word_boxes(const QString& path)
+{
+    const QString xml = run_tool("pdftotext", { "-bbox", path, "-" });
+    static const QRegularExpression item(QStringLiteral(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<PdfWord> words;
+    int page = -1;
+    for (auto it = item.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(5).isNull() && m.captured(1).isNull()) {
+            ++page;
+            continue;
+        }
+        QString w = m.captured(5);
+        w.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+        words.push_back({ page, w,
+            QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())) });
+    }
+    return words;
+}
+
 // Width and height in points of the PDF's first page.
 QSizeF pdf_page_size(const QString& path)
 {
@@ -355,6 +384,81 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QStringLiteral("Page %1 of").arg(pages + 1)));
     }
 
+    // Cells too wide for their column wrap inside their row: the row grows, nothing is painted over the
+    // next row or column, nothing is lost (a note longer than a cell can show ends in "…"), short columns
+    // keep their texts on one line, and the page count said on page 1 is the one the file has.
+    void pdf_long_cells_wrap_inside_their_rows_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QImage>("chart");
+        QStringList words;
+        for (int i = 1; i <= 60; ++i)
+            words << QStringLiteral("word%1").arg(i, 2, 10, QLatin1Char('0'));
+        QTest::newRow("long note") << words.join(' ') << words << QImage();
+        QTest::newRow("one long word") << QString(300, u'x') << QStringList() << QImage();
+        QTest::newRow("short words, then a long one")
+            << QStringLiteral("to  be ") + QString(200, u'y') + QStringLiteral(" end")
+            << QStringList({ "be", "end" }) << QImage();
+        QTest::newRow("note longer than a cell shows") << QStringList(words.mid(0, 30)).join(' ').repeated(40)
+                                                       << QStringList({ "word01", "…" }) << QImage();
+        QTest::newRow("other scripts, line breaks and controls")
+            << QStringLiteral("Çay ☕ Чай شاي two\nlines\x1b end") << QStringList({ "Чай", "two", "lines" })
+            << QImage();
+        QTest::newRow("other scripts, wrapped")
+            << QStringLiteral("Чай зелёный ").repeated(30) + QStringLiteral("конец")
+            << QStringList({ "зелёный", "конец" }) << QImage();
+        QImage tall(40, 4000, QImage::Format_RGB32);
+        tall.fill(Qt::gray);
+        QTest::newRow("chart taller than the page") << QStringLiteral("note") << QStringList() << tall;
+    }
+    void pdf_long_cells_wrap_inside_their_rows()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, shown);
+        QFETCH(QImage, chart);
+        QTemporaryDir dir;
+        TableData d;
+        d.headers = QStringList({ "Date", "Category", "Description", "Payment", "Amount", "Notes" });
+        for (int r = 0; r < 120; ++r)
+            d.rows.push_back({ "2024-03-15", QStringLiteral("r%1").arg(r), "Window cleaning", "Cash",
+                "Rs. 1,250.00", r % 7 == 3 ? text : QStringLiteral("ok") });
+        const QString path = dir.filePath("notes.pdf");
+        std::vector<qint64> totals;
+        write_report_pdf(path, ReportDocument { "Expenses Report", { "My Shop" }, {}, chart }, text_table(d),
+            [&](qint64, qint64 total, const QString& what) {
+                if (what.startsWith("Page")) totals.push_back(total);
+            });
+        const int pages
+            = run_tool("pdfinfo", { path }).section("Pages:", 1).trimmed().section('\n', 0, 0).toInt();
+        QVERIFY(pages > 1);
+        QCOMPARE(qint64(totals.size()), qint64(pages));
+        QVERIFY(std::all_of(totals.begin(), totals.end(), [&](qint64 t) { return t == pages; }));
+
+        const std::vector<PdfWord> boxes = pdf_word_boxes(path);
+        QHash<QString, int> rows_seen;
+        int dates = 0;
+        for (const PdfWord& w : boxes) {
+            if (w.text.startsWith('r') && w.text.size() <= 4) ++rows_seen[w.text];
+            if (w.text == "2024-03-15") ++dates;
+        }
+        QCOMPARE(rows_seen.size(), 120);
+        QVERIFY(std::all_of(rows_seen.cbegin(), rows_seen.cend(), [](int n) { return n == 1; }));
+        QCOMPARE(dates, 120); // never broken inside the short column
+        const QString all = pdf_words(path);
+        for (const QString& s : shown)
+            QVERIFY2(all.contains(s), qPrintable(s));
+        QVERIFY(!all.contains(QChar(0x1b)));
+        // No word is painted over another (a row too short for its wrapped cell, or a text running into
+        // the next column, would be).
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size() && boxes[j].page == boxes[i].page; ++j) {
+                const QRectF overlap = boxes[i].box.intersected(boxes[j].box);
+                QVERIFY2(overlap.width() < 0.5 || overlap.height() < 0.5,
+                    qPrintable(boxes[i].text + " / " + boxes[j].text));
+            }
+    }
+
     // The workbook writer formats its numbers (column widths, the templates' sample numbers) with the C
     // library: a comma-decimal system language must not change one byte of what it writes.
     void workbooks_are_the_same_file_under_any_system_language()
@@ -411,6 +515,16 @@ print(json.dumps(out))
             WorkCancelled, write_report_xlsx(dir.filePath("r.xlsx"), "T", {}, d, cancel_at(2000)));
         QVERIFY_THROWS_EXCEPTION(
             WorkCancelled, write_report_pdf(dir.filePath("r.pdf"), "T", {}, d, cancel_at(2)));
+        // And while the rows written are being packed into the workbook.
+        bool packing = false;
+        QVERIFY_THROWS_EXCEPTION(WorkCancelled,
+            write_report_xlsx(
+                dir.filePath("r.xlsx"), "T", {}, d, [&](qint64 done, qint64 total, const QString&) {
+                    if (done == total)
+                        packing = true;
+                    else if (packing && done > 0)
+                        throw WorkCancelled();
+                }));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 

@@ -81,6 +81,24 @@ QString create_server_schema(QString* schema)
     return server_conninfo() + QStringLiteral(" options='-c search_path=%1'").arg(name);
 }
 
+QString create_server_database(QString* name)
+{
+    static int counter = 0;
+    const QString db = QStringLiteral("d%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    run("DROP DATABASE IF EXISTS " + db.toLatin1() + " WITH (FORCE)");
+    run("CREATE DATABASE " + db.toLatin1());
+    if (name) *name = db;
+    QString info = server_conninfo();
+    info.replace(QStringLiteral("dbname=postgres"), QStringLiteral("dbname=") + db);
+    return info;
+}
+
+void drop_server_database(const QString& name)
+{
+    if (name.isEmpty()) return;
+    run("DROP DATABASE IF EXISTS " + name.toLatin1() + " WITH (FORCE)");
+}
+
 void drop_server_schema(const QString& schema)
 {
     if (schema.isEmpty()) return;

@@ -18,5 +18,10 @@ QString create_server_schema(QString* schema);
 void drop_server_schema(const QString& schema);
 // A connection string for the private server itself (no schema of its own).
 QString server_conninfo();
+// Creates an empty database of its own on the private server (for tests that look at every connection
+// to one database) and returns its connection string; the name goes to *name.
+QString create_server_database(QString* name);
+// Drops a database made by create_server_database, ending the connections still open to it.
+void drop_server_database(const QString& name);
 
 } // namespace pos::test

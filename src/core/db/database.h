@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -23,6 +24,16 @@ class DbError : public Error {
 public:
     using Error::Error;
 };
+
+// The database server gave up the transaction because another till's transaction wanted the same rows the
+// other way round (a deadlock) or could not be put in one order with it (a serialization failure): nothing
+// of it was written. run_unit_of_work runs such a unit once more; what() is CONFLICT_MESSAGE.
+class DbConflictError : public DbError {
+public:
+    using DbError::DbError;
+};
+inline constexpr const char* CONFLICT_MESSAGE
+    = "another till was changing the same records at the same moment; nothing was saved, please try again";
 
 // The database file was replaced under this process (a restore by another copy of the program on the same
 // folder): what() is DATABASE_REPLACED_MESSAGE. Nothing was written; the user must log in again.
@@ -192,16 +203,20 @@ void close_all_connections();
 // session or query of this process is still alive, because it would go on using the replaced file.
 void close_connections_for_swap();
 
-// Rises whenever this process commits a write to store_settings or the database file changes; caches of
+// Rises whenever this process commits a write to store_settings or the database file changes, and on the
+// server when another till has committed (looked for at most once every SETTINGS_PROBE_INTERVAL); caches of
 // store settings compare it to know when to read again.
 quint64 store_settings_generation();
+inline constexpr std::chrono::milliseconds SETTINGS_PROBE_INTERVAL { 1000 };
 
 // Notices that other connections wrote to the database, without waiting on a lock: version() changes
 // after another connection committed, and is empty when the database cannot be asked right now.
+// reachable() is false while the shop's server has stopped answering (never for pos.db).
 class ChangeProbe {
 public:
     virtual ~ChangeProbe() = default;
     virtual std::optional<qint64> version() = 0;
+    virtual bool reachable() const { return true; }
 };
 std::unique_ptr<ChangeProbe> open_change_probe();
 

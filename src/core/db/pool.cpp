@@ -3,6 +3,7 @@
 #include "core/db/connection.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -79,11 +80,21 @@ void Connection::release(Statement* stmt)
     stmt->in_use = false;
 }
 
+namespace {
+
+// The thread of the first session: the only one that may use the pool.
+std::thread::id pool_thread()
+{
+    static const std::thread::id owner = std::this_thread::get_id();
+    return owner;
+}
+
+} // namespace
+
 Pool& pool()
 {
     static Pool p;
-    static const std::thread::id owner = std::this_thread::get_id();
-    if (std::this_thread::get_id() != owner) {
+    if (std::this_thread::get_id() != pool_thread()) {
         std::fputs("database sessions used from a second thread\n", stderr);
         std::abort();
     }
@@ -168,8 +179,47 @@ void close_connections_for_swap()
                           .toStdString());
 }
 
+namespace {
+
+// Another till's commit on the server (a new currency, store profile or scale settings among them) moves
+// the server's change counter; asked at most once a second, a move raises the generation so the caches
+// read the settings again. pos.db has one till: its own commits raise the generation already.
+void notice_other_tills()
+{
+    struct Watch {
+        QString target;
+        std::unique_ptr<ChangeProbe> probe;
+        std::optional<qint64> version;
+        std::chrono::steady_clock::time_point asked;
+    };
+    static Watch watch;
+    // Money formatted on another thread (a background export) shows what the program's thread last saw.
+    if (std::this_thread::get_id() != pool_thread()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (watch.target == pool().target && now - watch.asked < SETTINGS_PROBE_INTERVAL) return;
+    watch.asked = now;
+    if (database_backend() != DatabaseBackend::Server) {
+        watch.probe.reset();
+        watch.target = pool().target;
+        return;
+    }
+    if (!watch.probe || watch.target != pool().target) {
+        watch.probe = open_server_change_probe();
+        watch.version.reset();
+    }
+    const std::optional<qint64> version = watch.probe->version();
+    // The probe's session sets the pool's target when it is the first.
+    watch.target = pool().target;
+    if (!version) return; // the server cannot be asked now: next time
+    if (watch.version && *watch.version != *version) ++g_settings_generation;
+    watch.version = version;
+}
+
+} // namespace
+
 quint64 store_settings_generation()
 {
+    notice_other_tills();
     return g_settings_generation.load();
 }
 

@@ -13,11 +13,15 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <string>
 #include <unordered_map>
 
@@ -31,6 +35,21 @@ constexpr const char* UNREACHABLE_MESSAGE = "the database server cannot be reach
 constexpr int LOCK_TIMEOUT_MS = 5000;
 // A lock that a session of this program holds can never be given up while we wait (one thread).
 constexpr int SIBLING_LOCK_TIMEOUT_MS = 50;
+// Every wait on the server is bounded, so that a server that went quiet (paused, or the network cut
+// without a word) costs an action seconds, not the till: the server ends a statement after
+// STATEMENT_TIMEOUT_MS itself, and the till gives up a connection whose answer has not come
+// REPLY_TIMEOUT_MS after it asked. Lock waits (LOCK_TIMEOUT_MS) end well within both.
+constexpr int STATEMENT_TIMEOUT_MS = 9000;
+constexpr int REPLY_TIMEOUT_MS = 10000;
+// The start-up lock waits for another till's whole start-up.
+constexpr int STARTUP_LOCK_TIMEOUT_MS = 120000;
+// libpq's own bounds: the connection attempt, and on a network a peer that stopped answering (TCP
+// keepalives while idle, tcp_user_timeout while data is unacknowledged).
+constexpr const char* CONNECT_TIMEOUT_S = "5";
+constexpr const char* KEEPALIVES_IDLE_S = "5";
+constexpr const char* KEEPALIVES_INTERVAL_S = "2";
+constexpr const char* KEEPALIVES_COUNT = "2";
+constexpr const char* TCP_USER_TIMEOUT_MS = "10000";
 
 // Result type numbers of the server (pg_type oids).
 constexpr Oid BOOL_OID = 16;
@@ -243,6 +262,76 @@ quint64 lock_key(const char* name)
     return h;
 }
 
+// "ulvio-pos@{host name}", within the server's 63 bytes of an application name, cut by characters.
+QByteArray till_application_name()
+{
+    const QString host = QSysInfo::machineHostName();
+    const QList<uint> chars
+        = (host.isEmpty() ? QStringLiteral("ulvio-pos") : QStringLiteral("ulvio-pos@") + host).toUcs4();
+    QByteArray name;
+    for (const uint c : chars) {
+        const QByteArray one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1).toUtf8();
+        if (name.size() + one.size() > 63) break;
+        name += one;
+    }
+    return name;
+}
+
+// The answer to what was just sent on `conn` (`sent`: what the PQsend call returned), as PQexec gives it:
+// the first failure, or else the last result; nullptr when the connection failed or no answer came
+// within `timeout_ms` (then timed_out is set). Closing the connection is the caller's answer to a
+// silence, rather than a cancel request, which waits for the same silent server.
+PGresult* await_reply(PGconn* conn, int sent, int timeout_ms, bool& timed_out)
+{
+    timed_out = false;
+    if (!sent) return nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    PGresult* kept = nullptr;
+    for (;;) {
+        while (!PQisBusy(conn)) {
+            PGresult* r = PQgetResult(conn);
+            if (!r) return kept;
+            const ExecStatusType st = PQresultStatus(r);
+            const bool failed = st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE;
+            if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR && !failed) {
+                PQclear(r);
+            } else {
+                if (kept) PQclear(kept);
+                kept = r;
+            }
+            if (PQstatus(conn) != CONNECTION_OK) return kept;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now())
+                              .count();
+        pollfd fd { PQsocket(conn), POLLIN, 0 };
+        const int ready = left > 0 ? ::poll(&fd, 1, int(left)) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || PQconsumeInput(conn) != 1) {
+            timed_out = ready <= 0;
+            if (kept) PQclear(kept);
+            return nullptr;
+        }
+    }
+}
+
+// The connection's settings before the installation's string, which overrides them; the encoding is ours.
+struct ConnectParams {
+    explicit ConnectParams(const QString& conninfo)
+        : info(conninfo.toUtf8())
+    {
+        values[6] = app_name.constData();
+        values[7] = info.constData();
+    }
+    // The application name tells the tills apart on the server (a restore names the ones connected).
+    const QByteArray app_name = till_application_name();
+    QByteArray info;
+    const char* keys[10] = { "connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+        "keepalives_count", "tcp_user_timeout", "application_name", "dbname", "client_encoding", nullptr };
+    const char* values[10] = { CONNECT_TIMEOUT_S, "1", KEEPALIVES_IDLE_S, KEEPALIVES_INTERVAL_S,
+        KEEPALIVES_COUNT, TCP_USER_TIMEOUT_MS, nullptr, nullptr, "UTF8", nullptr };
+};
+
 class ServerConnection;
 
 // Every server connection of the process: a write that would wait on a lock looks here whether one of
@@ -395,11 +484,8 @@ public:
     explicit ServerConnection(const QString& conninfo)
         : Connection(DatabaseBackend::Server, QStringLiteral("server:") + conninfo)
     {
-        const QByteArray info = conninfo.toUtf8();
-        // Defaults first: the installation's string overrides them; the encoding is ours.
-        const char* keys[] = { "connect_timeout", "application_name", "dbname", "client_encoding", nullptr };
-        const char* values[] = { "10", "ulvio-pos", info.constData(), "UTF8", nullptr };
-        conn_ = PQconnectdbParams(keys, values, 1);
+        const ConnectParams params(conninfo);
+        conn_ = PQconnectdbParams(params.keys, params.values, 1);
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             std::string why = conn_ ? PQerrorMessage(conn_) : "out of memory";
             while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
@@ -412,7 +498,9 @@ public:
         }
         PQsetNoticeProcessor(
             conn_, [](void*, const char*) {}, nullptr);
-        run("SET lock_timeout = 5000; SET extra_float_digits = 1; SET standard_conforming_strings = on");
+        run(("SET lock_timeout = 5000; SET statement_timeout = " + std::to_string(STATEMENT_TIMEOUT_MS)
+            + "; SET extra_float_digits = 1; SET standard_conforming_strings = on")
+                .c_str());
         lock_timeout_ = LOCK_TIMEOUT_MS;
         live_server_connections().push_back(this);
     }
@@ -436,7 +524,7 @@ public:
             = new ServerStatement(this, keep ? "s" + std::to_string(++statement_counter_) : std::string(), t);
         s->in_use = true;
         try {
-            PGresult* r = PQprepare(conn_, s->name_.c_str(), t.sql.constData(), t.params, nullptr);
+            PGresult* r = reply(PQsendPrepare(conn_, s->name_.c_str(), t.sql.constData(), t.params, nullptr));
             check(r, PGRES_COMMAND_OK);
             PQclear(r);
         } catch (...) {
@@ -453,7 +541,7 @@ public:
 
     void run(const char* sql) override
     {
-        PGresult* r = PQexec(conn_, sql);
+        PGresult* r = reply(PQsendQuery(conn_, sql));
         const bool commit = std::strcmp(sql, "COMMIT") == 0;
         check(r, PGRES_COMMAND_OK);
         // A COMMIT of a transaction that a failure already ended rolls it back and says only that.
@@ -464,7 +552,7 @@ public:
     void run_quietly(const char* sql) noexcept override
     {
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return;
-        PQclear(PQexec(conn_, sql));
+        PQclear(reply(PQsendQuery(conn_, sql)));
         // Settings made inside a rolled-back transaction are undone with it.
         lock_timeout_ = -1;
     }
@@ -477,7 +565,7 @@ public:
     int changes() const override { return changes_; }
     qint64 last_insert_id() override
     {
-        PGresult* r = PQexec(conn_, "SELECT lastval()");
+        PGresult* r = reply(PQsendQuery(conn_, "SELECT lastval()"));
         qint64 id = 0;
         if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
             const char* v = PQgetvalue(r, 0, 0);
@@ -492,8 +580,8 @@ public:
         set_lock_timeout_for_write();
         const std::string key = number_text(qint64(lock_key(name)));
         const char* values[] = { key.c_str() };
-        PGresult* r = PQexecParams(conn_, "SELECT pg_advisory_xact_lock(CAST($1 AS bigint))", 1, nullptr,
-            values, nullptr, nullptr, 0);
+        PGresult* r = reply(PQsendQueryParams(conn_, "SELECT pg_advisory_xact_lock(CAST($1 AS bigint))", 1,
+            nullptr, values, nullptr, nullptr, 0));
         check(r, PGRES_TUPLES_OK);
         PQclear(r);
     }
@@ -512,11 +600,13 @@ public:
     void hold_session_lock(const char* name)
     {
         const std::string key = number_text(qint64(lock_key(name)));
-        run("SET lock_timeout = 120000");
+        const std::string limit = std::to_string(STARTUP_LOCK_TIMEOUT_MS);
+        run(("SET lock_timeout = " + limit + "; SET statement_timeout = " + limit).c_str());
         lock_timeout_ = -1;
         const char* values[] = { key.c_str() };
-        PGresult* r = PQexecParams(
-            conn_, "SELECT pg_advisory_lock(CAST($1 AS bigint))", 1, nullptr, values, nullptr, nullptr, 0);
+        PGresult* r = reply(PQsendQueryParams(conn_, "SELECT pg_advisory_lock(CAST($1 AS bigint))", 1,
+                                nullptr, values, nullptr, nullptr, 0),
+            STARTUP_LOCK_TIMEOUT_MS + REPLY_TIMEOUT_MS);
         check(r, PGRES_TUPLES_OK);
         PQclear(r);
     }
@@ -529,8 +619,8 @@ public:
         for (size_t i = 0; i < n; ++i)
             values[i] = s.is_null_[i] ? nullptr : s.values_[i].c_str();
         s.clear();
-        PGresult* r
-            = PQexecPrepared(conn_, s.name_.c_str(), int(n), values.data(), nullptr, nullptr, /*text*/ 0);
+        PGresult* r = reply(
+            PQsendQueryPrepared(conn_, s.name_.c_str(), int(n), values.data(), nullptr, nullptr, /*text*/ 0));
         const ExecStatusType st = PQresultStatus(r);
         if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) check(r, PGRES_TUPLES_OK);
         s.result_ = r;
@@ -564,10 +654,24 @@ private:
         waiting_on_sibling_ = sibling;
         if (lock_timeout_ == wanted) return;
         const std::string sql = "SET lock_timeout = " + std::to_string(wanted);
-        PGresult* r = PQexec(conn_, sql.c_str());
+        PGresult* r = reply(PQsendQuery(conn_, sql.c_str()));
         check(r, PGRES_COMMAND_OK);
         PQclear(r);
         lock_timeout_ = wanted;
+    }
+
+    // The answer to what was just sent, at most `timeout_ms` away (await_reply). A server that has not
+    // answered by then is given up: the connection is closed (the server rolls its side back when it
+    // notices), and check() reports the nullptr as the server not reachable.
+    PGresult* reply(int sent, int timeout_ms = REPLY_TIMEOUT_MS)
+    {
+        bool timed_out = false;
+        PGresult* r = await_reply(conn_, sent, timeout_ms, timed_out);
+        if (timed_out) {
+            PQfinish(conn_);
+            conn_ = nullptr;
+        }
+        return r;
     }
 
     // Throws DbError with the server's sentence unless the result has the expected status.
@@ -589,6 +693,10 @@ private:
             message = "NOT NULL constraint failed: " + table + "." + field(r, PG_DIAG_COLUMN_NAME);
         } else if (state == "55P03") {
             message = waiting_on_sibling_ ? SIBLING_LOCK_MESSAGE : "database is locked";
+        } else if (state == "40P01" || state == "40001") {
+            PQclear(r);
+            lock_timeout_ = -1;
+            throw DbConflictError(CONFLICT_MESSAGE);
         } else if (state == "53100") {
             message = "database or disk is full";
         } else if (state.rfind("08", 0) == 0 || state == "57P01" || state == "57P02" || state == "57P03") {
@@ -613,20 +721,88 @@ void ServerStatement::execute()
 }
 
 // The server's own change counter: one past the newest finished transaction that wrote, for the whole
-// server. Asked through a pooled session, so it never opens a connection of its own.
+// server. Asked once a second by a screen's timer on the program's one thread, so it never waits long: it
+// keeps a connection of its own, gives the connection and each answer PROBE_WAIT_MS, and after a silence
+// or a failure leaves the server alone for PROBE_RETRY_MS (version() is then empty at once) and says
+// it is not reachable until an answer comes again.
 class ServerChangeProbe final : public ChangeProbe {
 public:
+    static constexpr int PROBE_WAIT_MS = 1000;
+    static constexpr int PROBE_RETRY_MS = 3000;
+
+    explicit ServerChangeProbe(QString conninfo)
+        : conninfo_(std::move(conninfo))
+    {
+    }
+    ~ServerChangeProbe() override { drop(); }
+
     std::optional<qint64> version() override
     {
-        try {
-            Session s = get_session();
-            return s.scalar(QStringLiteral("SELECT CAST(pg_snapshot_xmax(pg_current_snapshot()) AS text)"))
-                .toString()
-                .toLongLong();
-        } catch (const DbError&) {
-            return std::nullopt;
+        const auto now = std::chrono::steady_clock::now();
+        if (!conn_) {
+            if (now < retry_at_) return std::nullopt;
+            if (!connect(now + std::chrono::milliseconds(PROBE_WAIT_MS))) return failed(now);
         }
+        bool timed_out = false;
+        PGresult* r = await_reply(conn_,
+            PQsendQuery(conn_, "SELECT CAST(pg_snapshot_xmax(pg_current_snapshot()) AS text)"), PROBE_WAIT_MS,
+            timed_out);
+        if (!r || PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1) {
+            if (r) PQclear(r);
+            return failed(now);
+        }
+        qint64 out = 0;
+        const char* v = PQgetvalue(r, 0, 0);
+        std::from_chars(v, v + std::strlen(v), out);
+        PQclear(r);
+        reachable_ = true;
+        return out;
     }
+
+    bool reachable() const override { return reachable_; }
+
+private:
+    // A connection made without blocking for longer than until `deadline`.
+    bool connect(std::chrono::steady_clock::time_point deadline)
+    {
+        const ConnectParams params(conninfo_);
+        conn_ = PQconnectStartParams(params.keys, params.values, 1);
+        if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) return false;
+        PostgresPollingStatusType st = PGRES_POLLING_WRITING;
+        while (st != PGRES_POLLING_OK) {
+            if (st == PGRES_POLLING_FAILED) return false;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now())
+                                  .count();
+            pollfd fd { PQsocket(conn_), short(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0 };
+            const int ready = left > 0 ? ::poll(&fd, 1, int(left)) : 0;
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return false;
+            st = PQconnectPoll(conn_);
+        }
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
+        return true;
+    }
+
+    std::optional<qint64> failed(std::chrono::steady_clock::time_point now)
+    {
+        drop();
+        reachable_ = false;
+        retry_at_ = now + std::chrono::milliseconds(PROBE_RETRY_MS);
+        return std::nullopt;
+    }
+
+    void drop()
+    {
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+    }
+
+    QString conninfo_;
+    PGconn* conn_ = nullptr;
+    bool reachable_ = true;
+    std::chrono::steady_clock::time_point retry_at_ {};
 };
 
 } // namespace
@@ -696,7 +872,7 @@ StartupLock::~StartupLock() = default;
 
 std::unique_ptr<ChangeProbe> open_server_change_probe()
 {
-    return std::make_unique<ServerChangeProbe>();
+    return std::make_unique<ServerChangeProbe>(database_server());
 }
 
 void server_init_db(Session& s)

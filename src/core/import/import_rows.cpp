@@ -169,12 +169,10 @@ std::optional<QString> optional_text(const CellValue& cell)
 
 using NameMap = QHash<QString, qint64>;
 
-// A category, supplier or unit that a row created (taken back when the row's product write fails).
+// A category, supplier or unit that a row created (forgotten again when the row's product write fails).
 struct Added {
     NameMap* map;
     QString key;
-    const char* table;
-    qint64 id;
 };
 
 NameMap load_name_map(Session& s, const char* sql)
@@ -297,7 +295,7 @@ struct ProductRowImporter::Impl {
         else
             id = s.insert(table, { { "name", *name } });
         map.insert(key, id);
-        added.push_back({ &map, key, table, id });
+        added.push_back({ &map, key });
         return id;
     }
 
@@ -341,15 +339,9 @@ struct ProductRowImporter::Impl {
                     id_or_null(unit_id), cost, sale, tax, discount, reorder, active, sold_by_amount,
                     opening_stock });
             const qint64 id = s.last_insert_id();
-            if (opening_stock != 0.0) {
-                try {
-                    s.exec(INSERT_OPENING_STOCK, { id, opening_stock, QStringLiteral("opening stock") });
-                } catch (...) {
-                    // Stock never stands without its ledger row: the row's product goes too.
-                    s.exec(QStringLiteral("DELETE FROM products WHERE id = ?"), { id });
-                    throw;
-                }
-            }
+            // Stock never stands without its ledger row: a failure here undoes the row's product too.
+            if (opening_stock != 0.0)
+                s.exec(INSERT_OPENING_STOCK, { id, opening_stock, QStringLiteral("opening stock") });
             skus.insert(sku, id);
             ++result.created;
         }
@@ -391,22 +383,25 @@ void ProductRowImporter::add_row(const SheetRow& row)
         d->result.errors << QStringLiteral("Row %1: missing Name, skipped.").arg(row.number);
         return;
     }
-    // A failing statement undoes itself; what the row wrote before it (a category, supplier or unit it
-    // created) is deleted again, so a skipped row leaves nothing behind.
+    // Each row in a savepoint of its own: a failure undoes everything the row wrote (a category, supplier
+    // or unit it created too), so a skipped row leaves nothing behind, and the import goes on in the same
+    // transaction (the server ends a transaction at a failed statement, short of its savepoint).
     std::vector<Added> added;
+    Session::Savepoint row_writes = d->s.savepoint();
+    QString refused;
     try {
         d->write_row(row, *sku, *name, added);
+        row_writes.release();
+        return;
     } catch (const RowRefusal& refusal) {
-        d->result.errors << QStringLiteral("Row %1: ").arg(row.number) + refusal.message;
+        refused = refusal.message;
     } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        if (is_unique_refusal(message) || is_database_failure(message)) throw_save_failure(message);
-        for (const Added& a : added) {
-            a.map->remove(a.key);
-            d->s.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(QLatin1String(a.table)), { a.id });
-        }
-        d->result.errors << QStringLiteral("Row %1: ").arg(row.number) + message;
+        refused = QString::fromUtf8(e.what());
+        if (is_unique_refusal(refused) || is_database_failure(refused)) throw_save_failure(refused);
     }
+    for (const Added& a : added)
+        a.map->remove(a.key);
+    d->result.errors << QStringLiteral("Row %1: ").arg(row.number) + refused;
 }
 
 const ImportResult& ProductRowImporter::result() const
@@ -451,6 +446,8 @@ void SupplierRowImporter::add_row(const SheetRow& row)
     const QVariant address = text_or_null(optional_text(cell(K_ADDRESS)));
     const bool active = _parse_bool(cell(K_ACTIVE), true);
     const QString key = name->toLower();
+    // A refused row is undone to its savepoint, and the import goes on (see ProductRowImporter::add_row).
+    Session::Savepoint row_writes = d->s.savepoint();
     try {
         const auto it = d->suppliers.constFind(key);
         if (it != d->suppliers.cend()) {
@@ -465,6 +462,7 @@ void SupplierRowImporter::add_row(const SheetRow& row)
             d->suppliers.insert(key, id);
             ++d->result.created;
         }
+        row_writes.release();
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         if (is_unique_refusal(message) || is_database_failure(message)) throw_save_failure(message);

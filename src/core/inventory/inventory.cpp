@@ -2,7 +2,10 @@
 
 #include "core/db/database.h"
 #include "core/db/loaders.h"
+#include "core/db/unit_of_work.h"
 #include "core/error.h"
+
+#include <algorithm>
 
 namespace pos {
 
@@ -133,10 +136,51 @@ qint64 insert_product(const Product& f, const std::vector<TierInput>& tiers)
     return id;
 }
 
-void update_product(qint64 id, const Product& f, const std::vector<TierInput>& tiers)
+const QString PRODUCT_CHANGED_TITLE = QStringLiteral("Product Changed");
+const QString PRODUCT_CHANGED_TEXT
+    = QStringLiteral("This product was changed on another till while you were editing it, so your changes "
+                     "were not saved. Open it again to see its current details.");
+
+namespace {
+
+std::vector<std::pair<double, double>> sorted_tiers(const Product& p)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const VolumePricingTier& t : p.volume_tiers)
+        out.emplace_back(t.min_qty, t.unit_price);
+    // Tiers of one minimum quantity come back in no fixed order.
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Both are reads of the database, so equal values read back bit for bit alike.
+bool same_editable_fields(const Product& a, const Product& b)
+{
+    return a.sku == b.sku && a.barcode == b.barcode && a.name == b.name && a.category_id == b.category_id
+        && a.preferred_supplier_id == b.preferred_supplier_id && a.unit_id == b.unit_id
+        && a.cost_price == b.cost_price && a.sale_price == b.sale_price && a.tax_rate == b.tax_rate
+        && a.discount_percent == b.discount_percent && a.reorder_level == b.reorder_level
+        && a.image_path == b.image_path && a.is_active == b.is_active && a.sell_by_amount == b.sell_by_amount
+        && sorted_tiers(a) == sorted_tiers(b);
+}
+
+} // namespace
+
+void update_product(
+    qint64 id, const Product& f, const std::vector<TierInput>& tiers, const Product* as_loaded)
 {
     require_sku_and_name(f);
     Session s = get_session();
+    if (as_loaded) {
+        // A write that changes nothing takes the row's write lock (on pos.db the file's) first, so no other
+        // till can change the product between this comparison and the commit.
+        if (s.exec(QStringLiteral("UPDATE products SET sku = sku WHERE id = ?"), { id }) == 0)
+            throw Error(QStringLiteral("the product no longer exists"));
+        const std::optional<Product> now = load_product(s, id);
+        if (!now) throw Error(QStringLiteral("the product no longer exists"));
+        if (!same_editable_fields(*now, *as_loaded))
+            throw InputError(PRODUCT_CHANGED_TITLE, PRODUCT_CHANGED_TEXT);
+    }
     const int changed = s.update("products", id,
         { { "sku", f.sku }, { "barcode", opt(f.barcode) }, { "name", f.name },
             { "category_id", opt(f.category_id) }, { "preferred_supplier_id", opt(f.preferred_supplier_id) },
@@ -159,16 +203,16 @@ void deactivate_product(qint64 id)
 
 void adjust_product_stock(qint64 product_id, double change, const QString& reason)
 {
-    Session s = get_session();
-    const int changed
-        = s.exec(QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) + ? WHERE id = ?"),
+    run_unit_of_work([&](Session& s) {
+        const int changed = s.exec(
+            QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) + ? WHERE id = ?"),
             { change, product_id });
-    if (changed == 0) throw Error(QStringLiteral("the product no longer exists"));
-    s.insert("inventory_ledger",
-        { { "product_id", product_id }, { "change_qty", change }, { "reason", QStringLiteral("adjustment") },
-            { "reference_id", QVariant() },
-            { "notes", reason.isEmpty() ? MANUAL_ADJUSTMENT_NOTE : reason } });
-    s.commit();
+        if (changed == 0) throw Error(QStringLiteral("the product no longer exists"));
+        s.insert("inventory_ledger",
+            { { "product_id", product_id }, { "change_qty", change },
+                { "reason", QStringLiteral("adjustment") }, { "reference_id", QVariant() },
+                { "notes", reason.isEmpty() ? MANUAL_ADJUSTMENT_NOTE : reason } });
+    });
 }
 
 qint64 insert_category(const QString& name)

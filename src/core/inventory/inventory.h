@@ -43,8 +43,15 @@ Product product_fields_from_map(const QVariantMap& data);
 // matching and the sticker code): InputError("Missing Data", "SKU and Name are required.").
 qint64 insert_product(const Product& fields, const std::vector<TierInput>& tiers);
 // Overwrites the 14 editable fields (the stock stays) and replaces every tier of the product; refuses a
-// missing SKU or name as insert_product does.
-void update_product(qint64 id, const Product& fields, const std::vector<TierInput>& tiers);
+// missing SKU or name as insert_product does. Given the product as the editor loaded it, it first locks
+// the row and compares: when another till (or another copy of the program) has changed the editable
+// fields or the tiers since, nothing is written and InputError PRODUCT_CHANGED_TITLE /
+// PRODUCT_CHANGED_TEXT is thrown, so that neither edit is silently lost. The stock is not compared:
+// sales move it all day and the editor never writes it.
+void update_product(qint64 id, const Product& fields, const std::vector<TierInput>& tiers,
+    const Product* as_loaded = nullptr);
+extern const QString PRODUCT_CHANGED_TITLE;
+extern const QString PRODUCT_CHANGED_TEXT;
 void deactivate_product(qint64 id);
 
 // Adds the signed change to the stock and writes its "adjustment" ledger row in the same commit; the

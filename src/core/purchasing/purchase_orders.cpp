@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 #include "core/db/numbered_insert.h"
+#include "core/db/unit_of_work.h"
 #include "core/purchasing/po_status.h"
 
 namespace pos {
@@ -107,9 +108,16 @@ std::optional<PoForReceiving> load_po_for_receiving(qint64 id)
     return out;
 }
 
-QString receive_purchase_order(qint64 po_id, const std::vector<ReceiveQuantity>& quantities)
+const QString PO_CHANGED_TITLE = QStringLiteral("PO Changed");
+const QString PO_CHANGED_TEXT
+    = QStringLiteral("This PO was received on another till while you were receiving it, so nothing was "
+                     "received here. Open it again to see what is still due.");
+
+namespace {
+
+// The receiving writes, in the unit of work's transaction.
+QString receive_in(Session& s, qint64 po_id, const std::vector<ReceiveQuantity>& quantities)
 {
-    Session s = get_session();
     const QString from = lock_and_read_status(s, po_id);
     const PoStep allowed = po_step(from, PoEvent::Receive);
     if (!allowed.allowed) throw PoRefusedError(allowed.refusal);
@@ -126,14 +134,16 @@ QString receive_purchase_order(qint64 po_id, const std::vector<ReceiveQuantity>&
         QVariant product_id;
         double unit_cost = 0.0;
         {
-            Query q = s.query(
-                QStringLiteral(
-                    "SELECT product_id, unit_cost FROM purchase_order_items WHERE id = ? AND po_id = ?"),
+            Query q = s.query(QStringLiteral("SELECT product_id, unit_cost, COALESCE(qty_received, 0) FROM "
+                                             "purchase_order_items WHERE id = ? AND po_id = ?"),
                 { r.item_id, po_id });
             if (!q.next())
                 throw DbError(QStringLiteral("line %1 of %2 no longer exists").arg(r.item_id).arg(po_number));
             product_id = q.value(0);
             unit_cost = q.value(1).toDouble();
+            // Both are reads of the stored value, so an unchanged line compares equal exactly.
+            if (r.received_before && q.value(2).toDouble() != *r.received_before)
+                throw InputError(PO_CHANGED_TITLE, PO_CHANGED_TEXT);
         }
         s.exec(
             QStringLiteral(
@@ -165,8 +175,14 @@ QString receive_purchase_order(qint64 po_id, const std::vector<ReceiveQuantity>&
     }
     const PoStep step = po_step(from, PoEvent::Receive, lines);
     s.update("purchase_orders", po_id, { { "status", step.status } });
-    s.commit();
     return step.status;
+}
+
+} // namespace
+
+QString receive_purchase_order(qint64 po_id, const std::vector<ReceiveQuantity>& quantities)
+{
+    return run_unit_of_work([&](Session& s) { return receive_in(s, po_id, quantities); });
 }
 
 void cancel_purchase_order(qint64 po_id)

@@ -79,6 +79,8 @@ std::optional<PoForReceiving> load_po_for_receiving(qint64 id);
 struct ReceiveQuantity {
     qint64 item_id = 0;
     double qty = 0.0;
+    // The line's qty_received as the receive dialog showed it, when it showed one.
+    std::optional<double> received_before;
 };
 
 // Receives the quantities (each above zero, in line order) in one unit of work: per pair the line's
@@ -86,9 +88,13 @@ struct ReceiveQuantity {
 // unit cost, and one "purchase" ledger row ("Received against {po_number}", reference the order) is
 // written; then the status follows po_step over all lines. The order's status is checked under the write
 // lock by the unit's first statement: an order received or cancelled meanwhile throws PoRefusedError and
-// nothing is written. Any other failure throws DbError (or Error) and nothing is stored. Returns the new
-// status.
+// nothing is written. A line whose qty_received is no longer its received_before (another till received
+// against it since the dialog opened) throws InputError PO_CHANGED_TITLE / PO_CHANGED_TEXT and nothing is
+// written, so the same delivery is not taken in twice. Any other failure throws DbError (or Error) and
+// nothing is stored. Returns the new status.
 QString receive_purchase_order(qint64 po_id, const std::vector<ReceiveQuantity>& quantities);
+extern const QString PO_CHANGED_TITLE;
+extern const QString PO_CHANGED_TEXT;
 
 // Sets "cancelled" in one commit unless the order has received stock (PoRefusedError, checked under the
 // write lock); a missing order throws DbError.

@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/db/datetime.h"
+#include "core/db/unit_of_work.h"
 #include "core/error.h"
 
 namespace pos {
@@ -28,22 +29,21 @@ qint64 record_purchase_return(const NewPurchaseReturn& ret)
             QStringLiteral("Invalid Quantity"), QStringLiteral("Quantity must be greater than zero."));
     const QString reason = ret.reason.trimmed();
     const QString now = utc_now_db();
-    Session s = get_session();
-    const int changed
-        = s.exec(QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) - ? WHERE id = ?"),
+    return run_unit_of_work([&](Session& s) {
+        const int changed = s.exec(
+            QStringLiteral("UPDATE products SET stock_qty = COALESCE(stock_qty, 0) - ? WHERE id = ?"),
             { ret.qty, ret.product_id });
-    if (changed == 0) throw DbError(QStringLiteral("product %1 no longer exists").arg(ret.product_id));
-    s.insert("inventory_ledger",
-        { { "product_id", ret.product_id }, { "change_qty", -ret.qty },
-            { "reason", QStringLiteral("purchase_return") },
-            { "notes", reason.isEmpty() ? QStringLiteral("purchase return") : reason },
-            { "created_at", now } });
-    const qint64 id = s.insert("purchase_returns",
-        { { "supplier_id", ret.supplier_id }, { "product_id", ret.product_id }, { "qty", ret.qty },
-            { "unit_cost", ret.unit_cost }, { "reason", opt_text(reason) },
-            { "created_by_id", opt(ret.created_by_id) }, { "created_at", now } });
-    s.commit();
-    return id;
+        if (changed == 0) throw DbError(QStringLiteral("product %1 no longer exists").arg(ret.product_id));
+        s.insert("inventory_ledger",
+            { { "product_id", ret.product_id }, { "change_qty", -ret.qty },
+                { "reason", QStringLiteral("purchase_return") },
+                { "notes", reason.isEmpty() ? QStringLiteral("purchase return") : reason },
+                { "created_at", now } });
+        return s.insert("purchase_returns",
+            { { "supplier_id", ret.supplier_id }, { "product_id", ret.product_id }, { "qty", ret.qty },
+                { "unit_cost", ret.unit_cost }, { "reason", opt_text(reason) },
+                { "created_by_id", opt(ret.created_by_id) }, { "created_at", now } });
+    });
 }
 
 } // namespace pos

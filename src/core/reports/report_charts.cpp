@@ -12,29 +12,21 @@ namespace {
 constexpr qint64 MAX_CHART_DAYS = 3660;
 constexpr int TOP_PRODUCTS_CHARTED = 10;
 
-// A stored time stamp to the second, in the one form whose text order is time order ("T" read as " ").
-QString second_key(const QString& stored)
-{
-    QString key = stored.left(19);
-    if (key.size() > 10 && key.at(10) == QLatin1Char('T')) key[10] = QLatin1Char(' ');
-    return key;
-}
-
 // The slot of each row: the last of `starts` (the slots' first seconds in UTC, ascending) that is not
-// after the row's time, or -1 before the first. Time stamps are compared as text, not converted one by one.
+// after the row's time, or -1 before the first; a row without a time falls in none.
 template <typename Add>
-void add_by_slot(const std::vector<DailySaleRow>& rows, const std::vector<QString>& starts, Add add)
+void add_by_slot(const std::vector<DailySaleRow>& rows, const std::vector<qint64>& starts, Add add)
 {
     for (const DailySaleRow& r : rows) {
-        const QString key = second_key(r.created_at);
-        const auto it = std::upper_bound(starts.begin(), starts.end(), key);
+        if (!r.created_at.valid()) continue;
+        const auto it = std::upper_bound(starts.begin(), starts.end(), r.created_at.seconds());
         add(int(it - starts.begin()) - 1, r.total);
     }
 }
 
-QString utc_key(const QDateTime& local)
+qint64 utc_second(const QDateTime& local)
 {
-    return second_key(to_db_datetime(local));
+    return local.toSecsSinceEpoch();
 }
 
 } // namespace
@@ -50,11 +42,11 @@ ReportChart sales_chart(const DailySalesReport& report, const QDate& start, cons
         totals.values.assign(24, 0.0);
         for (int h = 0; h < 24; ++h)
             chart.categories << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
-        std::vector<QString> starts;
+        std::vector<qint64> starts;
         // An hour that the clocks skip starts with the next one.
         for (int h = 0; h < 24; ++h)
-            starts.push_back(utc_key(QDateTime(start, QTime(h, 0))));
-        starts.push_back(utc_key(start.addDays(1).startOfDay()));
+            starts.push_back(utc_second(QDateTime(start, QTime(h, 0))));
+        starts.push_back(utc_second(start.addDays(1).startOfDay()));
         add_by_slot(report.rows, starts, [&](int slot, double total) {
             if (slot >= 0 && slot < 24) totals.values[size_t(slot)] += total;
         });
@@ -67,11 +59,11 @@ ReportChart sales_chart(const DailySalesReport& report, const QDate& start, cons
         for (qint64 d = 0; d < count; ++d)
             chart.days.push_back(first.addDays(d));
         totals.values.assign(size_t(count), 0.0);
-        std::vector<QString> starts;
+        std::vector<qint64> starts;
         starts.reserve(size_t(count) + 1);
         for (const QDate& day : chart.days)
-            starts.push_back(utc_key(day.startOfDay()));
-        starts.push_back(utc_key(end.addDays(1).startOfDay()));
+            starts.push_back(utc_second(day.startOfDay()));
+        starts.push_back(utc_second(end.addDays(1).startOfDay()));
         add_by_slot(report.rows, starts, [&](int slot, double total) {
             if (slot >= 0 && slot < int(count)) totals.values[size_t(slot)] += total;
         });

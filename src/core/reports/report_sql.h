@@ -9,6 +9,11 @@
 
 namespace pos::report_sql {
 
+// Amounts and quantities are summed as whole millionths, CAST(ROUND(x * 1000000) AS BIGINT): integers add
+// up exactly in any order, so a sum is the same on either backend however the database walks the rows,
+// where a sum of doubles can land on either side of half a cent. Readers divide by MICROS_PER_UNIT.
+inline constexpr double MICROS_PER_UNIT = 1000000.0;
+
 inline constexpr const char* DAILY_SALES
     = "SELECT s.id, s.invoice_no, u.name, s.created_at, s.subtotal, s.tax_total, s.discount_total, "
       "s.grand_total FROM sales s LEFT JOIN users u ON u.id = s.cashier_id "
@@ -20,29 +25,32 @@ inline constexpr const char* DAILY_SALES
 // product sold rather than per line.
 inline constexpr const char* PRODUCT_SALES
     = "SELECT p.name, p.cost_price, t.qty, t.revenue, t.lines, t.product_id FROM "
-      "(SELECT si.product_id AS product_id, SUM(si.qty) AS qty, SUM(si.line_total) AS revenue, COUNT(*) AS "
-      "lines "
+      "(SELECT si.product_id AS product_id, SUM(CAST(ROUND(si.qty * 1000000) AS BIGINT)) AS qty, "
+      "SUM(CAST(ROUND(si.line_total * 1000000) AS BIGINT)) AS revenue, COUNT(*) AS lines "
       "FROM sales s JOIN sale_items si ON si.sale_id = s.id "
       "WHERE s.created_at >= ?1 AND s.created_at <= ?2 AND s.payment_status = 'paid' "
       "GROUP BY si.product_id) t JOIN products p ON p.id = t.product_id";
 
 inline constexpr const char* NET_SALES
-    = "SELECT COUNT(*), TOTAL(s.grand_total) - TOTAL(s.tax_total) FROM sales s "
+    = "SELECT COUNT(*), COALESCE(SUM(CAST(ROUND(s.grand_total * 1000000) AS BIGINT)) - "
+      "SUM(CAST(ROUND(s.tax_total * 1000000) AS BIGINT)), 0) FROM sales s "
       "WHERE s.created_at >= ?1 AND s.created_at <= ?2 AND s.payment_status = 'paid'";
 
 inline constexpr const char* EXPENSE_TOTAL
-    = "SELECT TOTAL(e.amount) FROM expenses e WHERE e.expense_date >= ?1 AND e.expense_date < ?2";
+    = "SELECT COALESCE(SUM(CAST(ROUND(e.amount * 1000000) AS BIGINT)), 0) FROM expenses e "
+      "WHERE e.expense_date >= ?1 AND e.expense_date < ?2";
 
 inline constexpr const char* SALES_BY_CASHIER
-    = "SELECT u.name, COUNT(*), TOTAL(s.grand_total) AS total FROM sales s "
-      "JOIN users u ON u.id = s.cashier_id "
+    = "SELECT u.name, COUNT(*), COALESCE(SUM(CAST(ROUND(s.grand_total * 1000000) AS BIGINT)), 0) AS total "
+      "FROM sales s JOIN users u ON u.id = s.cashier_id "
       "WHERE s.created_at >= ?1 AND s.created_at <= ?2 AND s.payment_status = 'paid' "
-      "GROUP BY u.id ORDER BY total DESC";
+      "GROUP BY u.id ORDER BY total DESC, u.id";
 
 inline constexpr const char* SALES_BY_CUSTOMER
-    = "SELECT s.customer_name, COUNT(*), TOTAL(s.grand_total) AS total FROM sales s "
-      "WHERE s.created_at >= ?1 AND s.created_at <= ?2 AND s.payment_status = 'paid' "
-      "GROUP BY s.customer_name ORDER BY total DESC";
+    = "SELECT s.customer_name, COUNT(*), "
+      "COALESCE(SUM(CAST(ROUND(s.grand_total * 1000000) AS BIGINT)), 0) AS total "
+      "FROM sales s WHERE s.created_at >= ?1 AND s.created_at <= ?2 AND s.payment_status = 'paid' "
+      "GROUP BY s.customer_name ORDER BY total DESC, s.customer_name";
 
 inline constexpr const char* SALES_RETURNS
     = "SELECT r.sale_id, s.invoice_no, p.name, r.qty, si.unit_price, r.restocked, u.name, r.created_at "
@@ -59,7 +67,8 @@ inline const std::string INVENTORY
 inline constexpr const char* PURCHASE_REPORT
     = "SELECT po.id, po.po_number, sup.name, po.status, po.order_date, "
       "(SELECT COUNT(*) FROM purchase_order_items i WHERE i.po_id = po.id), "
-      "(SELECT TOTAL(i.qty_ordered * i.unit_cost) FROM purchase_order_items i WHERE i.po_id = po.id) "
+      "(SELECT COALESCE(SUM(CAST(ROUND(i.qty_ordered * i.unit_cost * 1000000) AS BIGINT)), 0) "
+      "FROM purchase_order_items i WHERE i.po_id = po.id) "
       "FROM purchase_orders po LEFT JOIN suppliers sup ON sup.id = po.supplier_id "
       "WHERE po.order_date >= ?1 AND po.order_date <= ?2 ORDER BY po.order_date DESC, po.id DESC";
 

@@ -40,6 +40,13 @@ ReportTable make_table(QStringList headers, std::vector<ColumnKind> kinds, std::
             return std::nullopt;
         return shown_number(kinds[size_t(c)], number((*rows)[size_t(r)], c));
     };
+    t.text_size = [rows, format, number, kinds = t.kinds](int r, int c) -> int {
+        if (!rows || r < 0 || r >= int(rows->size())) return 0;
+        const auto& row = (*rows)[size_t(r)];
+        const ColumnKind kind = c >= 0 && c < int(kinds.size()) ? kinds[size_t(c)] : ColumnKind::Text;
+        if (kind == ColumnKind::Text) return int(format(row, c).size());
+        return shown_text_size(kind, number(row, c), get_currency_symbol().size());
+    };
     t.id = [rows, id](int r) -> qint64 {
         if (!rows || r < 0 || r >= int(rows->size())) return 0;
         return id((*rows)[size_t(r)]);
@@ -78,6 +85,29 @@ double shown_number(ColumnKind kind, double value)
         break;
     }
     return value;
+}
+
+int shown_text_size(ColumnKind kind, double value, qsizetype symbol_size)
+{
+    char buf[400]; // any finite double in fixed notation with two decimals
+    switch (kind) {
+    case ColumnKind::Money: {
+        if (!std::isfinite(value)) return int(symbol_size) + 4; // "0.00"
+        const auto end
+            = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, 2).ptr;
+        const int integer_digits = int(end - buf) - 3;
+        return int(symbol_size) + (value < 0 ? 1 : 0) + int(end - buf) + (integer_digits - 1) / 3;
+    }
+    case ColumnKind::Quantity: {
+        if (!std::isfinite(value) || value == 0.0) return 1; // "0"
+        return int(std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6).ptr - buf);
+    }
+    case ColumnKind::Count:
+        return int(std::to_chars(buf, buf + sizeof buf, qint64(value)).ptr - buf);
+    case ColumnKind::Text:
+        break;
+    }
+    return 0;
 }
 
 QStringList daily_sales_headers()
@@ -124,16 +154,17 @@ QStringList expenses_headers()
 ReportTable daily_sales_table(std::shared_ptr<const DailySalesReport> report)
 {
     auto rows = std::shared_ptr<const std::vector<DailySaleRow>>(report, report ? &report->rows : nullptr);
+    auto local = std::make_shared<const LocalTimeFormat>();
     return make_table(
         daily_sales_headers(), { K::Text, K::Text, K::Text, K::Money, K::Money, K::Money }, rows,
-        [](const DailySaleRow& r, int c) -> QString {
+        [local](const DailySaleRow& r, int c) -> QString {
             switch (c) {
             case 0:
                 return r.invoice_no;
             case 1:
                 return r.cashier;
             case 2:
-                return report_datetime(r.created_at);
+                return local->datetime(r.created_at);
             case 3:
                 return fmt_money(r.subtotal);
             case 4:
@@ -232,9 +263,10 @@ ReportTable sales_by_customer_table(std::shared_ptr<const std::vector<SalesGroup
 ReportTable sales_returns_table(std::shared_ptr<const SalesReturnsReport> report)
 {
     auto rows = std::shared_ptr<const std::vector<SalesReturnRow>>(report, report ? &report->rows : nullptr);
+    auto local = std::make_shared<const LocalTimeFormat>();
     return make_table(
         sales_returns_headers(), { K::Text, K::Text, K::Quantity, K::Money, K::Text, K::Text, K::Text }, rows,
-        [](const SalesReturnRow& r, int c) -> QString {
+        [local](const SalesReturnRow& r, int c) -> QString {
             switch (c) {
             case 0:
                 return r.invoice_no;
@@ -249,7 +281,7 @@ ReportTable sales_returns_table(std::shared_ptr<const SalesReturnsReport> report
             case 5:
                 return r.processed_by;
             case 6:
-                return report_datetime(r.created_at);
+                return local->datetime(DbTime::parse(r.created_at));
             }
             return {};
         },
@@ -374,9 +406,10 @@ ReportTable purchase_returns_table(std::shared_ptr<const PurchaseReturnsReport> 
 {
     auto rows = std::shared_ptr<const std::vector<PurchaseReturnReportRow>>(
         report, report ? &report->rows : nullptr);
+    auto local = std::make_shared<const LocalTimeFormat>();
     return make_table(
         purchase_returns_headers(), { K::Text, K::Text, K::Quantity, K::Money, K::Money, K::Text }, rows,
-        [](const PurchaseReturnReportRow& r, int c) -> QString {
+        [local](const PurchaseReturnReportRow& r, int c) -> QString {
             switch (c) {
             case 0:
                 return r.supplier;
@@ -389,7 +422,7 @@ ReportTable purchase_returns_table(std::shared_ptr<const PurchaseReturnsReport> 
             case 4:
                 return fmt_money(r.total);
             case 5:
-                return report_datetime(r.created_at);
+                return local->datetime(DbTime::parse(r.created_at));
             }
             return {};
         },

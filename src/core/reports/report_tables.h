@@ -24,6 +24,9 @@ struct ReportTable {
     std::function<QString(int row, int column)> cell;
     std::function<qint64(int row)> id;
     std::function<std::optional<double>(int row, int column)> number; // may be empty: every cell is text
+    // The size of cell(row, column) in UTF-16 units, a number cell's taken from its number without
+    // formatting it (a long export measures every cell); may be empty.
+    std::function<int(int row, int column)> text_size;
 
     ColumnKind kind(int column) const
     {
@@ -34,6 +37,10 @@ struct ReportTable {
 // The number a cell of `kind` stands for, as its text shows it: money rounded to two decimals (ties to
 // even, as fmt_money rounds), a quantity to six significant digits (as fmt_general), a count as it is.
 double shown_number(ColumnKind kind, double value);
+
+// The size in UTF-16 units of the text a cell of `kind` shows for `value` (fmt_money with the currency
+// symbol of `symbol_size` units, fmt_general, or the count), found without building the text.
+int shown_text_size(ColumnKind kind, double value, qsizetype symbol_size);
 
 // The column headers of each report (fixed, so a table can be built before its first run).
 QStringList daily_sales_headers();

@@ -6,6 +6,7 @@
 #include "core/db/datetime.h"
 #include "core/reports/report_sql.h"
 
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +25,17 @@ QString text_of(const Query& q, int column)
 double number_of(const Query& q, int column)
 {
     return finite_or_zero(q.value(column).toDouble());
+}
+
+// A sum the report SQL added up in whole millionths.
+double summed_value(const QVariant& micros)
+{
+    return finite_or_zero(micros.toDouble() / report_sql::MICROS_PER_UNIT);
+}
+
+double summed_of(const Query& q, int column)
+{
+    return summed_value(q.value(column));
 }
 
 QVariantList range_binds(const ReportBounds& b)
@@ -97,11 +109,19 @@ DailySalesReport run_daily_sales(const ReportBounds& bounds)
     DailySalesReport report;
     Session s = get_session();
     Query q = s.query(QString::fromLatin1(report_sql::DAILY_SALES), range_binds(bounds));
+    // A few cashiers over many rows: each name is kept once.
+    QSet<QString> cashiers;
     while (q.next()) {
+        QString cashier = text_of(q, 2);
+        const auto known = cashiers.constFind(cashier);
+        if (known != cashiers.cend())
+            cashier = *known;
+        else
+            cashiers.insert(cashier);
         DailySaleRow row { .id = q.value(0).toLongLong(),
             .invoice_no = text_of(q, 1),
-            .cashier = text_of(q, 2),
-            .created_at = text_of(q, 3),
+            .cashier = std::move(cashier),
+            .created_at = DbTime::parse(text_of(q, 3)),
             .subtotal = number_of(q, 4),
             .tax = number_of(q, 5),
             .total = number_of(q, 7) };
@@ -124,8 +144,8 @@ std::vector<ProductSalesRow> run_product_sales(const ReportBounds& bounds)
     while (q.next())
         rows.push_back({ .name = text_of(q, 0),
             .cost_price = number_of(q, 1),
-            .qty = number_of(q, 2),
-            .revenue = number_of(q, 3),
+            .qty = summed_of(q, 2),
+            .revenue = summed_of(q, 3),
             .line_count = q.value(4).toLongLong(),
             .product_id = q.value(5).toLongLong() });
     // pos.db hands the groups over by product id already; the server in any order.
@@ -163,7 +183,7 @@ std::vector<SalesGroupRow> run_grouped(const char* sql, const ReportBounds& boun
         const QString name = text_of(q, 0);
         rows.push_back({ .name = customer ? customer_display_name(name) : name,
             .sale_count = q.value(1).toLongLong(),
-            .total = number_of(q, 2) });
+            .total = summed_of(q, 2) });
     }
     return rows;
 }
@@ -244,10 +264,10 @@ ProfitLossReport run_profit_loss(const ReportBounds& bounds, const std::vector<P
     Session s = get_session();
     {
         Query q = s.query(QString::fromLatin1(report_sql::NET_SALES), range_binds(bounds));
-        if (q.next()) report.net_sales = number_of(q, 1);
+        if (q.next()) report.net_sales = summed_of(q, 1);
     }
-    report.expenses = finite_or_zero(
-        s.scalar(QString::fromLatin1(report_sql::EXPENSE_TOTAL), day_binds(bounds)).toDouble());
+    report.expenses
+        = summed_value(s.scalar(QString::fromLatin1(report_sql::EXPENSE_TOTAL), day_binds(bounds)));
     report.cogs = finite_or_zero(report.cogs);
     report.gross_profit = finite_or_zero(report.net_sales - report.cogs);
     report.margin_percent
@@ -301,7 +321,7 @@ PurchaseReport run_purchase_report(const ReportBounds& bounds)
             .status = text_of(q, 3),
             .order_date = text_of(q, 4),
             .items = q.value(5).toLongLong(),
-            .value = number_of(q, 6) };
+            .value = summed_of(q, 6) };
         report.total += row.value;
         report.rows.push_back(std::move(row));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/number_format.h" // capitalized
+#include "core/db/datetime.h"
 
 #include <QDate>
 #include <QString>
@@ -29,8 +30,8 @@ QDate report_default_start(int days_back);
 struct DailySaleRow {
     qint64 id = 0;
     QString invoice_no;
-    QString cashier; // empty when there is none
-    QString created_at; // stored form (UTC)
+    QString cashier; // empty when there is none; one text shared by the rows of one cashier
+    DbTime created_at;
     double subtotal = 0;
     double tax = 0;
     double total = 0;

@@ -2,6 +2,7 @@
 
 #include "core/app/quantities.h"
 #include "core/db/datetime.h"
+#include "core/db/unit_of_work.h"
 #include "core/returns/refund.h"
 #include "core/shifts/shifts.h"
 
@@ -167,10 +168,11 @@ double remaining_qty(double sold, double returned)
     return qty_left(sold, returned);
 }
 
-ReturnResult record_return(const ReturnRequest& request)
+namespace {
+
+// The return's writes, in the unit of work's transaction; a refusal rolls them back.
+ReturnResult record_return_in(Session& s, const ReturnRequest& request)
 {
-    if (!(request.qty > 0.0)) throw Error("The quantity to return must be above zero.");
-    Session s = get_session();
     s.write_lock("returns");
     std::optional<SaleItem> item = read_sale_item(s, request.sale_item_id);
     if (!item) throw Error("This sale line no longer exists.");
@@ -192,7 +194,8 @@ ReturnResult record_return(const ReturnRequest& request)
     result.remaining = remaining_qty(item->qty, returned_for_line(s, *item, return_id));
     if (result.remaining <= 0.0) {
         result.outcome = ReturnOutcome::AlreadyReturned;
-        return result; // the session rolls back
+        s.rollback();
+        return result;
     }
     double qty = request.qty;
     if (returns_what_is_left(qty, result.remaining)) {
@@ -201,6 +204,7 @@ ReturnResult record_return(const ReturnRequest& request)
     }
     if (qty_exceeds(qty, result.remaining)) {
         result.outcome = ReturnOutcome::QuantityChanged;
+        s.rollback();
         return result;
     }
 
@@ -216,10 +220,17 @@ ReturnResult record_return(const ReturnRequest& request)
                     { "notes",
                         request.reason.isEmpty() ? QStringLiteral("customer return") : request.reason } });
     }
-    s.commit();
     result.return_id = return_id;
     result.refund = refund;
     return result;
+}
+
+} // namespace
+
+ReturnResult record_return(const ReturnRequest& request)
+{
+    if (!(request.qty > 0.0)) throw Error("The quantity to return must be above zero.");
+    return run_unit_of_work([&](Session& s) { return record_return_in(s, request); });
 }
 
 } // namespace pos

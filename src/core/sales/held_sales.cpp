@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/db/loaders.h"
+#include "core/db/unit_of_work.h"
 
 #include <algorithm>
 
@@ -43,9 +44,11 @@ std::vector<HeldSaleSummary> list_held_sales()
     return out;
 }
 
-std::optional<ResumedSale> resume_held_sale(qint64 id)
+namespace {
+
+// Consumes the held sale, in the unit of work's transaction.
+std::optional<ResumedSale> resume_in(Session& s, qint64 id)
 {
-    Session s = get_session();
     ResumedSale resumed;
     // Deleting first opens the write transaction, so the held sale is read, consumed and priced at one
     // moment: a second program resuming the same held sale finds it gone instead of duplicating it.
@@ -73,8 +76,14 @@ std::optional<ResumedSale> resume_held_sale(qint64 id)
         if (!p || !p->is_active) continue;
         resumed.lines.emplace_back(std::move(*p), item.qty);
     }
-    s.commit();
     return resumed;
+}
+
+} // namespace
+
+std::optional<ResumedSale> resume_held_sale(qint64 id)
+{
+    return run_unit_of_work([&](Session& s) { return resume_in(s, id); });
 }
 
 bool delete_held_sale(qint64 id)

@@ -54,6 +54,11 @@ bool SaleCounter::poll()
     return true;
 }
 
+bool SaleCounter::server_reachable() const
+{
+    return !probe_ || probe_->reachable();
+}
+
 qint64 SaleCounter::count()
 {
     const std::chrono::milliseconds now = clock_();

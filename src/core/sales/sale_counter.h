@@ -35,6 +35,8 @@ public:
     // since the last probe, and the next count() counts again. Never waits and never throws a busy
     // database's failure: that is "no change".
     bool poll();
+    // False while the shop's server has stopped answering the probe (never on pos.db).
+    bool server_reachable() const;
 
 private:
     // True when another connection committed since the last probe; false when not, or when the file is

@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 #include "core/db/numbered_insert.h"
+#include "core/db/unit_of_work.h"
 #include "core/sales/sale_counter.h"
 #include "core/shifts/shifts.h"
 
@@ -14,9 +15,11 @@ QString invoice_number_for(const QDateTime& local_time)
     return QStringLiteral("INV-") + local_time.toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
-QString _write_sale(const SaleToRecord& sale)
+namespace {
+
+// The rows of one sale, in the unit of work's transaction.
+QString write_sale_rows(Session& s, const SaleToRecord& sale, const QDateTime& now)
 {
-    const QDateTime now = Clock::now_utc();
     // Every row of the sale carries the one recording time (what the column default would give).
     const QString created_at = to_db_datetime(now);
 
@@ -28,7 +31,6 @@ QString _write_sale(const SaleToRecord& sale)
     }
     const QString notes = sale.comment.trimmed();
 
-    Session s = get_session();
     QString invoice_no;
     // Another till may take this second's number first: the next second's is tried, in this transaction.
     const qint64 sale_id = insert_numbered(
@@ -68,8 +70,17 @@ QString _write_sale(const SaleToRecord& sale)
     for (const PaymentPair& pay : sale.payments)
         s.insert("payments",
             { { "sale_id", sale_id }, { "method", pay.method.toLower() }, { "amount", pay.amount } });
+    return invoice_no;
+}
 
-    s.commit();
+} // namespace
+
+QString _write_sale(const SaleToRecord& sale)
+{
+    const QDateTime now = Clock::now_utc();
+    // Two tills selling the same products in another order can meet in a deadlock on the server: the
+    // sale is then written once more, with the same moment.
+    const QString invoice_no = run_unit_of_work([&](Session& s) { return write_sale_rows(s, sale, now); });
     note_sale_committed();
     return invoice_no;
 }

@@ -7,6 +7,7 @@
 #include "core/users/permissions.h"
 #include "ui/common/category_filter_box.h"
 #include "ui/common/list_screen.h"
+#include "ui/common/other_tills_watch.h"
 #include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/table_view.h"
@@ -178,6 +179,14 @@ InventoryWindow::InventoryWindow(const User& user, QWidget* parent)
     load_categories();
     load_units();
     load_low_stock();
+
+    // Other tills sell, receive and edit meanwhile: the lists follow them, each keeping its place.
+    connect(new OtherTillsWatch(this), &OtherTillsWatch::changed, this, [this] {
+        load_categories();
+        load_units();
+        load_products();
+        load_low_stock();
+    });
 }
 
 InventoryWindow::~InventoryWindow()
@@ -399,11 +408,12 @@ void InventoryWindow::edit_product()
     if (!id) return;
     QVariantMap data;
     std::vector<TierInput> tiers;
+    std::optional<Product> loaded;
     bool accepted = false;
     run_action(this, QStringLiteral("Could not open the product editor: "), [&] {
-        const std::optional<Product> product = load_product_for_edit(id);
-        if (!product) throw Error(QStringLiteral("the product no longer exists"));
-        ProductDialog dialog(this, *product);
+        loaded = load_product_for_edit(id);
+        if (!loaded) throw Error(QStringLiteral("the product no longer exists"));
+        ProductDialog dialog(this, *loaded);
         accepted = prompts().exec_dialog(&dialog) == QDialog::Accepted;
         if (accepted) {
             data = dialog.get_data();
@@ -412,8 +422,9 @@ void InventoryWindow::edit_product()
     });
     if (accepted) {
         const Product fields = product_fields_from_map(data);
-        run_action(
-            this, QStringLiteral("Could not update product: "), [&] { update_product(id, fields, tiers); });
+        // Saved only over the product as the editor showed it: another till's edit meanwhile is not lost.
+        run_action(this, QStringLiteral("Could not update product: "),
+            [&] { update_product(id, fields, tiers, &*loaded); });
     }
     load_products();
 }

@@ -120,7 +120,8 @@ std::vector<ReceiveQuantity> ReceivePODialog::get_receive_quantities() const
     std::vector<ReceiveQuantity> out;
     for (int row = 0; row < int(order_.lines.size()); ++row) {
         const double qty = receive_box(row)->value();
-        if (qty > 0) out.push_back({ order_.lines[size_t(row)].item.id, qty });
+        const PurchaseOrderItem& item = order_.lines[size_t(row)].item;
+        if (qty > 0) out.push_back({ item.id, qty, item.qty_received });
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 #include "core/sales/held_sales.h"
+#include "ui/common/other_tills_watch.h"
 #include "ui/common/prompts.h"
 #include "ui/common/tones.h"
 
@@ -74,10 +75,15 @@ ResumeSaleDialog::ResumeSaleDialog(QWidget* parent)
     resume_button_->setFocus();
 
     reload();
+    // Other tills hold and resume sales meanwhile: the list follows them.
+    connect(new OtherTillsWatch(this), &OtherTillsWatch::changed, this, &ResumeSaleDialog::reload);
 }
 
 void ResumeSaleDialog::reload()
 {
+    // The chosen held sale stays chosen while it is still there; one another till resumed is gone, and
+    // with it the choice.
+    const std::optional<qint64> chosen = current_id();
     table_->setRowCount(0);
     std::vector<HeldSaleSummary> held;
     try {
@@ -98,6 +104,7 @@ void ResumeSaleDialog::reload()
         auto* items = new QTableWidgetItem(QString::number(h.item_count));
         items->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table_->setItem(r, 3, items);
+        if (chosen == h.id) table_->setCurrentCell(r, 0);
     }
 }
 

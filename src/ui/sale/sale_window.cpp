@@ -95,6 +95,12 @@ SaleWindow::SaleWindow(const User& user, std::function<void()> toggle_sidebar, Q
     outer->setContentsMargins(16, 16, 16, 16);
     outer->setSpacing(12);
     outer->addWidget(build_top_bar());
+    server_notice_ = new QLabel(SERVER_AWAY_NOTICE, this);
+    server_notice_->setTextFormat(Qt::PlainText);
+    server_notice_->setWordWrap(true);
+    server_notice_->setProperty("role", QStringLiteral("warningHint"));
+    server_notice_->hide();
+    outer->addWidget(server_notice_);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
@@ -154,13 +160,20 @@ SaleWindow::SaleWindow(const User& user, std::function<void()> toggle_sidebar, Q
     other_tills->start();
 }
 
+const QString SaleWindow::SERVER_AWAY_NOTICE
+    = QStringLiteral("The database server cannot be reached: sales cannot be saved until it answers again. "
+                     "The cart is kept.");
+
 void SaleWindow::notice_other_tills()
 {
+    bool changed = false;
     try {
-        if (!sale_counter_->poll()) return;
+        changed = sale_counter_->poll();
     } catch (const std::exception&) {
-        return; // the server is away: the next checkout says so
+        // the server is away: the notice and the next checkout say so
     }
+    server_notice_->setVisible(!sale_counter_->server_reachable());
+    if (!changed) return;
     refresh_totals_only();
     refresh_tile_stock();
 }

@@ -76,6 +76,9 @@ public:
     QLabel* store_name_label() const { return store_name_; }
     QLabel* store_address_label() const { return store_address_; }
     QLabel* logged_in_label() const { return logged_in_; }
+    // Shown while the shop's server does not answer; hidden again by itself once it does.
+    QLabel* server_notice() const { return server_notice_; }
+    static const QString SERVER_AWAY_NOTICE;
 
 public Q_SLOTS:
     void add_product_id_to_cart(qint64 product_id);
@@ -126,7 +129,8 @@ private:
     void update_theme_button();
     void _refresh_mini_cart();
     void report_db_error(const QString& what, const QString& error);
-    // Other tills' sales show here within two seconds: "Next Invoice #" and the tiles' stock.
+    // Other tills' sales show here within two seconds: "Next Invoice #" and the tiles' stock; and the
+    // notice says whether the server answers.
     void notice_other_tills();
     void show_unavailable(const Product& product);
 
@@ -142,6 +146,7 @@ private:
     std::unique_ptr<SaleCounter> sale_counter_ = std::make_unique<SaleCounter>();
     static constexpr int OTHER_TILLS_POLL_MS = 1000;
 
+    QLabel* server_notice_ = nullptr;
     ProductGrid* grid_ = nullptr;
     PaymentPanel* payment_ = nullptr;
     TotalsPanel* totals_ = nullptr;

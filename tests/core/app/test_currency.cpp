@@ -2,9 +2,12 @@
 #include "core/db/database.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
+#include "support/server_env.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 #include <cmath>
+#include <libpq-fe.h>
 #include <limits>
 
 using namespace pos;
@@ -80,6 +83,28 @@ private Q_SLOTS:
             s.exec("UPDATE store_settings SET currency_symbol = '€' WHERE id = 1");
         }
         QCOMPARE(fmt_money(7.0), QStringLiteral("Rs. 7.00"));
+    }
+
+    // Another till on the server saves a new symbol: this one shows it within about a second, without a
+    // write of its own.
+    void symbol_follows_another_till()
+    {
+        if (!test::on_server()) QSKIP("tills sharing the server");
+        test::TempApp app;
+        test::set_store_settings({ { "currency_symbol", QStringLiteral("$") } });
+        QCOMPARE(fmt_money(7.0), QStringLiteral("$7.00"));
+        PGconn* other = PQconnectdb(database_server().toUtf8().constData());
+        QVERIFY(PQstatus(other) == CONNECTION_OK);
+        PGresult* r = PQexec(other, "UPDATE store_settings SET currency_symbol = 'CHF ' WHERE id = 1");
+        QCOMPARE(PQresultStatus(r), PGRES_COMMAND_OK);
+        PQclear(r);
+        PQfinish(other);
+        QElapsedTimer waited;
+        waited.start();
+        while (fmt_money(7.0) != QLatin1String("CHF 7.00") && waited.elapsed() < 5000)
+            QTest::qWait(50);
+        QCOMPARE(fmt_money(7.0), QStringLiteral("CHF 7.00"));
+        QVERIFY(waited.elapsed() < 5000);
     }
 
     void unreadable_settings_give_the_default_symbol()

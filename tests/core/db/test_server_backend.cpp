@@ -7,7 +7,6 @@
 #include "core/db/schema.h"
 #include "core/db/server_schema.h"
 #include "core/sales/catalog_query.h"
-#include "services/backup_service.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
 #include "support/server_env.h"
@@ -297,16 +296,6 @@ private Q_SLOTS:
         QTest::qWait(200);
         test::add_category(QStringLiteral("Found"));
         QCOMPARE(test::count_rows("categories"), 2);
-    }
-
-    // Backups copy pos.db: on the server they refuse rather than save a copy of a file nobody uses.
-    void backups_refuse_on_the_server()
-    {
-        if (!test::on_server()) QSKIP("a till on the server");
-        test::TempApp app;
-        QVERIFY_THROWS_EXCEPTION(BackupError, create_backup(app.path(QStringLiteral("b.zip"))));
-        QVERIFY(!QFile::exists(app.path(QStringLiteral("b.zip"))));
-        QVERIFY_THROWS_EXCEPTION(BackupError, restore_backup(app.path(QStringLiteral("b.zip"))));
     }
 
     // Another till's commit is noticed by the change counter; nothing changes it while nobody writes.

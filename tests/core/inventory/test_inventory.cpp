@@ -303,6 +303,58 @@ private Q_SLOTS:
         QVERIFY(!test::get_product(id).is_active);
     }
 
+    // Saved over the product as the editor loaded it: another till's edit meanwhile refuses the save and
+    // keeps that edit; a sale meanwhile (stock only) does not; an unchanged product saves.
+    void edit_over_a_product_changed_meanwhile_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("nothing") << QString() << false;
+        QTest::newRow("stock sold") << QStringLiteral("UPDATE products SET stock_qty = stock_qty - 1")
+                                    << false;
+        QTest::newRow("price") << QStringLiteral("UPDATE products SET sale_price = 12") << true;
+        QTest::newRow("barcode cleared") << QStringLiteral("UPDATE products SET barcode = NULL") << true;
+        QTest::newRow("received: cost") << QStringLiteral("UPDATE products SET cost_price = 6.5") << true;
+        QTest::newRow("tier added") << QStringLiteral(
+            "INSERT INTO volume_pricing_tiers (product_id, min_qty, unit_price) "
+            "SELECT id, 20, 8 FROM products")
+                                    << true;
+        QTest::newRow("tier price") << QStringLiteral("UPDATE volume_pricing_tiers SET unit_price = 8.5")
+                                    << true;
+        QTest::newRow("deactivated") << QStringLiteral("UPDATE products SET is_active = 0") << true;
+    }
+    void edit_over_a_product_changed_meanwhile()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, refused);
+        const qint64 id = test::add_product({ .name = QStringLiteral("Tea"),
+            .barcode = QStringLiteral("77"),
+            .sale_price = 10,
+            .cost_price = 6,
+            .stock_qty = 5,
+            .tiers = { { 10, 9 }, { 10, 9.5 } } });
+        const std::optional<Product> loaded = load_product_for_edit(id);
+        QVERIFY(loaded);
+        if (!meanwhile.isEmpty()) {
+            Session other = get_session();
+            other.exec(meanwhile);
+            other.commit();
+        }
+        Product fields = *loaded;
+        fields.name = QStringLiteral("Green Tea");
+        try {
+            update_product(id, fields, { { 10, 9 } }, &*loaded);
+            QVERIFY(!refused);
+            QCOMPARE(test::get_product(id).name, QStringLiteral("Green Tea"));
+            QCOMPARE(int(test::get_product(id).volume_tiers.size()), 1);
+        } catch (const InputError& e) {
+            QVERIFY(refused);
+            QCOMPARE(e.title(), PRODUCT_CHANGED_TITLE);
+            QCOMPARE(e.message(), PRODUCT_CHANGED_TEXT);
+            QCOMPARE(test::get_product(id).name, QStringLiteral("Tea"));
+        }
+    }
+
     void fields_from_the_editor_map()
     {
         const QVariantMap data { { "sku", "A" }, { "barcode", QVariant() }, { "name", "N" },

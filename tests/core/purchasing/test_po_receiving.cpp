@@ -95,6 +95,33 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, cancel_purchase_order(9999));
     }
 
+    // The receive dialog showed what each line had received; another till received a line since. Nothing
+    // is taken in (not even the untouched line), and a receipt made from a fresh read goes through.
+    void receipt_over_a_line_received_meanwhile_is_refused()
+    {
+        const qint64 po = test::add_po(supplier_, { { product_, 4, 7.0 }, { product_, 0.8, 9.0 } });
+        const auto shown = test::po_items(po);
+        receive_purchase_order(po, { { shown[1].id, 0.7, 0.0 } }); // the other till
+        try {
+            receive_purchase_order(po,
+                { { shown[0].id, 4, shown[0].qty_received }, { shown[1].id, 0.8, shown[1].qty_received } });
+            QFAIL("received the same delivery twice");
+        } catch (const InputError& e) {
+            QCOMPARE(e.title(), PO_CHANGED_TITLE);
+            QCOMPARE(e.message(), PO_CHANGED_TEXT);
+        }
+        QCOMPARE(test::po_items(po)[0].qty_received, 0.0);
+        QCOMPARE(test::get_product(product_).stock_qty, 0.7);
+        QCOMPARE(test::count_rows("inventory_ledger"), 1);
+
+        const auto fresh = test::po_items(po);
+        QCOMPARE(
+            receive_purchase_order(po,
+                { { fresh[0].id, 4, fresh[0].qty_received }, { fresh[1].id, 0.1, fresh[1].qty_received } }),
+            QStringLiteral("received"));
+        QCOMPARE(test::get_product(product_).stock_qty, 4.8);
+    }
+
 private:
     std::unique_ptr<test::TempApp> app_;
     qint64 supplier_ = 0;

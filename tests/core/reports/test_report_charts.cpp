@@ -10,7 +10,7 @@ namespace {
 DailySaleRow sale_at(const QString& utc, double total)
 {
     DailySaleRow r;
-    r.created_at = utc;
+    r.created_at = DbTime::parse(utc);
     r.total = total;
     return r;
 }

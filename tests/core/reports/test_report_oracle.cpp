@@ -10,9 +10,7 @@
 #include "support/seed_shop.h"
 #include "support/server_env.h"
 
-#include <QRegularExpression>
 #include <QtTest>
-#include <cmath>
 
 using namespace pos;
 
@@ -68,21 +66,6 @@ std::vector<std::pair<QString, TableData>> run_everything()
     return out;
 }
 
-// Two money texts ("Rs. 1,234.56") one cent apart.
-bool cent_apart(const QString& x, const QString& y)
-{
-    auto amount = [](const QString& t, bool* ok) {
-        static const QRegularExpression number(QStringLiteral("-?[0-9][0-9,]*\\.[0-9]{2}$"));
-        const QRegularExpressionMatch m = number.match(t);
-        *ok = m.hasMatch();
-        return m.captured(0).remove(QLatin1Char(',')).toDouble();
-    };
-    bool ok_x = false, ok_y = false;
-    const double a = amount(x, &ok_x);
-    const double b = amount(y, &ok_y);
-    return ok_x && ok_y && std::abs(std::abs(a - b) - 0.01) < 1e-6;
-}
-
 } // namespace
 
 class TestReportOracle : public QObject {
@@ -110,8 +93,7 @@ private Q_SLOTS:
 
         QCOMPARE(server.size(), embedded.size());
         int rows_seen = 0;
-        int half_cent_ties = 0;
-        int swapped = 0;
+        QStringList differences;
         for (size_t i = 0; i < server.size(); ++i) {
             const QString& title = server[i].first;
             QCOMPARE(title, embedded[i].first);
@@ -120,33 +102,17 @@ private Q_SLOTS:
             QCOMPARE(a.headers, b.headers);
             QVERIFY2(a.rows.size() == b.rows.size(), qPrintable(title));
             rows_seen += int(b.rows.size());
-            for (size_t r = 0; r < a.rows.size(); ++r) {
-                // Two rows sorted by amounts that are equal but for the last bit of a sum change places.
-                if (a.rows[r] != b.rows[r] && r + 1 < a.rows.size() && a.rows[r] == b.rows[r + 1]
-                    && a.rows[r + 1] == b.rows[r]) {
-                    ++swapped;
-                    ++r;
-                    continue;
-                }
-                for (qsizetype c = 0; c < a.headers.size(); ++c) {
-                    const QString& x = a.rows[r].at(c);
-                    const QString& y = b.rows[r].at(c);
-                    if (x == y) continue;
-                    // A sum of amounts with fractions of a cent that lies on half a cent rounds either way,
-                    // depending on the order in which the database added them up; nothing else may differ.
-                    QVERIFY2(cent_apart(x, y),
-                        qPrintable(QStringLiteral("%1, row %2, %3: server \"%4\", pos.db \"%5\"")
-                                       .arg(title)
-                                       .arg(r)
-                                       .arg(a.headers.at(c), x, y)));
-                    ++half_cent_ties;
-                }
-            }
+            for (size_t r = 0; r < a.rows.size(); ++r)
+                for (qsizetype c = 0; c < a.headers.size(); ++c)
+                    if (a.rows[r].at(c) != b.rows[r].at(c))
+                        differences << QStringLiteral("%1, row %2, %3: server \"%4\", pos.db \"%5\"")
+                                           .arg(title)
+                                           .arg(r)
+                                           .arg(a.headers.at(c), a.rows[r].at(c), b.rows[r].at(c));
         }
-        qInfo("%d report rows compared: %d amounts on a half-cent tie, %d pairs of rows on equal amounts "
-              "swapped",
-            rows_seen, half_cent_ties, swapped);
-        QVERIFY2((half_cent_ties + swapped) * 100 < rows_seen, "more than rare ties differ");
+        for (const QString& d : differences.mid(0, 40))
+            qWarning("%s", qPrintable(d));
+        QVERIFY2(differences.isEmpty(), qPrintable(QString::number(differences.size()) + " cells differ"));
         // The shop filled the reports: this is no comparison of empty tables.
         QVERIFY2(rows_seen > 10000, qPrintable(QString::number(rows_seen)));
     }

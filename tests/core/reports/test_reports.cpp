@@ -382,6 +382,29 @@ private Q_SLOTS:
         QCOMPARE(p->notes, QStringLiteral("call first"));
     }
 
+    // An export measures number cells from their numbers; the size must be that of the text the cell shows,
+    // rounding, grouping, signs, exponents and the currency symbol included.
+    void number_cells_measure_as_their_texts()
+    {
+        const std::vector<double> values { 0, -0.0, 0.004, -0.004, 0.005, 2.675, 999.995, -999.995, 1000,
+            1234567.891, -5.005, 1e-5, 0.000123456, 123456.5, 999999.5, 1e6, 1e21, -1e300,
+            std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
+        auto products = std::make_shared<std::vector<TopProductRow>>();
+        for (const double v : values)
+            products->push_back({ "Tea", v, v, qint64(std::isfinite(v) ? std::fmod(v, 1e15) : 0) });
+        for (const char* symbol : { "Rs. ", "€", "CHF " }) {
+            test::set_store_settings({ { "currency_symbol", QString::fromUtf8(symbol) } });
+            const ReportTable t = top_products_table(products);
+            for (int r = 0; r < t.rows; ++r)
+                for (int c = 0; c < 4; ++c)
+                    QVERIFY2(t.text_size(r, c) == t.cell(r, c).size(),
+                        qPrintable(QStringLiteral("%1 %2: \"%3\"")
+                                       .arg(symbol)
+                                       .arg(values[size_t(r)])
+                                       .arg(t.cell(r, c))));
+        }
+    }
+
 private:
     std::unique_ptr<TempApp> app_;
     qint64 cashier_ = 0;

@@ -52,6 +52,8 @@ private Q_SLOTS:
         }
         std::vector<qint64> times;
         qint64 refused = 0;
+        qint64 missed = 0; // held sales another till resumed first
+        std::vector<qint64> held, resumed;
         for (auto& p : tills) {
             if (!p->waitForFinished(300000)) p->kill();
             QCOMPARE(p->exitStatus(), QProcess::NormalExit);
@@ -59,12 +61,29 @@ private Q_SLOTS:
             for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
                 if (line.startsWith("refused "))
                     refused += line.mid(8).toLongLong();
+                else if (line.startsWith("held "))
+                    held.push_back(line.mid(5).toLongLong());
+                else if (line.startsWith("missed "))
+                    missed += line.mid(7).toLongLong();
+                else if (line.startsWith("resumed "))
+                    resumed.push_back(line.mid(8).toLongLong());
                 else if (!line.isEmpty())
                     times.push_back(line.toLongLong());
             }
         }
         const qint64 recorded = qint64(times.size());
-        QCOMPARE(recorded + refused, qint64(5 * per_till));
+        // Every fifth cart was held; each resumed one was checked out once more.
+        QCOMPARE(recorded + refused, qint64(5 * per_till) - qint64(held.size()) + qint64(resumed.size()));
+        // No held sale resumed twice, and those left over are exactly the ones nobody resumed.
+        std::sort(resumed.begin(), resumed.end());
+        QVERIFY(std::adjacent_find(resumed.begin(), resumed.end()) == resumed.end());
+        QVERIFY(!resumed.empty());
+        QCOMPARE(scalar_int(QStringLiteral("SELECT COUNT(*) FROM held_sales")),
+            qint64(held.size() - resumed.size()));
+        QCOMPARE(
+            scalar_int(QStringLiteral("SELECT COUNT(*) FROM held_sale_items i WHERE NOT EXISTS (SELECT 1 "
+                                      "FROM held_sales h WHERE h.id = i.held_sale_id)")),
+            0LL);
         QCOMPARE(scalar_int(QStringLiteral("SELECT COUNT(*) FROM sales")), recorded);
         QCOMPARE(scalar_int(QStringLiteral("SELECT COUNT(DISTINCT invoice_no) FROM sales")), recorded);
         // Every sale whole: two lines, two ledger rows, and payments that cover it.
@@ -87,10 +106,12 @@ private Q_SLOTS:
             const qint64 p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
             const QLocale c = QLocale::c();
             qInfo().noquote() << QStringLiteral(
-                "5 tills x %1 sales: %2 recorded, %3 refused; checkout p50 %4 ms, "
-                "p99 %5 ms")
+                "5 tills x %1 carts: %2 recorded, %3 refused, %4 held, %5 resumed (%6 "
+                "taken first by another till); checkout p50 %7 ms, p99 %8 ms")
                                      .arg(c.toString(per_till), c.toString(recorded), c.toString(refused),
-                                         c.toString(p50 / 1000.0, 'f', 2), c.toString(p99 / 1000.0, 'f', 2));
+                                         c.toString(qint64(held.size())), c.toString(qint64(resumed.size())),
+                                         c.toString(missed), c.toString(p50 / 1000.0, 'f', 2),
+                                         c.toString(p99 / 1000.0, 'f', 2));
         }
     }
 };

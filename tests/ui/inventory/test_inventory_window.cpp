@@ -1,4 +1,5 @@
 #include "core/db/database.h"
+#include "core/inventory/inventory.h"
 #include "support/app_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
@@ -314,6 +315,20 @@ private Q_SLOTS:
         QVERIFY(!test::get_product(tea_).barcode);
     }
 
+    // Another till sells Tea below its reorder level: both lists show it within seconds, and the chosen
+    // product stays chosen.
+    void lists_follow_other_tills()
+    {
+        InventoryWindow w(admin_);
+        select(w.products_view(), QStringLiteral("T-1"));
+        QVERIFY(!column(w.low_stock_model(), 0).contains(QStringLiteral("T-1")));
+        adjust_product_stock(tea_, -1.5, QStringLiteral("sold elsewhere"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.products_model()->text(1, 7), QStringLiteral("0.5"), 10000);
+        QCOMPARE(ui::current_row_id(w.products_view()), tea_);
+        QVERIFY(column(w.low_stock_model(), 0).contains(QStringLiteral("T-1")));
+        QVERIFY(prompts_->calls.empty());
+    }
+
     void edit_and_deactivate()
     {
         Session s = get_session();
@@ -340,11 +355,26 @@ private Q_SLOTS:
         QCOMPARE(w.products_model()->text(0, 2), QStringLiteral("Black Tea"));
         QCOMPARE(ui::current_row_id(w.products_view()), tea_);
 
+        // Another till changes the price while the editor is open: the save is refused with a warning and
+        // that till's price stays.
+        prompts_->on_dialog([&](QDialog* d) {
+            static_cast<ProductDialog*>(d)->name_edit()->setText(QStringLiteral("Green Tea"));
+            Session other = get_session();
+            other.exec(QStringLiteral("UPDATE products SET sale_price = 99 WHERE id = ?"), { tea_ });
+            other.commit();
+            return int(QDialog::Accepted);
+        });
+        w.edit_product();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts_->last().title, PRODUCT_CHANGED_TITLE);
+        QCOMPARE(test::get_product(tea_).name, QStringLiteral("Black Tea"));
+        QCOMPARE(test::get_product(tea_).sale_price, 99.0);
+
         select(w.products_view(), QStringLiteral("C-1"));
         w.deactivate_product();
         QVERIFY(!test::get_product(cola_).is_active);
         QCOMPARE(w.products_model()->text(1, 8), QStringLiteral("No"));
-        QVERIFY(prompts_->calls.size() == 1); // the editor only
+        QVERIFY(prompts_->calls.size() == 3); // the editor twice and the one warning
     }
 
     // A write the database refuses part-way (the second statement of the unit of work) leaves the first

@@ -12,6 +12,7 @@
 #include "ui/reports/purchase_order_detail_dialog.h"
 #include "ui/reports/report_tabs.h"
 #include "ui/reports/reports_window.h"
+#include "ui/reports/table_export.h"
 
 #include <QChartView>
 #include <QComboBox>
@@ -20,10 +21,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 #include <ctime>
 
@@ -440,6 +443,29 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().title, QStringLiteral("Export Failed"));
         QVERIFY(prompts_->last().text.startsWith("Could not save Excel file:\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({ "today.pdf", "today.xlsx" }));
+    }
+
+    // A long export runs under a progress dialog whose Cancel stops it: no file, no message.
+    void cancelled_pdf_export_leaves_no_file()
+    {
+        QTemporaryDir dir;
+        TableData d;
+        d.headers = QStringList({ "Product", "Qty Sold" });
+        for (int r = 0; r < 3000; ++r)
+            d.rows.push_back({ QStringLiteral("Product %1").arg(r), QStringLiteral("1") });
+        QWidget parent;
+        prompts_->answer(dir.filePath("long.pdf"));
+        bool cancelled = false;
+        QTimer::singleShot(0, &parent, [&] {
+            if (auto* pd = parent.findChild<QProgressDialog*>(QStringLiteral("workProgress"))) {
+                pd->cancel();
+                cancelled = true;
+            }
+        });
+        ui::export_report_to_pdf(&parent, text_table(d), "Top Products", {}, {}, "Top_Products.pdf");
+        QVERIFY(cancelled);
+        QCOMPARE(prompts_->calls.size(), size_t(1)); // the save dialog only
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "core/db/database.h"
+#include "core/sales/held_sales.h"
 #include "support/app_fixture.h"
 #include "support/scripted_prompts.h"
 #include "support/seed.h"
@@ -105,6 +106,29 @@ private Q_SLOTS:
         QVERIFY(del.bottom() < d.resume_button()->geometry().top());
         QCOMPARE(d.resume_button()->geometry().top(), d.cancel_button()->geometry().top());
         QVERIFY(d.resume_button()->geometry().right() < d.cancel_button()->geometry().left());
+    }
+
+    // Other tills hold and resume meanwhile: the open list follows within seconds, the chosen sale stays
+    // chosen, and one resumed elsewhere can no longer be chosen.
+    void follows_other_tills()
+    {
+        ResumeSaleDialog d;
+        QTableWidget* t = d.table();
+        t->setCurrentCell(1, 0);
+        QCOMPARE(row_id(t, 1), middle_);
+        const qint64 added
+            = add_held(QStringLiteral("Till 2"), admin_, QStringLiteral("2024-08-01 10:00:00.000000"), 1);
+        QVERIFY(delete_held_sale(older_));
+        QTRY_COMPARE_WITH_TIMEOUT(row_id(t, 0), added, 10000);
+        QCOMPARE(t->rowCount(), 3);
+        QCOMPARE(row_id(t, t->currentRow()), middle_);
+
+        QVERIFY(resume_held_sale(middle_));
+        QTRY_COMPARE_WITH_TIMEOUT(t->rowCount(), 2, 10000);
+        QCOMPARE(t->currentRow(), -1);
+        d.resume_button()->click();
+        QCOMPARE(prompts_->last().title, QStringLiteral("Select a Sale"));
+        QVERIFY(!d.selected_held_sale_id());
     }
 
     void resume_needs_a_current_row()
