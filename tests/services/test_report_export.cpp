@@ -1,4 +1,5 @@
 #include "core/app/currency.h"
+#include "core/app/files.h"
 #include "core/app/number_format.h"
 #include "services/bulk_import.h"
 #include "services/report_export.h"
