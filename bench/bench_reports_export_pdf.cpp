@@ -54,11 +54,10 @@ std::shared_ptr<const ExpensesReport> expenses(int rows)
     auto out = std::make_shared<ExpensesReport>();
     out->rows.reserve(size_t(rows));
     for (int r = 0; r < rows; ++r) {
-        ExpenseReportRow row;
-        row.expense_date = QStringLiteral("2026-%1-%2 00:00:00")
-                               .arg(1 + r % 12, 2, 10, QLatin1Char('0'))
-                               .arg(1 + r % 28, 2, 10, QLatin1Char('0'));
-        row.category = QStringLiteral("Maintenance");
+        ExpenseRow row;
+        row.id = r + 1;
+        row.expense_date = QDate(2026, 1 + r % 12, 1 + r % 28);
+        row.category_name = QStringLiteral("Maintenance");
         row.description = QStringLiteral("Window cleaning, front and back #%1").arg(r);
         row.payment_method = QStringLiteral("cash");
         row.amount = 10 + (r % 500) * 1.5;

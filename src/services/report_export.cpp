@@ -70,10 +70,4 @@ QStringList report_heading(const QString& period)
     return lines;
 }
 
-QString with_extension(const QString& path, const QString& extension)
-{
-    if (path.endsWith(extension, Qt::CaseInsensitive)) return path;
-    return path + extension;
-}
-
 } // namespace pos

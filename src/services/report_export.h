@@ -53,9 +53,6 @@ QStringList report_heading(const QString& period);
 // minus after the symbol as fmt_money writes it ("Rs. -5.00").
 QString xlsx_money_format(const QString& symbol);
 
-// `path`, with `extension` (".pdf", ".xlsx") appended unless it already ends in it, case ignored.
-QString with_extension(const QString& path, const QString& extension);
-
 // Writes the table as a PDF at `path` (through a temporary file renamed into place): landscape above five
 // columns, else the printer's default portrait page. The first page carries the title, the heading lines,
 // the summary and the chart; every page the table's header row and "Page n of m". Every text is shown as

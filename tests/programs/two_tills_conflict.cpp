@@ -47,7 +47,7 @@ int main(int argc, char** argv)
             const std::optional<Product> loaded = load_product_for_edit(id);
             if (!loaded) throw Error(QStringLiteral("no such product"));
             save = [id, loaded, till] {
-                Product fields = *loaded;
+                ProductData fields = editable_fields(*loaded);
                 // A name of its own each time: a save that changed nothing would not be a conflict.
                 fields.name = QStringLiteral("Renamed by till %1 (%2)")
                                   .arg(till)

@@ -3,6 +3,7 @@
 // apart there.
 #include "core/app/app_paths.h"
 #include "core/db/database.h"
+#include "core/db/picture_table.h"
 #include "services/auto_backup.h"
 #include "services/backup_service.h"
 #include "support/app_fixture.h"
@@ -128,16 +129,34 @@ class TestBackupServer : public QObject {
     QString backup_path() const { return app_->path(QStringLiteral("shop.zip")); }
     QString picture() const { return app_path(QStringLiteral("product_images/tea.png")); }
 
-    // A sale, a picture and a backup of them; then a second sale and a changed picture.
+    static void store_picture(const QString& name, const QByteArray& bytes)
+    {
+        Session s = get_session();
+        write_picture(s, name, bytes, QStringLiteral("2026-05-01 10:00:00.000000"));
+        s.commit();
+    }
+
+    static QByteArray stored_picture(const QString& name)
+    {
+        Session s = get_session();
+        const auto p = read_picture(s, name);
+        return p ? p->data : QByteArray("<none>");
+    }
+
+    // A sale, a picture and a backup of them; then a second sale and a changed picture. On the server
+    // the pictures' table changes alike.
     void shop_with_backup()
     {
         product_ = add_product({ .name = QStringLiteral("Tea"), .sale_price = 3.5, .stock_qty = 10 });
         add_sale(QStringLiteral("INV-1"), { { product_, 2 } });
         write_bytes(picture(), "picture before");
+        store_picture(QStringLiteral("tea.png"), "stored before");
         close_all_connections();
         create_backup(backup_path());
         add_sale(QStringLiteral("INV-2"), { { product_, 1 } });
         write_bytes(picture(), "picture after");
+        store_picture(QStringLiteral("tea.png"), "stored after");
+        store_picture(QStringLiteral("new.png"), "added after");
         close_all_connections();
     }
 
@@ -146,6 +165,8 @@ class TestBackupServer : public QObject {
         QCOMPARE(invoices(), (QStringList { QStringLiteral("INV-1"), QStringLiteral("INV-2") }));
         QCOMPARE(get_product(product_).stock_qty, 7.0);
         QCOMPARE(read_all(picture()), QByteArray("picture after"));
+        QCOMPARE(stored_picture(QStringLiteral("tea.png")), QByteArray("stored after"));
+        QCOMPARE(stored_picture(QStringLiteral("new.png")), QByteArray("added after"));
         QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_tmp"))));
         QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_marker"))));
         close_all_connections();
@@ -202,6 +223,8 @@ private Q_SLOTS:
         QCOMPARE(invoices(), QStringList { QStringLiteral("INV-1") });
         QCOMPARE(get_product(product_).stock_qty, 8.0);
         QCOMPARE(read_all(picture()), QByteArray("picture before"));
+        QCOMPARE(stored_picture(QStringLiteral("tea.png")), QByteArray("stored before"));
+        QCOMPARE(stored_picture(QStringLiteral("new.png")), QByteArray("<none>"));
         QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_tmp"))));
         QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_marker"))));
         QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_previous"))));
@@ -214,6 +237,7 @@ private Q_SLOTS:
         restore_backup(safety);
         QCOMPARE(invoices(), (QStringList { QStringLiteral("INV-1"), QStringLiteral("INV-2") }));
         QCOMPARE(read_all(picture()), QByteArray("picture after"));
+        QCOMPARE(stored_picture(QStringLiteral("new.png")), QByteArray("added after"));
         close_all_connections();
     }
 

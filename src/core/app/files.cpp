@@ -137,4 +137,10 @@ void AtomicFileTarget::commit()
     rename_over(temp_path_, final_path_);
 }
 
+QString with_extension(const QString& path, const QString& extension)
+{
+    if (path.endsWith(extension, Qt::CaseInsensitive)) return path;
+    return path + extension;
+}
+
 } // namespace pos

@@ -47,6 +47,10 @@ bool file_ends_with(const QString& path, const QByteArray& marker);
 // incomplete".
 [[noreturn]] void fail_incomplete_file(const QString& final_path);
 
+// `path`, with `extension` (".pdf", ".xlsx", ".zip") appended unless it already ends in it, case ignored:
+// the name a save dialog's answer is written under.
+QString with_extension(const QString& path, const QString& extension);
+
 // fsync of a file or folder by path; false when it could not be opened or synced.
 bool sync_path(const QString& path);
 

@@ -29,4 +29,11 @@ QString left_chars(const QString& text, qsizetype count)
     return text.left(end);
 }
 
+std::optional<QString> trimmed_or_absent(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    return t;
+}
+
 } // namespace pos

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace pos {
 
@@ -13,5 +14,9 @@ qsizetype char_count(const QString& text);
 // The longest start of the text that holds at most `count` characters and ends between two characters as
 // a reader sees them (a letter with its accents, an emoji with its modifiers stays whole or goes whole).
 QString left_chars(const QString& text, qsizetype count);
+
+// The text without leading and trailing blanks, or nothing when that leaves it empty: how an optional field
+// (a phone, a barcode, a note) is read from what was typed.
+std::optional<QString> trimmed_or_absent(const QString& text);
 
 } // namespace pos

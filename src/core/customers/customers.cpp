@@ -6,6 +6,8 @@
 
 namespace pos {
 
+const QString CUSTOMER_GONE = QStringLiteral("the customer no longer exists");
+
 namespace {
 
 std::vector<Customer> read_customers(bool active_only)
@@ -58,23 +60,23 @@ qint64 add_customer(const CustomerData& data)
     return id;
 }
 
-bool update_customer(qint64 id, const CustomerData& data)
+void update_customer(qint64 id, const CustomerData& data)
 {
     require_name(data);
     Session s = get_session();
     const int changed = s.update("customers", id,
         { { "name", data.name.trimmed() }, { "phone", opt(data.phone) }, { "email", opt(data.email) },
             { "address", opt(data.address) }, { "is_active", data.is_active } });
+    if (changed == 0) throw Error(CUSTOMER_GONE);
     s.commit();
-    return changed == 1;
 }
 
-bool deactivate_customer(qint64 id)
+void deactivate_customer(qint64 id)
 {
     Session s = get_session();
     const int changed = s.update("customers", id, { { "is_active", false } });
+    if (changed == 0) throw Error(CUSTOMER_GONE);
     s.commit();
-    return changed == 1;
 }
 
 } // namespace pos

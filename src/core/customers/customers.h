@@ -29,10 +29,11 @@ std::optional<Customer> load_customer(qint64 id);
 // Inserts a customer in one commit and returns its id. Names need not be unique; an empty name is
 // refused with Error("Name is required.").
 qint64 add_customer(const CustomerData& data);
-// Overwrites all five fields in one commit; an empty name is refused the same way. False when the
-// customer no longer exists.
-bool update_customer(qint64 id, const CustomerData& data);
-// Clears is_active in one commit; false when the customer no longer exists.
-bool deactivate_customer(qint64 id);
+// Overwrites all five fields in one commit; an empty name is refused the same way. A customer that no
+// longer exists (removed by another till meanwhile) throws Error("the customer no longer exists").
+void update_customer(qint64 id, const CustomerData& data);
+// Clears is_active in one commit; throws as update_customer does when the customer no longer exists.
+void deactivate_customer(qint64 id);
+extern const QString CUSTOMER_GONE;
 
 } // namespace pos

@@ -22,9 +22,18 @@ bool category_name_taken(Session& s, const QString& name, qint64 except_id)
         .isValid();
 }
 
+} // namespace
+
+const QStringList& PAYMENT_METHODS()
+{
+    static const QStringList methods { QStringLiteral("cash"), QStringLiteral("card"), QStringLiteral("bank"),
+        QStringLiteral("other") };
+    return methods;
+}
+
 // The calendar date of a stored expense_date, read straight from its "YYYY-MM-DD" start (the list reads
 // thousands); other forms go through the general reader. Never converted between zones.
-QDate stored_date(const QVariant& value)
+QDate stored_expense_date(const QVariant& value)
 {
     const QString text = value.toString();
     if (text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
@@ -33,15 +42,6 @@ QDate stored_date(const QVariant& value)
     }
     const auto at = from_db_datetime(value);
     return at ? at->date() : QDate();
-}
-
-} // namespace
-
-const QStringList& PAYMENT_METHODS()
-{
-    static const QStringList methods { QStringLiteral("cash"), QStringLiteral("card"), QStringLiteral("bank"),
-        QStringLiteral("other") };
-    return methods;
 }
 
 ExpenseList list_expenses(const QDate& first, const QDate& last)
@@ -57,7 +57,7 @@ ExpenseList list_expenses(const QDate& first, const QDate& last)
     while (q.next()) {
         ExpenseRow r;
         r.id = q.value(0).toLongLong();
-        r.expense_date = stored_date(q.value(1));
+        r.expense_date = stored_expense_date(q.value(1));
         r.category_name = q.value(2).toString();
         if (!q.value(3).isNull()) r.description = q.value(3).toString();
         r.payment_method = q.value(4).toString();

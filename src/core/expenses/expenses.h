@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/db/records.h"
+#include "core/expenses/expense_rows.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 #include <vector>
 
@@ -15,16 +17,6 @@ namespace pos {
 
 // The payment methods, stored and offered in lower case, in this order.
 const QStringList& PAYMENT_METHODS();
-
-struct ExpenseRow {
-    qint64 id = 0;
-    QDate expense_date; // invalid when the stored date cannot be read
-    QString category_name; // empty without a category (or when it is gone)
-    std::optional<QString> description;
-    QString payment_method; // as stored
-    double amount = 0.0;
-    std::optional<QString> notes;
-};
 
 struct ExpenseList {
     std::vector<ExpenseRow> rows; // newest date first

@@ -162,9 +162,7 @@ QVariant text_or_null(const std::optional<QString>& t)
 // The trimmed text of a cell; std::nullopt when that is empty.
 std::optional<QString> optional_text(const CellValue& cell)
 {
-    QString t = cell.to_text().trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    return t;
+    return trimmed_or_absent(cell.to_text());
 }
 
 using NameMap = QHash<QString, qint64>;

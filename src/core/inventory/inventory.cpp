@@ -13,18 +13,6 @@ const QString MANUAL_ADJUSTMENT_NOTE = QStringLiteral("manual adjustment");
 
 namespace {
 
-std::optional<qint64> opt_id(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid()) return std::nullopt;
-    return v.toLongLong();
-}
-
-std::optional<QString> opt_string(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid()) return std::nullopt;
-    return v.toString();
-}
-
 void insert_tiers(Session& s, qint64 product_id, const std::vector<TierInput>& tiers)
 {
     for (const TierInput& t : tiers)
@@ -90,29 +78,16 @@ std::optional<Product> load_product_for_edit(qint64 id)
     return load_product(s, id);
 }
 
-Product product_fields_from_map(const QVariantMap& data)
+ProductData editable_fields(const Product& p)
 {
-    Product p;
-    p.sku = data.value(QStringLiteral("sku")).toString();
-    p.barcode = opt_string(data.value(QStringLiteral("barcode")));
-    p.name = data.value(QStringLiteral("name")).toString();
-    p.category_id = opt_id(data.value(QStringLiteral("category_id")));
-    p.preferred_supplier_id = opt_id(data.value(QStringLiteral("preferred_supplier_id")));
-    p.unit_id = opt_id(data.value(QStringLiteral("unit_id")));
-    p.cost_price = data.value(QStringLiteral("cost_price")).toDouble();
-    p.sale_price = data.value(QStringLiteral("sale_price")).toDouble();
-    p.tax_rate = data.value(QStringLiteral("tax_rate")).toDouble();
-    p.discount_percent = data.value(QStringLiteral("discount_percent")).toDouble();
-    p.reorder_level = data.value(QStringLiteral("reorder_level")).toDouble();
-    p.is_active = data.value(QStringLiteral("is_active"), true).toBool();
-    p.sell_by_amount = data.value(QStringLiteral("sell_by_amount")).toBool();
-    p.image_path = opt_string(data.value(QStringLiteral("image_path")));
-    return p;
+    return { p.sku, p.barcode, p.name, p.category_id, p.preferred_supplier_id, p.unit_id, p.cost_price,
+        p.sale_price, p.tax_rate, p.discount_percent, p.reorder_level, p.image_path, p.is_active,
+        p.sell_by_amount };
 }
 
 namespace {
 
-void require_sku_and_name(const Product& f)
+void require_sku_and_name(const ProductData& f)
 {
     if (f.sku.trimmed().isEmpty() || f.name.trimmed().isEmpty())
         throw InputError(QStringLiteral("Missing Data"), QStringLiteral("SKU and Name are required."));
@@ -120,7 +95,7 @@ void require_sku_and_name(const Product& f)
 
 } // namespace
 
-qint64 insert_product(const Product& f, const std::vector<TierInput>& tiers)
+qint64 insert_product(const ProductData& f, const std::vector<TierInput>& tiers)
 {
     require_sku_and_name(f);
     Session s = get_session();
@@ -156,18 +131,13 @@ std::vector<std::pair<double, double>> sorted_tiers(const Product& p)
 // Both are reads of the database, so equal values read back bit for bit alike.
 bool same_editable_fields(const Product& a, const Product& b)
 {
-    return a.sku == b.sku && a.barcode == b.barcode && a.name == b.name && a.category_id == b.category_id
-        && a.preferred_supplier_id == b.preferred_supplier_id && a.unit_id == b.unit_id
-        && a.cost_price == b.cost_price && a.sale_price == b.sale_price && a.tax_rate == b.tax_rate
-        && a.discount_percent == b.discount_percent && a.reorder_level == b.reorder_level
-        && a.image_path == b.image_path && a.is_active == b.is_active && a.sell_by_amount == b.sell_by_amount
-        && sorted_tiers(a) == sorted_tiers(b);
+    return editable_fields(a) == editable_fields(b) && sorted_tiers(a) == sorted_tiers(b);
 }
 
 } // namespace
 
 void update_product(
-    qint64 id, const Product& f, const std::vector<TierInput>& tiers, const Product* as_loaded)
+    qint64 id, const ProductData& f, const std::vector<TierInput>& tiers, const Product* as_loaded)
 {
     require_sku_and_name(f);
     Session s = get_session();

@@ -3,7 +3,6 @@
 #include "core/db/records.h"
 
 #include <QString>
-#include <QVariantMap>
 #include <optional>
 #include <vector>
 
@@ -35,20 +34,41 @@ ProductPickLists load_product_pick_lists();
 // The product with its tiers (ascending minimum quantity), or nothing when it does not exist.
 std::optional<Product> load_product_for_edit(qint64 id);
 
-// The 14 editable fields of a product from the editor's map (keys as the columns; a null value is NULL).
-Product product_fields_from_map(const QVariantMap& data);
+// The 14 fields of a product that the editor sets (named as the columns; absent values are NULL). The
+// stock is never among them: only receiving, sales, returns and adjustments change it.
+struct ProductData {
+    QString sku;
+    std::optional<QString> barcode;
+    QString name;
+    std::optional<qint64> category_id;
+    std::optional<qint64> preferred_supplier_id;
+    std::optional<qint64> unit_id;
+    double cost_price = 0.0;
+    double sale_price = 0.0;
+    double tax_rate = 0.0;
+    double discount_percent = 0.0;
+    double reorder_level = 0.0;
+    std::optional<QString> image_path;
+    bool is_active = true;
+    bool sell_by_amount = false;
+
+    bool operator==(const ProductData&) const = default;
+};
+
+// The editable fields of a stored product, as the editor starts from them.
+ProductData editable_fields(const Product& p);
 
 // A new product with the fields of `fields` (stock 0, no ledger row) and its tiers in list order.
 // Returns the new id. A product without SKU or name is refused (an empty SKU would break the import's
 // matching and the sticker code): InputError("Missing Data", "SKU and Name are required.").
-qint64 insert_product(const Product& fields, const std::vector<TierInput>& tiers);
+qint64 insert_product(const ProductData& fields, const std::vector<TierInput>& tiers);
 // Overwrites the 14 editable fields (the stock stays) and replaces every tier of the product; refuses a
 // missing SKU or name as insert_product does. Given the product as the editor loaded it, it first locks
 // the row and compares: when another till (or another copy of the program) has changed the editable
 // fields or the tiers since, nothing is written and InputError PRODUCT_CHANGED_TITLE /
 // PRODUCT_CHANGED_TEXT is thrown, so that neither edit is silently lost. The stock is not compared:
 // sales move it all day and the editor never writes it.
-void update_product(qint64 id, const Product& fields, const std::vector<TierInput>& tiers,
+void update_product(qint64 id, const ProductData& fields, const std::vector<TierInput>& tiers,
     const Product* as_loaded = nullptr);
 extern const QString PRODUCT_CHANGED_TITLE;
 extern const QString PRODUCT_CHANGED_TEXT;

@@ -2,6 +2,7 @@
 
 #include "core/db/records.h"
 #include "core/error.h"
+#include "core/purchasing/purchasing_rows.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,17 +16,6 @@ namespace pos {
 class PoRefusedError : public Error {
 public:
     using Error::Error;
-};
-
-// One row of the purchase order list.
-struct PurchaseOrderRow {
-    qint64 id = 0;
-    QString po_number;
-    QString supplier_name; // empty when the supplier is gone
-    QString status;
-    QString order_date; // as stored (UTC); parsed only when shown, so a long list reads fast
-    qint64 items = 0;
-    QString notes;
 };
 
 // Every purchase order, newest created first, with its supplier's name and its number of lines.

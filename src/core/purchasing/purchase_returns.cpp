@@ -5,7 +5,15 @@
 #include "core/db/unit_of_work.h"
 #include "core/error.h"
 
+#include <cmath>
+
 namespace pos {
+
+double purchase_return_total(const PurchaseReturnRow& row)
+{
+    const double total = row.qty * row.unit_cost;
+    return std::isfinite(total) ? total : 0.0;
+}
 
 std::vector<PurchaseReturnRow> list_purchase_returns()
 {

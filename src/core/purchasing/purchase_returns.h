@@ -1,21 +1,13 @@
 #pragma once
 
+#include "core/purchasing/purchasing_rows.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
 #include <vector>
 
 namespace pos {
-
-// One row of the purchase returns list.
-struct PurchaseReturnRow {
-    qint64 id = 0;
-    QString supplier_name; // empty when the supplier is gone
-    QString product_name; // empty when the product is gone
-    double qty = 0.0;
-    double unit_cost = 0.0;
-    std::optional<QDateTime> created_at; // UTC
-};
 
 // Every purchase return, newest first.
 std::vector<PurchaseReturnRow> list_purchase_returns();

@@ -6,6 +6,8 @@
 
 namespace pos {
 
+const QString SUPPLIER_GONE = QStringLiteral("the supplier no longer exists");
+
 namespace {
 
 std::vector<Supplier> read_suppliers(const QString& sql)
@@ -71,14 +73,14 @@ void update_supplier(qint64 id, const SupplierData& data)
         { { "name", data.name }, { "contact_person", opt(data.contact_person) }, { "phone", opt(data.phone) },
             { "email", opt(data.email) }, { "address", opt(data.address) },
             { "is_active", data.is_active } });
-    if (changed == 0) throw DbError(QStringLiteral("supplier %1 no longer exists").arg(id));
+    if (changed == 0) throw Error(SUPPLIER_GONE);
     s.commit();
 }
 
 void deactivate_supplier(qint64 id)
 {
     Session s = get_session();
-    s.update("suppliers", id, { { "is_active", false } });
+    if (s.update("suppliers", id, { { "is_active", false } }) == 0) throw Error(SUPPLIER_GONE);
     s.commit();
 }
 

@@ -29,8 +29,10 @@ std::optional<Supplier> load_supplier(qint64 id);
 // Each writes in its own unit of work and commits. A name that another supplier has is accepted; an
 // empty name is refused with Error("Name is required.") and nothing is stored.
 qint64 add_supplier(const SupplierData& data);
-// Overwrites all six fields; throws DbError when the supplier no longer exists.
+// Overwrites all six fields. A supplier that no longer exists (removed by another till meanwhile) throws
+// Error("the supplier no longer exists"); so does deactivating one.
 void update_supplier(qint64 id, const SupplierData& data);
 void deactivate_supplier(qint64 id);
+extern const QString SUPPLIER_GONE;
 
 } // namespace pos

@@ -2,6 +2,7 @@
 
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
+#include "core/db/datetime.h"
 
 #include <charconv>
 #include <cmath>
@@ -62,6 +63,117 @@ template <typename Row> qint64 no_id(const Row&)
 QString count_text(qint64 n)
 {
     return QString::number(n);
+}
+
+template <typename Row> QStringList headers_of(const std::vector<TableColumn<Row>>& columns)
+{
+    QStringList out;
+    for (const TableColumn<Row>& c : columns)
+        out << c.header;
+    return out;
+}
+
+// A table over rows whose cells the declared columns give.
+template <typename Row, typename Id>
+ReportTable column_table(
+    std::vector<TableColumn<Row>> declared, std::shared_ptr<const std::vector<Row>> rows, Id id)
+{
+    auto columns = std::make_shared<const std::vector<TableColumn<Row>>>(std::move(declared));
+    std::vector<ColumnKind> kinds;
+    for (const TableColumn<Row>& c : *columns)
+        kinds.push_back(c.kind);
+    const auto in_range = [columns](int c) { return c >= 0 && c < int(columns->size()); };
+    return make_table(
+        headers_of(*columns), std::move(kinds), rows,
+        [columns, in_range](const Row& r, int c) -> QString {
+            return in_range(c) ? (*columns)[size_t(c)].text(r) : QString();
+        },
+        [columns, in_range](const Row& r, int c) -> double {
+            if (!in_range(c) || !(*columns)[size_t(c)].value) return 0;
+            return (*columns)[size_t(c)].value(r);
+        },
+        id);
+}
+
+// A point in time as a column's value (an unreadable one as 0, before every real one).
+double moment_value(const std::optional<QDateTime>& moment)
+{
+    return moment && moment->isValid() ? double(moment->toMSecsSinceEpoch()) : 0.0;
+}
+
+} // namespace
+
+std::vector<TableColumn<ExpenseRow>> expense_columns()
+{
+    using R = ExpenseRow;
+    return {
+        { .header = QStringLiteral("Date"),
+            .text = [](const R& r) { return r.expense_date.toString(QStringLiteral("yyyy-MM-dd")); },
+            .value = [](const R& r) { return double(r.expense_date.toJulianDay()); } },
+        { .header = QStringLiteral("Category"), .text = [](const R& r) { return r.category_name; } },
+        { .header = QStringLiteral("Description"),
+            .text = [](const R& r) { return r.description.value_or(QString()); } },
+        { .header = QStringLiteral("Payment"),
+            .text = [](const R& r) { return capitalized(r.payment_method); } },
+        { .header = QStringLiteral("Amount"),
+            .kind = K::Money,
+            .text = [](const R& r) { return fmt_money(r.amount); },
+            .value = [](const R& r) { return r.amount; } },
+        { .header = QStringLiteral("Notes"), .text = [](const R& r) { return r.notes.value_or(QString()); } },
+    };
+}
+
+std::vector<TableColumn<PurchaseReturnRow>> purchase_return_columns()
+{
+    using R = PurchaseReturnRow;
+    return {
+        { .header = QStringLiteral("Supplier"), .text = [](const R& r) { return r.supplier_name; } },
+        { .header = QStringLiteral("Product"), .text = [](const R& r) { return r.product_name; } },
+        { .header = QStringLiteral("Qty"),
+            .kind = K::Quantity,
+            .text = [](const R& r) { return fmt_general(r.qty); },
+            .value = [](const R& r) { return r.qty; } },
+        { .header = QStringLiteral("Unit Cost"),
+            .kind = K::Money,
+            .text = [](const R& r) { return fmt_money(r.unit_cost); },
+            .value = [](const R& r) { return r.unit_cost; } },
+        { .header = QStringLiteral("Total"),
+            .kind = K::Money,
+            .text = [](const R& r) { return fmt_money(purchase_return_total(r)); },
+            .value = [](const R& r) { return purchase_return_total(r); } },
+        { .header = QStringLiteral("Date"),
+            .text = [](const R& r) { return fmt_local_datetime(r.created_at); },
+            .value = [](const R& r) { return moment_value(r.created_at); } },
+    };
+}
+
+std::vector<TableColumn<PurchaseOrderRow>> purchase_order_columns()
+{
+    using R = PurchaseOrderRow;
+    return {
+        { .header = QStringLiteral("PO Number"), .text = [](const R& r) { return r.po_number; } },
+        { .header = QStringLiteral("Supplier"), .text = [](const R& r) { return r.supplier_name; } },
+        { .header = QStringLiteral("Status"), .text = [](const R& r) { return r.status; } },
+        { .header = QStringLiteral("Order Date"),
+            .text = [](const R& r) { return report_local_date(r.order_date); },
+            .value = [](const R& r) { return moment_value(from_db_datetime(r.order_date)); } },
+        { .header = QStringLiteral("Items"),
+            .kind = K::Count,
+            .text = [](const R& r) { return count_text(r.items); },
+            .value = [](const R& r) { return double(r.items); } },
+    };
+}
+
+namespace {
+
+std::vector<TableColumn<PurchaseOrderRow>> purchase_report_columns()
+{
+    std::vector<TableColumn<PurchaseOrderRow>> columns = purchase_order_columns();
+    columns.push_back({ .header = QStringLiteral("Order Value"),
+        .kind = K::Money,
+        .text = [](const PurchaseOrderRow& r) { return fmt_money(r.value); },
+        .value = [](const PurchaseOrderRow& r) { return r.value; } });
+    return columns;
 }
 
 } // namespace
@@ -140,15 +252,15 @@ QStringList inventory_headers()
 }
 QStringList purchase_report_headers()
 {
-    return list({ "PO Number", "Supplier", "Status", "Order Date", "Items", "Order Value" });
+    return headers_of(purchase_report_columns());
 }
 QStringList purchase_returns_headers()
 {
-    return list({ "Supplier", "Product", "Qty", "Unit Cost", "Total", "Date" });
+    return headers_of(purchase_return_columns());
 }
 QStringList expenses_headers()
 {
-    return list({ "Date", "Category", "Description", "Payment", "Amount", "Notes" });
+    return headers_of(expense_columns());
 }
 
 ReportTable daily_sales_table(std::shared_ptr<const DailySalesReport> report)
@@ -369,108 +481,22 @@ ReportTable inventory_table(std::shared_ptr<const InventoryReport> report)
 
 ReportTable purchase_report_table(std::shared_ptr<const PurchaseReport> report)
 {
-    auto rows = std::shared_ptr<const std::vector<PurchaseOrderReportRow>>(
-        report, report ? &report->rows : nullptr);
-    return make_table(
-        purchase_report_headers(), { K::Text, K::Text, K::Text, K::Text, K::Count, K::Money }, rows,
-        [](const PurchaseOrderReportRow& r, int c) -> QString {
-            switch (c) {
-            case 0:
-                return r.po_number;
-            case 1:
-                return r.supplier;
-            case 2:
-                return r.status;
-            case 3:
-                return report_local_date(r.order_date);
-            case 4:
-                return count_text(r.items);
-            case 5:
-                return fmt_money(r.value);
-            }
-            return {};
-        },
-        [](const PurchaseOrderReportRow& r, int c) -> double {
-            switch (c) {
-            case 4:
-                return double(r.items);
-            case 5:
-                return r.value;
-            }
-            return 0;
-        },
-        [](const PurchaseOrderReportRow& r) { return r.id; });
+    auto rows
+        = std::shared_ptr<const std::vector<PurchaseOrderRow>>(report, report ? &report->rows : nullptr);
+    return column_table(purchase_report_columns(), rows, [](const PurchaseOrderRow& r) { return r.id; });
 }
 
 ReportTable purchase_returns_table(std::shared_ptr<const PurchaseReturnsReport> report)
 {
-    auto rows = std::shared_ptr<const std::vector<PurchaseReturnReportRow>>(
-        report, report ? &report->rows : nullptr);
-    auto local = std::make_shared<const LocalTimeFormat>();
-    return make_table(
-        purchase_returns_headers(), { K::Text, K::Text, K::Quantity, K::Money, K::Money, K::Text }, rows,
-        [local](const PurchaseReturnReportRow& r, int c) -> QString {
-            switch (c) {
-            case 0:
-                return r.supplier;
-            case 1:
-                return r.product;
-            case 2:
-                return fmt_general(r.qty);
-            case 3:
-                return fmt_money(r.unit_cost);
-            case 4:
-                return fmt_money(r.total);
-            case 5:
-                return local->datetime(DbTime::parse(r.created_at));
-            }
-            return {};
-        },
-        [](const PurchaseReturnReportRow& r, int c) -> double {
-            switch (c) {
-            case 2:
-                return r.qty;
-            case 3:
-                return r.unit_cost;
-            case 4:
-                return r.total;
-            }
-            return 0;
-        },
-        no_id<PurchaseReturnReportRow>);
+    auto rows
+        = std::shared_ptr<const std::vector<PurchaseReturnRow>>(report, report ? &report->rows : nullptr);
+    return column_table(purchase_return_columns(), rows, no_id<PurchaseReturnRow>);
 }
 
 ReportTable expenses_table(std::shared_ptr<const ExpensesReport> report)
 {
-    auto rows
-        = std::shared_ptr<const std::vector<ExpenseReportRow>>(report, report ? &report->rows : nullptr);
-    return make_table(
-        expenses_headers(), { K::Text, K::Text, K::Text, K::Text, K::Money, K::Text }, rows,
-        [](const ExpenseReportRow& r, int c) -> QString {
-            switch (c) {
-            case 0:
-                return report_plain_date(r.expense_date);
-            case 1:
-                return r.category;
-            case 2:
-                return r.description;
-            case 3:
-                return capitalized(r.payment_method);
-            case 4:
-                return fmt_money(r.amount);
-            case 5:
-                return r.notes;
-            }
-            return {};
-        },
-        [](const ExpenseReportRow& r, int c) -> double {
-            switch (c) {
-            case 4:
-                return r.amount;
-            }
-            return 0;
-        },
-        no_id<ExpenseReportRow>);
+    auto rows = std::shared_ptr<const std::vector<ExpenseRow>>(report, report ? &report->rows : nullptr);
+    return column_table(expense_columns(), rows, no_id<ExpenseRow>);
 }
 
 } // namespace pos

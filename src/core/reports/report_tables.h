@@ -34,6 +34,24 @@ struct ReportTable {
     }
 };
 
+// A column declared once for a report and for the screen that lists the same rows: its header, what it
+// holds, the cell text of a row and the value behind the text (what a numeric column exports, and what
+// any column sorts by: a date as its point in time; a column without one sorts by its text).
+template <typename Row> struct TableColumn {
+    QString header;
+    ColumnKind kind = ColumnKind::Text;
+    std::function<QString(const Row&)> text;
+    std::function<double(const Row&)> value;
+};
+
+// Expenses: "Date", "Category", "Description", "Payment", "Amount", "Notes".
+std::vector<TableColumn<ExpenseRow>> expense_columns();
+// Purchase returns: "Supplier", "Product", "Qty", "Unit Cost", "Total", "Date".
+std::vector<TableColumn<PurchaseReturnRow>> purchase_return_columns();
+// What the Purchase Orders screen and the Purchase Report both show of an order: "PO Number", "Supplier",
+// "Status", "Order Date", "Items" (the screen adds the notes, the report the order's value).
+std::vector<TableColumn<PurchaseOrderRow>> purchase_order_columns();
+
 // The number a cell of `kind` stands for, as its text shows it: money rounded to two decimals (ties to
 // even, as fmt_money rounds), a quantity to six significant digits (as fmt_general), a count as it is.
 double shown_number(ColumnKind kind, double value);

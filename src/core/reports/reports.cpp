@@ -22,6 +22,13 @@ QString text_of(const Query& q, int column)
     return q.value(column).toString();
 }
 
+std::optional<QString> optional_text_of(const Query& q, int column)
+{
+    const QVariant v = q.value(column);
+    if (v.isNull()) return std::nullopt;
+    return v.toString();
+}
+
 double number_of(const Query& q, int column)
 {
     return finite_or_zero(q.value(column).toDouble());
@@ -80,13 +87,6 @@ QString report_local_date(const QString& stored)
     const auto moment = from_db_datetime(stored);
     if (!moment || !moment->isValid()) return {};
     return moment->toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString report_plain_date(const QString& stored)
-{
-    const auto moment = from_db_datetime(stored);
-    if (!moment || !moment->isValid()) return {};
-    return moment->date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString customer_display_name(const QString& stored)
@@ -315,9 +315,9 @@ PurchaseReport run_purchase_report(const ReportBounds& bounds)
     Session s = get_session();
     Query q = s.query(QString::fromLatin1(report_sql::PURCHASE_REPORT), range_binds(bounds));
     while (q.next()) {
-        PurchaseOrderReportRow row { .id = q.value(0).toLongLong(),
+        PurchaseOrderRow row { .id = q.value(0).toLongLong(),
             .po_number = text_of(q, 1),
-            .supplier = text_of(q, 2),
+            .supplier_name = text_of(q, 2),
             .status = text_of(q, 3),
             .order_date = text_of(q, 4),
             .items = q.value(5).toLongLong(),
@@ -343,13 +343,12 @@ PurchaseReturnsReport run_purchase_returns(const ReportBounds& bounds)
     Session s = get_session();
     Query q = s.query(QString::fromLatin1(report_sql::PURCHASE_RETURNS), range_binds(bounds));
     while (q.next()) {
-        PurchaseReturnReportRow row { .supplier = text_of(q, 0),
-            .product = text_of(q, 1),
+        PurchaseReturnRow row { .supplier_name = text_of(q, 0),
+            .product_name = text_of(q, 1),
             .qty = number_of(q, 2),
             .unit_cost = number_of(q, 3),
-            .created_at = text_of(q, 4) };
-        row.total = finite_or_zero(row.qty * row.unit_cost);
-        report.total += row.total;
+            .created_at = from_db_datetime(q.value(4)) };
+        report.total += purchase_return_total(row);
         report.rows.push_back(std::move(row));
     }
     report.total = finite_or_zero(report.total);
@@ -382,12 +381,12 @@ ExpensesReport run_expenses_report(const ReportBounds& bounds, std::optional<qin
                   { bounds.day_from, bounds.day_after, *category_id })
                           : s.query(QString::fromLatin1(report_sql::EXPENSES), day_binds(bounds));
     while (q.next()) {
-        ExpenseReportRow row { .expense_date = text_of(q, 0),
-            .category = text_of(q, 1),
-            .description = text_of(q, 2),
+        ExpenseRow row { .expense_date = stored_expense_date(q.value(0)),
+            .category_name = text_of(q, 1),
+            .description = optional_text_of(q, 2),
             .payment_method = text_of(q, 3),
             .amount = number_of(q, 4),
-            .notes = text_of(q, 5) };
+            .notes = optional_text_of(q, 5) };
         report.total += row.amount;
         report.rows.push_back(std::move(row));
     }

@@ -2,6 +2,8 @@
 
 #include "core/app/number_format.h" // capitalized
 #include "core/db/datetime.h"
+#include "core/expenses/expense_rows.h"
+#include "core/purchasing/purchasing_rows.h"
 
 #include <QDate>
 #include <QString>
@@ -132,34 +134,18 @@ struct InventoryReport {
 };
 InventoryReport run_inventory_report();
 
-// ---- Purchase Report: orders dated in the bounds, any status, newest first.
-struct PurchaseOrderReportRow {
-    qint64 id = 0;
-    QString po_number;
-    QString supplier;
-    QString status;
-    QString order_date; // stored form (UTC)
-    qint64 items = 0;
-    double value = 0; // ordered quantity times unit cost
-};
+// ---- Purchase Report: orders dated in the bounds, any status, newest first. The rows are those of the
+// Purchase Orders screen, with their value and without their notes.
 struct PurchaseReport {
-    std::vector<PurchaseOrderReportRow> rows;
+    std::vector<PurchaseOrderRow> rows;
     double total = 0;
     QString summary() const;
 };
 PurchaseReport run_purchase_report(const ReportBounds& bounds);
 
-// ---- Purchase Returns: newest first.
-struct PurchaseReturnReportRow {
-    QString supplier;
-    QString product;
-    double qty = 0;
-    double unit_cost = 0;
-    double total = 0;
-    QString created_at;
-};
+// ---- Purchase Returns: newest first; the rows of the Purchase Returns screen (without their ids).
 struct PurchaseReturnsReport {
-    std::vector<PurchaseReturnReportRow> rows;
+    std::vector<PurchaseReturnRow> rows;
     double total = 0;
     QString summary() const;
 };
@@ -172,16 +158,9 @@ struct ExpenseCategoryChoice {
 };
 std::vector<ExpenseCategoryChoice> report_expense_categories(); // by name
 
-struct ExpenseReportRow {
-    QString expense_date; // stored form (a calendar date at midnight)
-    QString category;
-    QString description;
-    QString payment_method; // as stored
-    double amount = 0;
-    QString notes;
-};
+// The rows of the Expenses screen (without their ids).
 struct ExpensesReport {
-    std::vector<ExpenseReportRow> rows;
+    std::vector<ExpenseRow> rows;
     double total = 0;
     QString summary(const QString& category_text) const;
 };
@@ -239,7 +218,6 @@ std::optional<PurchaseOrderDetail> load_purchase_order_detail(qint64 po_id);
 // ---- Shared display rules of the report tables.
 QString report_datetime(const QString& stored); // local "YYYY-MM-DD HH:MM"
 QString report_local_date(const QString& stored); // local "YYYY-MM-DD"
-QString report_plain_date(const QString& stored); // "YYYY-MM-DD" of a calendar date, unconverted
 QString customer_display_name(const QString& stored); // empty -> "Walk-in Customer"
 // A finite number or 0: sums and ratios never carry NaN or infinity to a screen or a file.
 double finite_or_zero(double value);

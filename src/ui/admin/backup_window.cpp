@@ -1,9 +1,9 @@
 #include "ui/admin/backup_window.h"
 
+#include "core/app/files.h"
 #include "core/db/copy_to_server.h"
 #include "core/db/database.h"
 #include "services/backup_service.h"
-#include "services/report_export.h"
 #include "ui/admin/auto_backup_panel.h"
 #include "ui/common/progress_dialog.h"
 #include "ui/common/prompts.h"

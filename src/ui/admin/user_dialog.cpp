@@ -1,11 +1,11 @@
 #include "ui/admin/user_dialog.h"
 
 #include "core/users/permissions.h"
+#include "ui/common/form_rows.h"
 #include "ui/common/tones.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -67,10 +67,10 @@ UserDialog::UserDialog(QWidget* parent, const std::optional<User>& user)
     scroll->setWidget(group);
     layout->addWidget(scroll, 1);
 
-    buttons_ = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
-    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons_);
+    const SaveCancelRow buttons = make_save_cancel_row(this);
+    save_ = buttons.save;
+    cancel_ = buttons.cancel;
+    layout->addLayout(buttons.row);
 
     // Connected after the preselection, so building the dialog keeps the boxes as they were set.
     connect(role_, &QComboBox::currentIndexChanged, this,

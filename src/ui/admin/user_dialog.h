@@ -9,8 +9,8 @@
 
 class QCheckBox;
 class QComboBox;
-class QDialogButtonBox;
 class QLineEdit;
+class QPushButton;
 
 namespace pos::ui {
 
@@ -34,7 +34,8 @@ public:
     QCheckBox* active_box() const { return active_; }
     // One box per catalogue permission, in catalogue order.
     const std::vector<QCheckBox*>& permission_boxes() const { return boxes_; }
-    QDialogButtonBox* buttons() const { return buttons_; }
+    QPushButton* save_button() const { return save_; }
+    QPushButton* cancel_button() const { return cancel_; }
 
 private:
     void apply_template(const QString& role);
@@ -45,7 +46,8 @@ private:
     QCheckBox* active_ = nullptr;
     std::vector<QCheckBox*> boxes_;
     qint64 editing_id_ = 0; // 0 when adding
-    QDialogButtonBox* buttons_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* cancel_ = nullptr;
 };
 
 } // namespace pos::ui

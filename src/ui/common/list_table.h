@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/reports/report_tables.h"
 #include "ui/common/text_table_model.h"
 
 #include <QColor>
@@ -50,6 +51,35 @@ template <typename Row> struct ListColumn {
 
     ColumnLook look() const { return { header, width, alignment, stretch, least }; }
 };
+
+// How a screen sizes a column declared in core (see list_columns).
+struct ColumnSize {
+    int width = 100;
+    bool stretch = false;
+    int least = 0;
+};
+
+// The screen's columns over columns declared in core for a report and a screen alike, one size each in
+// order: header and cell text as declared, numbers right-aligned, the declared value as the sort key.
+template <typename Row>
+std::vector<ListColumn<Row>> list_columns(
+    const std::vector<TableColumn<Row>>& declared, const std::vector<ColumnSize>& sizes)
+{
+    std::vector<ListColumn<Row>> out;
+    for (size_t i = 0; i < declared.size(); ++i) {
+        const TableColumn<Row>& c = declared[i];
+        const ColumnSize size = i < sizes.size() ? sizes[i] : ColumnSize {};
+        ListColumn<Row> column { .header = c.header,
+            .text = c.text,
+            .width = size.width,
+            .alignment = c.kind == ColumnKind::Text ? Qt::Alignment {} : NUMBER_ALIGNMENT,
+            .stretch = size.stretch,
+            .least = size.least };
+        if (c.value) column.sort = [value = c.value](const Row& r) { return SortKey(value(r)); };
+        out.push_back(std::move(column));
+    }
+    return out;
+}
 
 // Cell texts that many lists share: "Yes"/"No", and an optional text field shown empty when absent.
 QString yes_no(bool value);

@@ -1,7 +1,7 @@
 #include "ui/common/prompts.h"
 
+#include "core/app/files.h"
 #include "services/print_service.h"
-#include "services/report_export.h"
 #include "ui/common/number_box.h"
 
 #include <QDialog>

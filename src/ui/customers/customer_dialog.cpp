@@ -1,6 +1,8 @@
 #include "ui/customers/customer_dialog.h"
 
-#include "ui/common/tones.h"
+#include "core/app/text_cut.h"
+
+#include "ui/common/form_rows.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -9,17 +11,6 @@
 #include <QPushButton>
 
 namespace pos::ui {
-
-namespace {
-
-std::optional<QString> optional_text(const QLineEdit* field)
-{
-    const QString text = field->text().trimmed();
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
-
-} // namespace
 
 CustomerDialog::CustomerDialog(QWidget* parent, const std::optional<Customer>& customer)
     : CheckedDialog(parent)
@@ -46,25 +37,19 @@ CustomerDialog::CustomerDialog(QWidget* parent, const std::optional<Customer>& c
     form->addRow(QStringLiteral("Address"), address_);
     form->addRow(active_);
 
-    auto* buttons = new QHBoxLayout;
-    save_ = make_button(QStringLiteral("Save"), Tone::Confirm);
-    save_->setDefault(true);
-    cancel_ = make_button(QStringLiteral("Cancel"), Tone::Neutral);
-    buttons->addStretch(1);
-    buttons->addWidget(save_);
-    buttons->addWidget(cancel_);
-    form->addRow(buttons);
-    connect(save_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    const SaveCancelRow buttons = make_save_cancel_row(this);
+    save_ = buttons.save;
+    cancel_ = buttons.cancel;
+    form->addRow(buttons.row);
 }
 
 CustomerData CustomerDialog::get_data() const
 {
     CustomerData d;
     d.name = name_->text().trimmed();
-    d.phone = optional_text(phone_);
-    d.email = optional_text(email_);
-    d.address = optional_text(address_);
+    d.phone = trimmed_or_absent(phone_->text());
+    d.email = trimmed_or_absent(email_->text());
+    d.address = trimmed_or_absent(address_->text());
     d.is_active = active_->isChecked();
     return d;
 }

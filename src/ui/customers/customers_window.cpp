@@ -1,6 +1,7 @@
 #include "ui/customers/customers_window.h"
 
 #include "core/customers/customers.h"
+#include "core/error.h"
 #include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
@@ -87,7 +88,7 @@ void CustomersWindow::edit_customer()
     if (id == 0) return;
     run_action(this, SAVE_FAILED, [&] {
         const std::optional<Customer> customer = load_customer(id);
-        if (!customer) return;
+        if (!customer) throw Error(CUSTOMER_GONE);
         CustomerDialog dialog(this, customer);
         if (prompts().exec_dialog(&dialog) != QDialog::Accepted) return;
         const CustomerData data = dialog.get_data();

@@ -1,9 +1,10 @@
 #include "ui/expenses/expense_dialog.h"
 
 #include "core/app/clock.h"
+#include "core/app/text_cut.h"
 #include "core/db/datetime.h"
+#include "ui/common/form_rows.h"
 #include "ui/common/number_box.h"
-#include "ui/common/tones.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -47,12 +48,9 @@ ExpenseDialog::ExpenseDialog(QWidget* parent, const std::optional<Expense>& expe
     const int method = expense ? int(PAYMENT_METHODS().indexOf(expense->payment_method)) : 0;
     method_->setCurrentIndex(method < 0 ? 0 : method);
 
-    date_ = new QDateEdit;
-    date_->setCalendarPopup(true);
-    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     // A stored expense date is a calendar date: its date part as stored, not shifted into local time.
     const bool has_date = expense && expense->expense_date && expense->expense_date->isValid();
-    date_->setDate(has_date ? expense->expense_date->date() : Clock::now_local().date());
+    date_ = make_date_edit(has_date ? expense->expense_date->date() : Clock::now_local().date());
 
     notes_ = new QPlainTextEdit;
     notes_->setFixedHeight(70);
@@ -65,16 +63,10 @@ ExpenseDialog::ExpenseDialog(QWidget* parent, const std::optional<Expense>& expe
     form->addRow(QStringLiteral("Date"), date_);
     form->addRow(QStringLiteral("Notes"), notes_);
 
-    auto* buttons = new QHBoxLayout;
-    save_ = make_button(QStringLiteral("Save"), Tone::Confirm);
-    save_->setDefault(true);
-    cancel_ = make_button(QStringLiteral("Cancel"), Tone::Neutral);
-    buttons->addStretch(1);
-    buttons->addWidget(save_);
-    buttons->addWidget(cancel_);
-    form->addRow(buttons);
-    connect(save_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    const SaveCancelRow buttons = make_save_cancel_row(this);
+    save_ = buttons.save;
+    cancel_ = buttons.cancel;
+    form->addRow(buttons.row);
 }
 
 ExpenseData ExpenseDialog::get_data() const
@@ -82,13 +74,11 @@ ExpenseData ExpenseDialog::get_data() const
     ExpenseData d;
     const QVariant category = category_->currentData();
     if (category.isValid()) d.category_id = category.toLongLong();
-    const QString description = description_->text().trimmed();
-    if (!description.isEmpty()) d.description = description;
+    d.description = trimmed_or_absent(description_->text());
     d.amount = amount_->value();
     d.payment_method = method_->currentText();
     d.expense_date = qdate_to_dt(date_->date());
-    const QString notes = notes_->toPlainText().trimmed();
-    if (!notes.isEmpty()) d.notes = notes;
+    d.notes = trimmed_or_absent(notes_->toPlainText());
     return d;
 }
 

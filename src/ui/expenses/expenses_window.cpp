@@ -2,6 +2,7 @@
 
 #include "core/app/clock.h"
 #include "core/app/currency.h"
+#include "ui/common/form_rows.h"
 #include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
 #include "ui/common/tones.h"
@@ -22,50 +23,12 @@ namespace {
 
 const QString SAVE_FAILED = QStringLiteral("Could not save expense: ");
 
-QDateEdit* make_date_edit(const QDate& day)
+// The report's columns, sized for the screen.
+std::vector<ListColumn<ExpenseRow>> expense_list_columns()
 {
-    auto* edit = new QDateEdit(day);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return edit;
-}
-
-QString capitalised(const QString& text)
-{
-    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
-}
-
-std::vector<ListColumn<ExpenseRow>> expense_columns()
-{
-    return {
-        { .header = QStringLiteral("Date"),
-            .text = [](const ExpenseRow& e) { return e.expense_date.toString(QStringLiteral("yyyy-MM-dd")); },
-            .width = 110,
-            .sort = [](const ExpenseRow& e) { return SortKey(double(e.expense_date.toJulianDay())); },
-            .least = 100 },
-        { .header = QStringLiteral("Category"),
-            .text = [](const ExpenseRow& e) { return e.category_name; },
-            .width = 160,
-            .least = 120 },
-        { .header = QStringLiteral("Description"),
-            .text = optional_text(&ExpenseRow::description),
-            .width = 160,
-            .stretch = true },
-        { .header = QStringLiteral("Payment"),
-            .text = [](const ExpenseRow& e) { return capitalised(e.payment_method); },
-            .width = 100,
-            .least = 80 },
-        { .header = QStringLiteral("Amount"),
-            .text = [](const ExpenseRow& e) { return fmt_money(e.amount); },
-            .width = 130,
-            .alignment = NUMBER_ALIGNMENT,
-            .sort = [](const ExpenseRow& e) { return SortKey(e.amount); },
-            .least = 110 },
-        { .header = QStringLiteral("Notes"),
-            .text = optional_text(&ExpenseRow::notes),
-            .width = 220,
-            .least = 100 },
-    };
+    return list_columns(expense_columns(),
+        { { .width = 110, .least = 100 }, { .width = 160, .least = 120 }, { .width = 160, .stretch = true },
+            { .width = 100, .least = 80 }, { .width = 130, .least = 110 }, { .width = 220, .least = 100 } });
 }
 
 } // namespace
@@ -75,17 +38,12 @@ ExpensesWindow::ExpensesWindow(const User& user, QWidget* parent)
     , user_(user)
 {
     const QDate today = Clock::now_local().date();
-    auto* filter_row = new QHBoxLayout;
-    from_ = make_date_edit(today.addDays(-30));
-    to_ = make_date_edit(today);
-    filter_ = new QPushButton(QStringLiteral("Filter"));
-    filter_row->addWidget(make_plain_label(QStringLiteral("From:")));
-    filter_row->addWidget(from_);
-    filter_row->addWidget(make_plain_label(QStringLiteral("To:")));
-    filter_row->addWidget(to_);
-    filter_row->addWidget(filter_);
-    filter_row->addStretch(1);
-    body()->addLayout(filter_row);
+    const DateRangeRow range = make_date_range_row(
+        today.addDays(-30), today, new QPushButton(QStringLiteral("Filter"), this), this);
+    from_ = range.start;
+    to_ = range.end;
+    filter_ = range.apply;
+    body()->addLayout(range.row);
 
     add_ = make_button(QStringLiteral("Add Expense"), Tone::Confirm);
     edit_ = new QPushButton(QStringLiteral("Edit Selected"));
@@ -94,7 +52,7 @@ ExpensesWindow::ExpensesWindow(const User& user, QWidget* parent)
     add_button_row({ add_, edit_, delete_, categories_ });
 
     list_ = std::make_unique<RecordList<ExpenseRow>>(
-        this, expense_columns(), [](const ExpenseRow& e) { return e.id; });
+        this, expense_list_columns(), [](const ExpenseRow& e) { return e.id; });
     body()->addWidget(list_->view(), 1);
 
     total_ = make_plain_label(QString());

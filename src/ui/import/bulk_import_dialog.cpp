@@ -1,7 +1,7 @@
 #include "ui/import/bulk_import_dialog.h"
 
+#include "core/app/files.h"
 #include "services/bulk_import.h"
-#include "services/report_export.h"
 #include "ui/common/progress_dialog.h"
 #include "ui/common/prompts.h"
 #include "ui/common/run_action.h"

@@ -386,7 +386,7 @@ void InventoryWindow::load_units()
 
 void InventoryWindow::add_product()
 {
-    QVariantMap data;
+    ProductData data;
     std::vector<TierInput> tiers;
     {
         std::unique_ptr<ProductDialog> dialog;
@@ -397,8 +397,7 @@ void InventoryWindow::add_product()
         data = dialog->get_data();
         tiers = dialog->get_tiers();
     }
-    const Product fields = product_fields_from_map(data);
-    run_action(this, QStringLiteral("Could not save product: "), [&] { insert_product(fields, tiers); });
+    run_action(this, QStringLiteral("Could not save product: "), [&] { insert_product(data, tiers); });
     load_products();
 }
 
@@ -406,7 +405,7 @@ void InventoryWindow::edit_product()
 {
     const qint64 id = current_row_id(products_view());
     if (!id) return;
-    QVariantMap data;
+    ProductData data;
     std::vector<TierInput> tiers;
     std::optional<Product> loaded;
     bool accepted = false;
@@ -421,10 +420,9 @@ void InventoryWindow::edit_product()
         }
     });
     if (accepted) {
-        const Product fields = product_fields_from_map(data);
         // Saved only over the product as the editor showed it: another till's edit meanwhile is not lost.
         run_action(this, QStringLiteral("Could not update product: "),
-            [&] { update_product(id, fields, tiers, &*loaded); });
+            [&] { update_product(id, data, tiers, &*loaded); });
     }
     load_products();
 }

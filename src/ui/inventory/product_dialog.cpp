@@ -2,7 +2,9 @@
 
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
+#include "core/app/text_cut.h"
 #include "core/inventory/product_images.h"
+#include "ui/common/form_rows.h"
 #include "ui/common/number_box.h"
 #include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
@@ -100,19 +102,13 @@ ProductDialog::ProductDialog(QWidget* parent, const std::optional<Product>& prod
     page_layout->addStretch(1);
     scroll->setWidget(page);
 
-    save_ = new QPushButton(QStringLiteral("Save"));
-    cancel_ = new QPushButton(QStringLiteral("Cancel"));
-    save_->setDefault(true);
-    connect(save_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(save_);
-    buttons->addWidget(cancel_);
+    const SaveCancelRow buttons = make_save_cancel_row(this);
+    save_ = buttons.save;
+    cancel_ = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     if (product_) fill(*product_);
     _refresh_preview();
@@ -262,31 +258,31 @@ void ProductDialog::fill(const Product& p)
         [](const TierInput& a, const TierInput& b) { return a.min_qty < b.min_qty; });
 }
 
-QVariantMap ProductDialog::get_data() const
+ProductData ProductDialog::get_data() const
 {
     // Index 0 of the supplier and unit lists is "(none)".
-    auto id_of = [](const QComboBox* box, const std::vector<qint64>& ids, bool first_is_none) -> QVariant {
+    auto id_of = [](const QComboBox* box, const std::vector<qint64>& ids,
+                     bool first_is_none) -> std::optional<qint64> {
         const int i = box->currentIndex();
-        if (i < 0 || size_t(i) >= ids.size() || (first_is_none && i == 0)) return QVariant();
-        return QVariant(ids[size_t(i)]);
+        if (i < 0 || size_t(i) >= ids.size() || (first_is_none && i == 0)) return std::nullopt;
+        return ids[size_t(i)];
     };
-    const QString barcode = barcode_->text().trimmed();
-    QVariantMap d;
-    d.insert(QStringLiteral("sku"), sku_->text().trimmed());
-    d.insert(QStringLiteral("barcode"), barcode.isEmpty() ? QVariant() : QVariant(barcode));
-    d.insert(QStringLiteral("name"), name_->text().trimmed());
-    d.insert(QStringLiteral("category_id"), id_of(category_, category_ids_, false));
-    d.insert(QStringLiteral("preferred_supplier_id"), id_of(supplier_, supplier_ids_, true));
-    d.insert(QStringLiteral("unit_id"), id_of(unit_, unit_ids_, true));
-    d.insert(QStringLiteral("cost_price"), cost_->value());
-    d.insert(QStringLiteral("sale_price"), price_->value());
-    d.insert(QStringLiteral("tax_rate"), tax_->value());
-    d.insert(QStringLiteral("discount_percent"), discount_->value());
-    d.insert(QStringLiteral("reorder_level"), reorder_->value());
-    d.insert(QStringLiteral("is_active"), active_->isChecked());
-    d.insert(QStringLiteral("sell_by_amount"), loose_->isChecked());
-    d.insert(QStringLiteral("image_path"), image_path_ ? QVariant(*image_path_) : QVariant());
-    return d;
+    return {
+        .sku = sku_->text().trimmed(),
+        .barcode = trimmed_or_absent(barcode_->text()),
+        .name = name_->text().trimmed(),
+        .category_id = id_of(category_, category_ids_, false),
+        .preferred_supplier_id = id_of(supplier_, supplier_ids_, true),
+        .unit_id = id_of(unit_, unit_ids_, true),
+        .cost_price = cost_->value(),
+        .sale_price = price_->value(),
+        .tax_rate = tax_->value(),
+        .discount_percent = discount_->value(),
+        .reorder_level = reorder_->value(),
+        .image_path = image_path_,
+        .is_active = active_->isChecked(),
+        .sell_by_amount = loose_->isChecked(),
+    };
 }
 
 void ProductDialog::upload_image()

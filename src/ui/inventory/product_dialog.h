@@ -4,7 +4,6 @@
 #include "core/inventory/inventory.h"
 #include "ui/common/checked_dialog.h"
 
-#include <QVariantMap>
 #include <optional>
 #include <vector>
 
@@ -33,9 +32,8 @@ public:
 
     explicit ProductDialog(QWidget* parent, const std::optional<Product>& product = std::nullopt);
 
-    // sku, barcode, name, category_id, preferred_supplier_id, unit_id, cost_price, sale_price, tax_rate,
-    // discount_percent, reorder_level, is_active, sell_by_amount, image_path; absent values are null.
-    QVariantMap get_data() const;
+    // The fields as entered: texts trimmed, an empty barcode and "(none)" absent.
+    ProductData get_data() const;
     std::optional<InputProblem> input_problem() const override;
     // Ascending by minimum quantity; equal minimums in the order they were added.
     std::vector<TierInput> get_tiers() const { return tiers_; }

@@ -3,6 +3,7 @@
 #include "core/app/currency.h"
 #include "core/app/number_format.h"
 #include "core/purchasing/suppliers.h"
+#include "ui/common/form_rows.h"
 #include "ui/common/list_table.h"
 #include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
@@ -11,7 +12,6 @@
 #include "ui/purchasing/add_po_item_dialog.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,12 +52,11 @@ CreatePODialog::CreatePODialog(QWidget* parent, const User& user)
             { .header = QStringLiteral("Unit Cost"), .width = 140, .least = 100 } });
     layout->addWidget(table_, 1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
-    save_ = buttons->button(QDialogButtonBox::Save);
-    // Save is checked before the dialog closes; the buttons box must not accept on its own.
+    // Save is checked before the dialog closes: it does not accept on its own.
+    const SaveCancelRow buttons = make_save_cancel_row(this, false);
+    save_ = buttons.save;
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons.row);
 
     connect(add_line_, &QPushButton::clicked, this, [this] { add_line_item(); });
 }

@@ -23,44 +23,18 @@ namespace {
 const QString NOT_RECEIVABLE = QStringLiteral("Not Receivable");
 const QString CANNOT_CANCEL = QStringLiteral("Cannot Cancel");
 
-// The order date as the local calendar day (the same conversion as every stored time stamp shown).
-QString fmt_local_date(const std::optional<QDateTime>& moment)
-{
-    return fmt_local_datetime(moment).left(10);
-}
-
-// Cells are formatted when the view shows them: a long list costs one query, not one text per cell.
+// The columns the Purchase Report shows too, then the notes. Cells are formatted when the view shows
+// them: a long list costs one query, not one text per cell.
 std::vector<ListColumn<PurchaseOrderRow>> order_columns()
 {
-    using Row = PurchaseOrderRow;
-    return {
-        { .header = QStringLiteral("PO Number"),
-            .text = [](const Row& r) { return r.po_number; },
-            .width = 190,
-            .least = 170 },
-        { .header = QStringLiteral("Supplier"),
-            .text = [](const Row& r) { return r.supplier_name; },
-            .width = 160,
-            .stretch = true },
-        { .header = QStringLiteral("Status"),
-            .text = [](const Row& r) { return r.status; },
-            .width = 160,
-            .least = 130 },
-        { .header = QStringLiteral("Order Date"),
-            .text = [](const Row& r) { return fmt_local_date(from_db_datetime(r.order_date)); },
-            .width = 120,
-            .sort = [](const Row& r) { return time_sort_key(from_db_datetime(r.order_date)); },
-            .least = 100 },
-        { .header = QStringLiteral("Items"),
-            .text = [](const Row& r) { return QString::number(r.items); },
-            .width = 70,
-            .alignment = NUMBER_ALIGNMENT,
-            .sort = [](const Row& r) { return SortKey(double(r.items)); } },
-        { .header = QStringLiteral("Notes"),
-            .text = [](const Row& r) { return r.notes; },
-            .width = 260,
-            .least = 110 },
-    };
+    std::vector<ListColumn<PurchaseOrderRow>> columns = list_columns(purchase_order_columns(),
+        { { .width = 190, .least = 170 }, { .width = 160, .stretch = true }, { .width = 160, .least = 130 },
+            { .width = 120, .least = 100 }, { .width = 70 } });
+    columns.push_back({ .header = QStringLiteral("Notes"),
+        .text = [](const PurchaseOrderRow& r) { return r.notes; },
+        .width = 260,
+        .least = 110 });
+    return columns;
 }
 
 } // namespace

@@ -19,41 +19,12 @@ namespace pos::ui {
 
 namespace {
 
+// The report's columns, sized for the screen.
 std::vector<ListColumn<PurchaseReturnRow>> return_columns()
 {
-    using Row = PurchaseReturnRow;
-    return {
-        { .header = QStringLiteral("Supplier"),
-            .text = [](const Row& r) { return r.supplier_name; },
-            .width = 220,
-            .least = 130 },
-        { .header = QStringLiteral("Product"),
-            .text = [](const Row& r) { return r.product_name; },
-            .width = 180,
-            .stretch = true },
-        { .header = QStringLiteral("Qty"),
-            .text = [](const Row& r) { return fmt_general(r.qty); },
-            .width = 90,
-            .alignment = NUMBER_ALIGNMENT,
-            .sort = [](const Row& r) { return SortKey(r.qty); } },
-        { .header = QStringLiteral("Unit Cost"),
-            .text = [](const Row& r) { return fmt_money(r.unit_cost); },
-            .width = 130,
-            .alignment = NUMBER_ALIGNMENT,
-            .sort = [](const Row& r) { return SortKey(r.unit_cost); },
-            .least = 100 },
-        { .header = QStringLiteral("Total"),
-            .text = [](const Row& r) { return fmt_money(r.qty * r.unit_cost); },
-            .width = 130,
-            .alignment = NUMBER_ALIGNMENT,
-            .sort = [](const Row& r) { return SortKey(r.qty * r.unit_cost); },
-            .least = 100 },
-        { .header = QStringLiteral("Date"),
-            .text = [](const Row& r) { return fmt_local_datetime(r.created_at); },
-            .width = 150,
-            .sort = [](const Row& r) { return time_sort_key(r.created_at); },
-            .least = 150 },
-    };
+    return list_columns(purchase_return_columns(),
+        { { .width = 220, .least = 130 }, { .width = 180, .stretch = true }, { .width = 90 },
+            { .width = 130, .least = 100 }, { .width = 130, .least = 100 }, { .width = 150, .least = 150 } });
 }
 
 } // namespace

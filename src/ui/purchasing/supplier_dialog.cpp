@@ -1,23 +1,14 @@
 #include "ui/purchasing/supplier_dialog.h"
 
+#include "core/app/text_cut.h"
+#include "ui/common/form_rows.h"
+
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace pos::ui {
-
-namespace {
-
-std::optional<QString> absent_when_empty(const QLineEdit* edit)
-{
-    const QString text = edit->text().trimmed();
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
-
-} // namespace
 
 SupplierDialog::SupplierDialog(QWidget* parent, const std::optional<Supplier>& supplier)
     : CheckedDialog(parent)
@@ -48,17 +39,15 @@ SupplierDialog::SupplierDialog(QWidget* parent, const std::optional<Supplier>& s
     form->addRow(QStringLiteral("Address"), address_);
     form->addRow(active_);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
-    save_ = buttons->button(QDialogButtonBox::Save);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
+    const SaveCancelRow buttons = make_save_cancel_row(this);
+    save_ = buttons.save;
+    form->addRow(buttons.row);
 }
 
 SupplierData SupplierDialog::get_data() const
 {
-    return { name_->text().trimmed(), absent_when_empty(contact_), absent_when_empty(phone_),
-        absent_when_empty(email_), absent_when_empty(address_), active_->isChecked() };
+    return { name_->text().trimmed(), trimmed_or_absent(contact_->text()), trimmed_or_absent(phone_->text()),
+        trimmed_or_absent(email_->text()), trimmed_or_absent(address_->text()), active_->isChecked() };
 }
 
 std::optional<InputProblem> SupplierDialog::input_problem() const

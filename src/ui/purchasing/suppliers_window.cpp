@@ -1,5 +1,6 @@
 #include "ui/purchasing/suppliers_window.h"
 
+#include "core/error.h"
 #include "core/purchasing/suppliers.h"
 #include "ui/common/prompts.h"
 #include "ui/common/run_action.h"
@@ -82,7 +83,7 @@ void SuppliersWindow::edit_supplier()
     if (id == 0) return;
     run_action(this, QStringLiteral("Could not save supplier: "), [&] {
         const std::optional<Supplier> supplier = load_supplier(id);
-        if (!supplier) return;
+        if (!supplier) throw Error(SUPPLIER_GONE);
         SupplierDialog dialog(this, supplier);
         if (prompts().exec_dialog(&dialog) != QDialog::Accepted) return;
         const SupplierData data = dialog.get_data();

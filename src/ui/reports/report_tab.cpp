@@ -27,32 +27,7 @@ namespace {
 const QSize PDF_CHART_SIZE(900, 300);
 constexpr int CHART_HEIGHT = 220;
 
-QDateEdit* make_date_edit(const QDate& date, QWidget* parent)
-{
-    auto* edit = new QDateEdit(date, parent);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return edit;
-}
-
 } // namespace
-
-DateRangeRow _date_range_row(int days_back, const std::function<void()>& run, QWidget* parent)
-{
-    DateRangeRow r;
-    r.row = new QHBoxLayout;
-    r.start = make_date_edit(report_default_start(days_back), parent);
-    r.end = make_date_edit(report_default_start(0), parent);
-    r.run = make_button(QStringLiteral("Run"), Tone::Secondary, parent);
-    r.row->addWidget(make_plain_label(QStringLiteral("From:"), parent));
-    r.row->addWidget(r.start);
-    r.row->addWidget(make_plain_label(QStringLiteral("To:"), parent));
-    r.row->addWidget(r.end);
-    r.row->addWidget(r.run);
-    r.row->addStretch(1);
-    QObject::connect(r.run, &QPushButton::clicked, parent, [run] { run(); });
-    return r;
-}
 
 ReportTab::ReportTab(QString export_title, const QStringList& headers, QWidget* parent)
     : QWidget(parent)
@@ -77,8 +52,10 @@ QString ReportTab::file_stem() const
 
 void ReportTab::add_date_range(int days_back)
 {
-    range_ = _date_range_row(
-        days_back, [this] { rerun(); }, this);
+    // "From:" today minus `days_back`, "To:" today, "Run".
+    range_ = make_date_range_row(report_default_start(days_back), report_default_start(0),
+        make_button(QStringLiteral("Run"), Tone::Secondary, this), this);
+    connect(range_.apply, &QPushButton::clicked, this, [this] { rerun(); });
     layout_->addLayout(range_.row);
 }
 

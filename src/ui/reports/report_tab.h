@@ -2,6 +2,7 @@
 
 #include "core/reports/report_charts.h"
 #include "core/reports/report_tables.h"
+#include "ui/common/form_rows.h"
 
 #include <QString>
 #include <QWidget>
@@ -18,16 +19,6 @@ class QVBoxLayout;
 namespace pos::ui {
 
 class TextTableModel;
-
-// The shared date-range row: "From:", start date (today minus `days_back`), "To:", end date (today),
-// "Run", stretch. Further controls may be inserted into `row` (the Expenses tab does).
-struct DateRangeRow {
-    QHBoxLayout* row = nullptr;
-    QDateEdit* start = nullptr;
-    QDateEdit* end = nullptr;
-    QPushButton* run = nullptr;
-};
-DateRangeRow _date_range_row(int days_back, const std::function<void()>& run, QWidget* parent);
 
 // One tab of the Reports screen: its table (a view over texts formatted on demand), its summary and its
 // controls. run() reads the database and replaces table and summary; it throws on failure, leaving both
@@ -47,7 +38,7 @@ public:
     QLabel* summary_label() const { return summary_; }
     QDateEdit* start_edit() const { return range_.start; }
     QDateEdit* end_edit() const { return range_.end; }
-    QPushButton* run_button() const { return range_.run; }
+    QPushButton* run_button() const { return range_.apply; }
     QPushButton* export_pdf_button() const { return export_pdf_; }
     QPushButton* export_xlsx_button() const { return export_xlsx_; }
     // The chart above the table (nullptr for a tab without one) and the figures it shows.

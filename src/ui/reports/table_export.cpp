@@ -1,5 +1,6 @@
 #include "ui/reports/table_export.h"
 
+#include "core/app/files.h"
 #include "services/report_export.h"
 #include "ui/common/progress_dialog.h"
 #include "ui/common/prompts.h"

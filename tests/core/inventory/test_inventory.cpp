@@ -253,7 +253,7 @@ private Q_SLOTS:
 
     void insert_and_update_products_with_tiers()
     {
-        Product f;
+        ProductData f;
         f.sku = QStringLiteral("T-1");
         f.name = QStringLiteral("Rice");
         f.sale_price = 100;
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(test::count_rows("inventory_ledger"), qint64(0));
 
         // A clashing SKU stores neither the product nor its tiers.
-        Product clash = f;
+        ProductData clash = f;
         clash.name = QStringLiteral("Other");
         try {
             insert_product(clash, { { 2, 1 } });
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(test::count_rows("volume_pricing_tiers"), qint64(0));
 
         // A failing edit (barcode of another product) leaves the tiers it would have replaced.
-        Product other;
+        ProductData other;
         other.sku = QStringLiteral("T-2");
         other.name = QStringLiteral("Other");
         const qint64 id2 = insert_product(other, { { 4, 1 } });
@@ -340,7 +340,7 @@ private Q_SLOTS:
             other.exec(meanwhile);
             other.commit();
         }
-        Product fields = *loaded;
+        ProductData fields = editable_fields(*loaded);
         fields.name = QStringLiteral("Green Tea");
         try {
             update_product(id, fields, { { 10, 9 } }, &*loaded);
@@ -353,21 +353,6 @@ private Q_SLOTS:
             QCOMPARE(e.message(), PRODUCT_CHANGED_TEXT);
             QCOMPARE(test::get_product(id).name, QStringLiteral("Tea"));
         }
-    }
-
-    void fields_from_the_editor_map()
-    {
-        const QVariantMap data { { "sku", "A" }, { "barcode", QVariant() }, { "name", "N" },
-            { "category_id", qint64(3) }, { "preferred_supplier_id", QVariant() }, { "unit_id", qint64(2) },
-            { "cost_price", 1.5 }, { "sale_price", 2.5 }, { "tax_rate", 5.0 }, { "discount_percent", 10.0 },
-            { "reorder_level", 4.0 }, { "is_active", false }, { "sell_by_amount", true },
-            { "image_path", QVariant() } };
-        const Product p = product_fields_from_map(data);
-        QVERIFY(!p.barcode && !p.preferred_supplier_id && !p.image_path);
-        QCOMPARE(p.category_id, std::optional<qint64>(3));
-        QCOMPARE(p.unit_id, std::optional<qint64>(2));
-        QCOMPARE(p.sale_price, 2.5);
-        QVERIFY(!p.is_active && p.sell_by_amount);
     }
 
     void units_in_use_and_name_clashes()

@@ -180,7 +180,7 @@ private Q_SLOTS:
         int ticked = 0;
         prompts_->on_dialog(run_for_real([&](QDialog* d) {
             auto* e = static_cast<UserDialog*>(d);
-            QPushButton* save = e->buttons()->button(QDialogButtonBox::Save);
+            QPushButton* save = e->save_button();
             e->name_edit()->setText(QStringLiteral("Bea"));
             for (QCheckBox* box : e->permission_boxes())
                 box->setChecked(true);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         UserDialog edit(nullptr, *user);
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
-        QPushButton* save = edit.buttons()->button(QDialogButtonBox::Save);
+        QPushButton* save = edit.save_button();
         edit.pin_edit()->setText(QStringLiteral("4321"));
         save->click();
         refused(&edit, QStringLiteral("Duplicate PIN"), QStringLiteral("That PIN is already in use."),

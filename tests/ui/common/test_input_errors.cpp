@@ -41,7 +41,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         const auto product = [](QString sku, QString name) {
-            Product p;
+            ProductData p;
             p.sku = sku;
             p.name = name;
             return p;
@@ -101,6 +101,38 @@ private Q_SLOTS:
         QVERIFY(test::count_rows(name.constData()) - before <= (table == QLatin1String("products") ? 1 : 0));
         if (table == QLatin1String("users"))
             QVERIFY(test::get_user_by_name(QStringLiteral("Admin")).is_active);
+    }
+
+    // Customers and suppliers share one contract for a record that is gone (removed by another till):
+    // the write throws, nothing is written, and the screen's action shows why.
+    void a_missing_record_is_a_failure_data()
+    {
+        QTest::addColumn<std::function<void()>>("action");
+        QTest::addColumn<QString>("text");
+        constexpr qint64 GONE = 987654;
+        QTest::newRow("customer edit")
+            << std::function<void()>([] { update_customer(GONE, { .name = QStringLiteral("Ann") }); })
+            << "Could not save: the customer no longer exists";
+        QTest::newRow("customer deactivation") << std::function<void()>([] { deactivate_customer(GONE); })
+                                               << "Could not save: the customer no longer exists";
+        QTest::newRow("supplier edit")
+            << std::function<void()>([] { update_supplier(GONE, { .name = QStringLiteral("Acme") }); })
+            << "Could not save: the supplier no longer exists";
+        QTest::newRow("supplier deactivation") << std::function<void()>([] { deactivate_supplier(GONE); })
+                                               << "Could not save: the supplier no longer exists";
+    }
+    void a_missing_record_is_a_failure()
+    {
+        QFETCH(std::function<void()>, action);
+        QFETCH(QString, text);
+        const qint64 customers = test::count_rows("customers");
+        const qint64 suppliers = test::count_rows("suppliers");
+        QVERIFY(!ui::run_action(nullptr, QStringLiteral("Could not save: "), action));
+        QCOMPARE(prompts_->calls.size(), size_t(1));
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts_->last().text, text);
+        QCOMPARE(test::count_rows("customers"), customers);
+        QCOMPARE(test::count_rows("suppliers"), suppliers);
     }
 
 private:

@@ -200,6 +200,24 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().text, QStringLiteral("Could not save customer: database is locked"));
         QCOMPARE(w.table_model()->rowCount(), 1);
     }
+
+    // Another till removes the customer while its editor is open: Save says so instead of doing nothing.
+    void customer_gone_while_edited_is_reported()
+    {
+        const qint64 id = test::add_customer(QStringLiteral("Lena"));
+        CustomersWindow w(admin_);
+        w.table_view()->selectRow(row_of(w, QStringLiteral("Lena")));
+        const auto save_edit = fill({ "Lena K", "", "", "" });
+        prompts_->on_dialog([&](QDialog* d) {
+            test::run_sql(QStringLiteral("DELETE FROM customers WHERE id = ?"), { id });
+            return save_edit(d);
+        });
+        w.edit_button()->click();
+        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(
+            prompts_->last().text, QStringLiteral("Could not save customer: the customer no longer exists"));
+        QCOMPARE(row_of(w, QStringLiteral("Lena K")), -1);
+    }
 };
 
 QTEST_MAIN(TestCustomersWindow)

@@ -73,23 +73,18 @@ private Q_SLOTS:
         QCOMPARE(d.unit_box()->currentText(), QStringLiteral("(none)"));
         QCOMPARE(d.unit_box()->itemText(1), QStringLiteral("Box (bx)"));
         QCOMPARE(d.preview_label()->text(), QStringLiteral("No image"));
-        const QVariantMap data = d.get_data();
-        QCOMPARE(data.keys(),
-            QStringList({ "barcode", "category_id", "cost_price", "discount_percent", "image_path",
-                "is_active", "name", "preferred_supplier_id", "reorder_level", "sale_price", "sell_by_amount",
-                "sku", "tax_rate", "unit_id" }));
-        QCOMPARE(data.value("category_id").toLongLong(), qint64(1)); // "General", the first stored
-        QVERIFY(data.value("barcode").isNull() && data.value("preferred_supplier_id").isNull()
-            && data.value("unit_id").isNull() && data.value("image_path").isNull());
-        QCOMPARE(data.value("is_active").toBool(), true);
-        QCOMPARE(data.value("sell_by_amount").toBool(), false);
+        const ProductData data = d.get_data();
+        QCOMPARE(data.category_id, std::optional<qint64>(1)); // "General", the first stored
+        QVERIFY(!data.barcode && !data.preferred_supplier_id && !data.unit_id && !data.image_path);
+        QCOMPARE(data.is_active, true);
+        QCOMPARE(data.sell_by_amount, false);
         QVERIFY(d.get_tiers().empty());
 
         Session s = get_session();
         s.exec(QStringLiteral("DELETE FROM categories"));
         s.commit();
         ProductDialog none(nullptr);
-        QVERIFY(none.get_data().value("category_id").isNull());
+        QVERIFY(!none.get_data().category_id);
     }
 
     // Typed as a cashier types it, "." as the decimal mark; the same under any system language (this test
@@ -102,7 +97,7 @@ private Q_SLOTS:
         d.price_box()->interpretText();
         QCOMPARE(d.price_box()->value(), 1234.5);
         QCOMPARE(d.price_box()->text(), QStringLiteral("Rs. 1234.50"));
-        QCOMPARE(d.get_data().value("sale_price").toDouble(), 1234.5);
+        QCOMPARE(d.get_data().sale_price, 1234.5);
         d.tax_box()->setValue(12.5);
         QCOMPARE(d.tax_box()->text(), QStringLiteral("12.50"));
     }
@@ -165,15 +160,15 @@ private Q_SLOTS:
         QCOMPARE(d.preview_label()->text(), QStringLiteral("No image")); // missing file: path kept
         QCOMPARE(d.tier_model()->all_texts(),
             std::vector<QStringList>({ { "5", "Rs. 11.00" }, { "10", "Rs. 9.00" } }));
-        const QVariantMap data = d.get_data();
-        QCOMPARE(data.value("cost_price").toDouble(), 1000000.0);
-        QCOMPARE(data.value("sale_price").toDouble(), 12.35);
-        QCOMPARE(data.value("tax_rate").toDouble(), 100.0);
-        QVERIFY(data.value("preferred_supplier_id").isNull());
-        QCOMPARE(data.value("category_id").toLongLong(), qint64(1));
-        QCOMPARE(data.value("unit_id").toLongLong(), kg);
-        QCOMPARE(data.value("image_path").toString(), QStringLiteral("/no/such/file.png"));
-        QCOMPARE(data.value("sell_by_amount").toBool(), true);
+        const ProductData data = d.get_data();
+        QCOMPARE(data.cost_price, 1000000.0);
+        QCOMPARE(data.sale_price, 12.35);
+        QCOMPARE(data.tax_rate, 100.0);
+        QVERIFY(!data.preferred_supplier_id);
+        QCOMPARE(data.category_id, std::optional<qint64>(1));
+        QCOMPARE(data.unit_id, std::optional<qint64>(kg));
+        QCOMPARE(data.image_path, std::optional<QString>(QStringLiteral("/no/such/file.png")));
+        QCOMPARE(data.sell_by_amount, true);
 
         // An active supplier is preselected.
         const qint64 acme = add_supplier(QStringLiteral("Acme"), true);
@@ -182,7 +177,7 @@ private Q_SLOTS:
         s2.commit();
         ProductDialog d2(nullptr, test::get_product(id));
         QCOMPARE(d2.supplier_box()->currentText(), QStringLiteral("Acme"));
-        QCOMPARE(d2.get_data().value("preferred_supplier_id").toLongLong(), acme);
+        QCOMPARE(d2.get_data().preferred_supplier_id, std::optional<qint64>(acme));
     }
 
     void tiers_are_sorted_stably_and_removed_by_row()
@@ -234,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->of_kind(QStringLiteral("open_file")).front().title,
             QStringLiteral("Select Product Image"));
         QCOMPARE(image_files().size(), 2);
-        const QString path = d.get_data().value("image_path").toString();
+        const QString path = d.get_data().image_path.value_or(QString());
         QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(PRODUCT_IMAGE_DIR()).absoluteFilePath());
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.JPG$"))
                     .match(QFileInfo(path).fileName())
@@ -244,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(test::get_product(id).image_path, std::optional<QString>(first));
 
         d.clear_image();
-        QVERIFY(d.get_data().value("image_path").isNull());
+        QVERIFY(!d.get_data().image_path);
         QCOMPARE(d.preview_label()->text(), QStringLiteral("No image"));
         QCOMPARE(image_files().size(), 2); // removing keeps the file
 
@@ -258,12 +253,12 @@ private Q_SLOTS:
         d.upload_image();
         QCOMPARE(image_files().size(), 3);
         QCOMPARE(d.preview_label()->text(), QStringLiteral("No image"));
-        QVERIFY(!d.get_data().value("image_path").isNull());
+        QVERIFY(d.get_data().image_path);
 
         prompts_->answer(QString()); // cancelled file dialog
-        const QVariant before = d.get_data().value("image_path");
+        const std::optional<QString> before = d.get_data().image_path;
         d.upload_image();
-        QCOMPARE(d.get_data().value("image_path"), before);
+        QCOMPARE(d.get_data().image_path, before);
     }
 
     void failed_upload_keeps_the_picture()
@@ -279,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
         QCOMPARE(prompts_->last().title, QStringLiteral("Upload Failed"));
         QVERIFY(prompts_->last().text.startsWith(QStringLiteral("Could not copy image: ")));
-        QVERIFY(d.get_data().value("image_path").isNull());
+        QVERIFY(!d.get_data().image_path);
     }
 
 private:

@@ -79,7 +79,7 @@ private Q_SLOTS:
         ProductDialog editor(nullptr, test::get_product(id));
         prompts_->answer(write_picture(sources_.filePath(QStringLiteral("soap.png")), Qt::red, 100));
         editor.upload_image();
-        update_product(id, product_fields_from_map(editor.get_data()), {});
+        update_product(id, editor.get_data(), {});
         QCOMPARE(editor_preview(id).pixelColor(10, 10), QColor(Qt::red));
         QCOMPARE(tile_picture().pixelColor(5, 5), QColor(Qt::red));
         if (!test::on_server()) return; // one folder: nothing else to share
@@ -102,7 +102,7 @@ private Q_SLOTS:
         ProductDialog other(nullptr, test::get_product(id));
         prompts_->answer(write_picture(sources_.filePath(QStringLiteral("blue.png")), Qt::blue, 100));
         other.upload_image();
-        update_product(id, product_fields_from_map(other.get_data()), {});
+        update_product(id, other.get_data(), {});
         set_app_dir_for_tests(app_->dir());
         QCOMPARE(first_tile_picture(sale_screen_a).pixelColor(5, 5), QColor(Qt::red));
         sale_screen_a.refresh_stock();
