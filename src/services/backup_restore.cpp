@@ -229,6 +229,8 @@ void take_exclusive_lock(sqlite3* db)
 // start-up.
 QString restore_on_server(const QString& archive, const ProgressFn& progress)
 {
+    // This till's own screens would count as another till connected.
+    const ChangeProbesPaused probes_paused;
     const QString folder = validate_backup(archive, progress);
     try {
         const QString dump = QDir(folder).filePath(BACKUP_SERVER_DB_ARCNAME);

@@ -275,6 +275,27 @@ private Q_SLOTS:
         close_all_connections();
     }
 
+    void restore_not_refused_for_this_tills_own_watches()
+    {
+        if (!on_server()) QSKIP("needs the database server");
+        shop_with_backup();
+        // What a till's screens keep open: the settings watch behind every amount shown, and a screen's
+        // watch of other tills' writes.
+        store_settings_generation();
+        const std::unique_ptr<ChangeProbe> screen_watch = open_change_probe();
+        QVERIFY(screen_watch->version());
+        try {
+            restore_backup(backup_path());
+        } catch (const BackupError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(invoices(), QStringList { QStringLiteral("INV-1") });
+        // The watches go on after it.
+        QVERIFY(screen_watch->version());
+        QVERIFY(screen_watch->reachable());
+        close_all_connections();
+    }
+
     void bad_archive_refused_with_database_untouched_data()
     {
         QTest::addColumn<QString>("kind");

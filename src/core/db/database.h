@@ -220,6 +220,17 @@ public:
 };
 std::unique_ptr<ChangeProbe> open_change_probe();
 
+// While one is alive, every change probe of this process stays off the server: its connection is closed
+// and version() is empty. A restore on the server waits for every other connection to the database to
+// end, this till's own screens' probes among them. The probes connect again afterwards.
+class ChangeProbesPaused {
+public:
+    ChangeProbesPaused();
+    ~ChangeProbesPaused();
+    ChangeProbesPaused(const ChangeProbesPaused&) = delete;
+    ChangeProbesPaused& operator=(const ChangeProbesPaused&) = delete;
+};
+
 // Held while start-up prepares the database. On the server, a second till starting at the same moment
 // waits here until the first has created, migrated and seeded everything, and then finds it done; on
 // pos.db it does nothing (start-up runs before any window, on one machine).

@@ -725,6 +725,16 @@ void ServerStatement::execute()
 // keeps a connection of its own, gives the connection and each answer PROBE_WAIT_MS, and after a silence
 // or a failure leaves the server alone for PROBE_RETRY_MS (version() is then empty at once) and says
 // it is not reachable until an answer comes again.
+class ServerChangeProbe;
+
+// Every change probe of the process, and how many ChangeProbesPaused are alive.
+std::vector<ServerChangeProbe*>& live_change_probes()
+{
+    static std::vector<ServerChangeProbe*> all;
+    return all;
+}
+int g_change_probes_paused = 0;
+
 class ServerChangeProbe final : public ChangeProbe {
 public:
     static constexpr int PROBE_WAIT_MS = 1000;
@@ -733,11 +743,25 @@ public:
     explicit ServerChangeProbe(QString conninfo)
         : conninfo_(std::move(conninfo))
     {
+        live_change_probes().push_back(this);
     }
-    ~ServerChangeProbe() override { drop(); }
+    ~ServerChangeProbe() override
+    {
+        auto& all = live_change_probes();
+        all.erase(std::remove(all.begin(), all.end(), this), all.end());
+        drop();
+    }
+
+    // Closes the connection; the next version() outside a pause connects again.
+    void drop()
+    {
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+    }
 
     std::optional<qint64> version() override
     {
+        if (g_change_probes_paused > 0) return std::nullopt;
         const auto now = std::chrono::steady_clock::now();
         if (!conn_) {
             if (now < retry_at_) return std::nullopt;
@@ -791,12 +815,6 @@ private:
         reachable_ = false;
         retry_at_ = now + std::chrono::milliseconds(PROBE_RETRY_MS);
         return std::nullopt;
-    }
-
-    void drop()
-    {
-        if (conn_) PQfinish(conn_);
-        conn_ = nullptr;
     }
 
     QString conninfo_;
@@ -869,6 +887,18 @@ StartupLock::StartupLock()
 }
 
 StartupLock::~StartupLock() = default;
+
+ChangeProbesPaused::ChangeProbesPaused()
+{
+    ++g_change_probes_paused;
+    for (ServerChangeProbe* probe : live_change_probes())
+        probe->drop();
+}
+
+ChangeProbesPaused::~ChangeProbesPaused()
+{
+    --g_change_probes_paused;
+}
 
 std::unique_ptr<ChangeProbe> open_server_change_probe()
 {
