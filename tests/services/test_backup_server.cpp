@@ -406,6 +406,29 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_previous"))));
     }
 
+    // A failure once the server has committed the backup's database is no failed restore: the database is
+    // the backup's, and the till is told so (and where the safety backup is).
+    void failure_after_the_database_commit_is_a_finished_restore()
+    {
+        if (!on_server()) QSKIP("needs the database server");
+        shop_with_backup();
+        set_restore_step_hook_for_tests([](const char* step) {
+            if (std::strcmp(step, "server_database") == 0) throw std::runtime_error("disk error");
+        });
+        QString safety;
+        try {
+            safety = restore_backup(backup_path());
+        } catch (const BackupError& e) {
+            set_restore_step_hook_for_tests({});
+            QFAIL(qPrintable(QStringLiteral("reported as failed although restored: ") + e.message()));
+        }
+        set_restore_step_hook_for_tests({});
+        QVERIFY(QFileInfo::exists(safety));
+        QCOMPARE(invoices(), QStringList { QStringLiteral("INV-1") });
+        close_all_connections();
+        QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_tmp"))));
+    }
+
     // A dump of a schema of another name lands in the till's schema; a schema of the dump's name that
     // this database already has is never touched.
     void dump_of_another_schema()
