@@ -89,13 +89,6 @@ QString report_local_date(const QString& stored)
     return moment->toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString report_plain_date(const QString& stored)
-{
-    const auto moment = from_db_datetime(stored);
-    if (!moment || !moment->isValid()) return {};
-    return moment->date().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 QString customer_display_name(const QString& stored)
 {
     return stored.isEmpty() ? QStringLiteral("Walk-in Customer") : stored;

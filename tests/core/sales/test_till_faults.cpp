@@ -157,7 +157,7 @@ private Q_SLOTS:
         waited.start();
         const bool saved = checkout(w, 0);
         const bool gave_up_during_cut = !resumed;
-        qInfo("the checkout gave up after %lld ms", waited.elapsed());
+        qInfo().noquote() << "the checkout gave up after" << QLocale::c().toString(waited.elapsed()) << "ms";
         QTRY_VERIFY_WITH_TIMEOUT(w.server_notice()->isVisibleTo(&w) || resumed, 20000);
         const bool notice_during_cut = !resumed && w.server_notice()->isVisibleTo(&w);
         resumer.join();
