@@ -543,6 +543,8 @@ public:
     {
         PGresult* r = reply(PQsendQuery(conn_, sql));
         const bool commit = std::strcmp(sql, "COMMIT") == 0;
+        // A commit sent and not answered may still be carried out once the server answers again.
+        if (commit && !r && reply_timed_out_) throw DbError(COMMIT_UNCONFIRMED_MESSAGE);
         check(r, PGRES_COMMAND_OK);
         // A COMMIT of a transaction that a failure already ended rolls it back and says only that.
         const bool rolled_back = commit && std::strcmp(PQcmdStatus(r), "ROLLBACK") == 0;
@@ -667,6 +669,7 @@ private:
     {
         bool timed_out = false;
         PGresult* r = await_reply(conn_, sent, timeout_ms, timed_out);
+        reply_timed_out_ = timed_out;
         if (timed_out) {
             PQfinish(conn_);
             conn_ = nullptr;
@@ -712,6 +715,7 @@ private:
     int changes_ = 0;
     int lock_timeout_ = -1; // the connection's lock_timeout as last set, -1 when not known
     bool waiting_on_sibling_ = false;
+    bool reply_timed_out_ = false; // the last reply() gave up waiting
     quint64 statement_counter_ = 0;
 };
 
