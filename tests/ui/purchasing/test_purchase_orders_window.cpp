@@ -239,13 +239,13 @@ private Q_SLOTS:
         const qint64 part = test::add_po(supplier_, { { flour_, 10, 95.0 } });
         w.load_pos();
         QVERIFY(w.select_po(part));
-        prompts_->on_dialog([part](QDialog* d) {
+        prompts().on_dialog([part](QDialog* d) {
             receive_purchase_order(part, { { test::po_items(part)[0].id, 6, 0.0 } });
             return receive({ 4 })(d);
         });
         w.receive_po();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-        QCOMPARE(prompts_->last().title, PO_CHANGED_TITLE);
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts().last().title, PO_CHANGED_TITLE);
         QCOMPARE(test::po_items(part)[0].qty_received, 6.0);
         QCOMPARE(stock_of(flour_), 6.0);
     }
