@@ -34,6 +34,8 @@ int shop_size()
 void admin(const QString& sql)
 {
     PGconn* c = PQconnectdb(g_server.toUtf8().constData());
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
     PGresult* r = PQexec(c, sql.toUtf8().constData());
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!ok) std::fprintf(stderr, "bench_copy_to_server: %s: %s", qPrintable(sql), PQerrorMessage(c));

@@ -10,6 +10,7 @@
 #include "core/reports/report_charts.h"
 #include "services/report_export.h"
 #include "support/bench_util.h"
+#include "support/reports_gen.h"
 #include "ui/reports/report_chart.h"
 
 #include <QApplication>
@@ -95,6 +96,53 @@ void BM_ExportXlsx(benchmark::State& state)
     state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
 }
 
+// The screen's path end to end: the Sales Report of three years read from a generated pos.db (1,000,000
+// sales, the file bench_reports uses), then its workbook; and the read alone.
+QString sales_database_dir()
+{
+    const bool smoke = bench::smoke_run();
+    bench::ReportsStoreSize size;
+    if (smoke)
+        size = { .products = 1000,
+            .sales = 2000,
+            .purchase_orders = 200,
+            .returns = 300,
+            .purchase_returns = 100,
+            .expenses = 300 };
+    const QString dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+        + (smoke ? QStringLiteral("/data/reports-smoke") : QStringLiteral("/data/reports"));
+    bench::make_reports_database(dir, size);
+    return dir;
+}
+
+std::shared_ptr<const DailySalesReport> read_three_years()
+{
+    return std::make_shared<const DailySalesReport>(
+        run_daily_sales(report_bounds(bench::REPORTS_LAST_DAY.addYears(-3), bench::REPORTS_LAST_DAY)));
+}
+
+void BM_SalesFromDatabase(benchmark::State& state)
+{
+    bench::use_app_dir(sales_database_dir());
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = qint64(read_three_years()->rows.size());
+    state.counters["rows"] = double(rows);
+}
+
+void BM_ExportXlsxFromDatabase(benchmark::State& state)
+{
+    bench::use_app_dir(sales_database_dir());
+    const QString path = out_dir().filePath(QStringLiteral("from-db.xlsx"));
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const auto report = read_three_years();
+        rows = qint64(report->rows.size());
+        write_report_xlsx(path, DOC, daily_sales_table(report));
+    }
+    state.counters["rows"] = double(rows);
+}
+
 // Another report's workbook: Top Products (texts, quantities, money and counts).
 void BM_ExportXlsxProducts(benchmark::State& state)
 {
@@ -158,6 +206,8 @@ int main(int argc, char** argv)
     const int repetitions = smoke ? 1 : 3;
     for (auto* b : { benchmark::RegisterBenchmark("BM_SalesTexts", BM_SalesTexts)->Arg(xlsx_rows),
              benchmark::RegisterBenchmark("BM_ExportXlsx", BM_ExportXlsx)->Arg(xlsx_rows),
+             benchmark::RegisterBenchmark("BM_SalesFromDatabase", BM_SalesFromDatabase),
+             benchmark::RegisterBenchmark("BM_ExportXlsxFromDatabase", BM_ExportXlsxFromDatabase),
              benchmark::RegisterBenchmark("BM_ProductTexts", BM_ProductTexts)->Arg(pdf_rows),
              benchmark::RegisterBenchmark("BM_ExportXlsxProducts", BM_ExportXlsxProducts)->Arg(pdf_rows),
              benchmark::RegisterBenchmark("BM_ExportPdf", BM_ExportPdf)->Arg(pdf_rows),

@@ -246,7 +246,8 @@ private Q_SLOTS:
             std::optional<double> money;
         };
         const std::vector<Row> rows { { "Tea", 2.5, 3, 1234567.891 }, { "A & B", 1.0 / 3, 12, -5.005 },
-            { "0042", 12, 0, std::nullopt }, { "Coffee", 1e-3, 7, 0.125 } };
+            { "0042", 12, 0, std::nullopt }, { "Coffee", 1e-3, 7, 0.125 },
+            { QStringLiteral(" Crème brûlée 🍰 "), 0.75, 1234567, -0.5 } };
         ReportTable t;
         t.headers = QStringList({ "Product", "Qty", "Count", "Amount" });
         t.kinds = { ColumnKind::Text, ColumnKind::Quantity, ColumnKind::Count, ColumnKind::Money };

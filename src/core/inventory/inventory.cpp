@@ -131,12 +131,7 @@ std::vector<std::pair<double, double>> sorted_tiers(const Product& p)
 // Both are reads of the database, so equal values read back bit for bit alike.
 bool same_editable_fields(const Product& a, const Product& b)
 {
-    return a.sku == b.sku && a.barcode == b.barcode && a.name == b.name && a.category_id == b.category_id
-        && a.preferred_supplier_id == b.preferred_supplier_id && a.unit_id == b.unit_id
-        && a.cost_price == b.cost_price && a.sale_price == b.sale_price && a.tax_rate == b.tax_rate
-        && a.discount_percent == b.discount_percent && a.reorder_level == b.reorder_level
-        && a.image_path == b.image_path && a.is_active == b.is_active && a.sell_by_amount == b.sell_by_amount
-        && sorted_tiers(a) == sorted_tiers(b);
+    return editable_fields(a) == editable_fields(b) && sorted_tiers(a) == sorted_tiers(b);
 }
 
 } // namespace

@@ -51,6 +51,8 @@ struct ProductData {
     std::optional<QString> image_path;
     bool is_active = true;
     bool sell_by_amount = false;
+
+    bool operator==(const ProductData&) const = default;
 };
 
 // The editable fields of a stored product, as the editor starts from them.

@@ -117,6 +117,11 @@ public:
         const QString path = QDir(PRODUCT_IMAGE_DIR()).filePath(name);
         const QFileInfo cached(path);
         const QString fallback = cached.isFile() ? path : QString();
+        follow_server();
+        if (!clock_.isValid()) clock_.start();
+        // While the server cannot be asked, every tile shows what the cache holds at once, rather than
+        // each waiting on the connection in turn.
+        if (failed_ms_ && clock_.elapsed() - *failed_ms_ < index_max_age_ms_) return fallback;
         try {
             refresh_index();
             const auto known = index_.find(name);
@@ -144,6 +149,9 @@ public:
             index_[name] = { picture->updated_at, picture->data.size() };
             missing_.erase(name);
             return path;
+        } catch (const DbError&) {
+            failed_ms_ = clock_.elapsed();
+            return fallback;
         } catch (const std::exception&) {
             return fallback;
         }
@@ -159,12 +167,11 @@ private:
         index_.clear();
         missing_.clear();
         index_read_ms_.reset();
+        failed_ms_.reset();
     }
 
     void refresh_index()
     {
-        follow_server();
-        if (!clock_.isValid()) clock_.start();
         if (index_read_ms_ && clock_.elapsed() - *index_read_ms_ < index_max_age_ms_) return;
         Session s = get_session();
         index_ = read_picture_index(s);
@@ -178,6 +185,7 @@ private:
     std::unordered_map<QString, qint64> missing_; // names the table lacked, when that was seen
     QElapsedTimer clock_;
     std::optional<qint64> index_read_ms_;
+    std::optional<qint64> failed_ms_; // when the database last failed to answer
 };
 
 } // namespace

@@ -218,7 +218,6 @@ std::optional<PurchaseOrderDetail> load_purchase_order_detail(qint64 po_id);
 // ---- Shared display rules of the report tables.
 QString report_datetime(const QString& stored); // local "YYYY-MM-DD HH:MM"
 QString report_local_date(const QString& stored); // local "YYYY-MM-DD"
-QString report_plain_date(const QString& stored); // "YYYY-MM-DD" of a calendar date, unconverted
 QString customer_display_name(const QString& stored); // empty -> "Walk-in Customer"
 // A finite number or 0: sums and ratios never carry NaN or infinity to a screen or a file.
 double finite_or_zero(double value);

@@ -135,6 +135,14 @@ private Q_SLOTS:
 
         // The process's own store follows the backend: the same picture, from this till's cache.
         QCOMPARE(product_image_store().local_file(image_path), shown);
+
+        // With the server away the cached copy is still shown, and nothing else.
+        const QString server = database_server();
+        close_all_connections();
+        set_database_server_for_tests(QStringLiteral("host=/no/such/socket/folder port=1"));
+        QCOMPARE(till_b->local_file(image_path), shown);
+        QVERIFY(till_b->local_file(QStringLiteral("/x/never-seen.png")).isEmpty());
+        set_database_server_for_tests(server);
     }
 
     void a_changed_picture_replaces_the_cached_copy_data()

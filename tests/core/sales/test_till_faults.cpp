@@ -157,7 +157,7 @@ private Q_SLOTS:
         waited.start();
         const bool saved = checkout(w, 0);
         const bool gave_up_during_cut = !resumed;
-        qInfo("the checkout gave up after %lld ms", waited.elapsed());
+        qInfo().noquote() << "the checkout gave up after" << QLocale::c().toString(waited.elapsed()) << "ms";
         QTRY_VERIFY_WITH_TIMEOUT(w.server_notice()->isVisibleTo(&w) || resumed, 20000);
         const bool notice_during_cut = !resumed && w.server_notice()->isVisibleTo(&w);
         resumer.join();
@@ -172,6 +172,27 @@ private Q_SLOTS:
         QVERIFY(checkout(w, 0));
         QCOMPARE(count("SELECT COUNT(*) FROM sales"), sales + 1);
         check_nothing_half_stored();
+    }
+
+    // The server goes quiet after the till sent the commit and before it confirmed it: it still runs that
+    // commit once it answers again, so the till must not say that nothing was saved.
+    void commit_unconfirmed_is_said_as_such()
+    {
+        const qint64 before = count("SELECT COUNT(*) FROM categories");
+        QString said;
+        {
+            Session s = get_session();
+            s.insert("categories", { { "name", QStringLiteral("Teas") } });
+            server_->pause();
+            try {
+                s.commit();
+            } catch (const DbError& e) {
+                said = e.message();
+            }
+        }
+        server_->resume();
+        QTRY_COMPARE_WITH_TIMEOUT(count("SELECT COUNT(*) FROM categories"), before + 1, 10000);
+        QCOMPARE(said, QString::fromLatin1(COMMIT_UNCONFIRMED_MESSAGE));
     }
 
 private:

@@ -233,6 +233,21 @@ private Q_SLOTS:
         QCOMPARE(prompts().last().text, QStringLiteral("This PO is already received."));
         QCOMPARE(stock_of(sugar_), 4.0);
         QCOMPARE(test::po_items(other)[0].qty_received, 1.0);
+
+        // Another till takes in part of the order while the dialog shows nothing received: the same
+        // delivery is not counted twice.
+        const qint64 part = test::add_po(supplier_, { { flour_, 10, 95.0 } });
+        w.load_pos();
+        QVERIFY(w.select_po(part));
+        prompts().on_dialog([part](QDialog* d) {
+            receive_purchase_order(part, { { test::po_items(part)[0].id, 6, 0.0 } });
+            return receive({ 4 })(d);
+        });
+        w.receive_po();
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts().last().title, PO_CHANGED_TITLE);
+        QCOMPARE(test::po_items(part)[0].qty_received, 6.0);
+        QCOMPARE(stock_of(flour_), 6.0);
     }
 
     // Failures other than a refusal: a critical "Error" box with the action's prefix, nothing stored, and
