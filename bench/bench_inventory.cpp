@@ -5,12 +5,15 @@
 // the Low Stock tab refreshed while scrolled to its end. Sizes: 100,000 products, 5,000 categories, 1,000
 // suppliers (POS_BENCH_SMOKE=1: 2,000 / 50 / 20), a third of the products with tiers, under the dark style
 // sheet at 1280 x 760. The counters give the screen's extra memory and the process's peak.
+// POS_BENCH_SERVER=1: the same on the database server (a private one that this program starts, with the
+// generated catalogue copied into it).
 #include "core/app/app_paths.h"
 #include "core/db/database.h"
 #include "core/db/loaders.h"
 #include "support/bench_util.h"
 #include "support/inventory_gen.h"
 #include "support/no_prompts.h"
+#include "support/private_server.h"
 #include "ui/common/text_table_model.h"
 #include "ui/inventory/inventory_window.h"
 #include "ui/inventory/product_dialog.h"
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <memory>
 
 using namespace pos;
@@ -40,6 +44,8 @@ public:
     }
 };
 
+std::unique_ptr<bench::PrivateServer> g_server; // in a POS_BENCH_SERVER=1 run
+
 bench::InventorySize use_inventory()
 {
     const bench::InventorySize size = bench::large_inventory();
@@ -47,6 +53,12 @@ bench::InventorySize use_inventory()
         QStringLiteral("ulvio-bench-inventory-%1-%2").arg(size.products).arg(size.categories));
     bench::make_inventory_database(dir, size);
     bench::use_app_dir(dir);
+    if (qgetenv("POS_BENCH_SERVER") == "1" && !g_server) {
+        g_server = std::make_unique<bench::PrivateServer>();
+        if (!g_server->running()) std::exit(1);
+        bench::copy_database_to_server(dir, g_server->conninfo());
+    }
+    if (g_server) set_database_server_for_tests(g_server->conninfo());
     return size;
 }
 
@@ -280,5 +292,7 @@ BENCHMARK(BM_ScrollToEndAfterSort)
 int main(int argc, char** argv)
 {
     BenchPrompts prompts;
-    return bench::run_screen_benchmarks(argc, argv, &prompts);
+    const int result = bench::run_screen_benchmarks(argc, argv, &prompts);
+    g_server.reset();
+    return result;
 }

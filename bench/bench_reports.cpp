@@ -62,7 +62,6 @@ void prepare_once()
 struct BareQuery {
     const char* sql;
     bool day_bounds = false; // expense dates
-    bool category = false; // a third parameter, NULL
 };
 
 struct ReportCase {
@@ -91,7 +90,7 @@ const std::vector<ReportCase>& cases()
             { { report_sql::PURCHASE_REPORT } } },
         { "PurchaseReturns", 30, [] { return new ui::PurchaseReturnsTab; },
             { { report_sql::PURCHASE_RETURNS } } },
-        { "Expenses", 30, [] { return new ui::ExpensesTab; }, { { report_sql::EXPENSES, true, true } } },
+        { "Expenses", 30, [] { return new ui::ExpensesTab; }, { { report_sql::EXPENSES, true } } },
     };
     return list;
 }
@@ -115,8 +114,8 @@ qint64 run_bare_on_server(
         const QByteArray sql = server_sql(q.sql);
         const QByteArray from = (q.day_bounds ? b.day_from : b.from).toUtf8();
         const QByteArray to = (q.day_bounds ? b.day_after : b.to).toUtf8();
-        const char* values[3] = { from.constData(), to.constData(), nullptr };
-        const int n = ranged ? (q.category ? 3 : 2) : 0;
+        const char* values[2] = { from.constData(), to.constData() };
+        const int n = ranged ? 2 : 0;
         PGresult* r = PQexecParams(conn, sql.constData(), n, nullptr, values, nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             std::fprintf(stderr, "bare: %s\n", PQresultErrorMessage(r));
@@ -174,7 +173,6 @@ void BM_BareSql(benchmark::State& state)
                 const QByteArray to = (q.day_bounds ? b.day_after : b.to).toUtf8();
                 sqlite3_bind_text(stmt, 1, from.constData(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_text(stmt, 2, to.constData(), -1, SQLITE_TRANSIENT);
-                if (q.category) sqlite3_bind_null(stmt, 3);
             }
             const int columns = sqlite3_column_count(stmt);
             while (sqlite3_step(stmt) == SQLITE_ROW) {

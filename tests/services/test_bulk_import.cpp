@@ -1,11 +1,13 @@
 // Importing products and suppliers from workbooks written by openpyxl, by LibreOffice and by our own
-// template writers, into a real pos.db; the templates read back by openpyxl.
+// template writers, into a real pos.db; the templates read back by openpyxl. It runs on the database server
+// as well (POS_SERVER_TOO), but for the locks and the full disk of pos.db.
 #include "core/app/app_paths.h"
 #include "core/db/database.h"
 #include "services/bulk_import.h"
 #include "services/xlsx_reader.h"
 #include "support/app_fixture.h"
 #include "support/seed.h"
+#include "support/server_env.h"
 #include "support/small_disk.h"
 #include "support/workbook_fixtures.h"
 
@@ -378,12 +380,16 @@ private Q_SLOTS:
         // One journal row per non-zero opening stock, carrying the same change.
         QCOMPARE(test::count_rows("inventory_ledger"), ledger + 3);
         const QVariant nuts = product(QStringLiteral("N-1")).value("id");
-        QCOMPARE(
-            scalar(QStringLiteral("SELECT change_qty || '/' || reason || '/' || COALESCE(reference_id, '-') "
-                                  "FROM inventory_ledger WHERE product_id = %1")
-                       .arg(nuts.toLongLong()))
-                .toString(),
-            QStringLiteral("7.0/import/-"));
+        Session s = get_session();
+        Query q = s.query(
+            QStringLiteral(
+                "SELECT change_qty, reason, reference_id FROM inventory_ledger WHERE product_id = ?"),
+            { nuts });
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 7.0);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("import"));
+        QVERIFY(q.value(2).isNull());
+        QVERIFY(!q.next());
     }
 
     void blanks_on_update_clear_and_reactivate()
@@ -445,8 +451,18 @@ private Q_SLOTS:
     {
         {
             Session s = get_session();
-            s.exec(QStringLiteral("CREATE TRIGGER refuse_bad BEFORE INSERT ON products WHEN NEW.sku = 'BAD' "
-                                  "BEGIN SELECT RAISE(ABORT, 'refused for this test'); END"));
+            if (test::on_server()) {
+                s.exec(QStringLiteral(
+                    "CREATE FUNCTION refuse_bad() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                    "IF NEW.sku = 'BAD' THEN RAISE EXCEPTION 'refused for this test'; END IF; RETURN NEW; "
+                    "END $$"));
+                s.exec(QStringLiteral("CREATE TRIGGER refuse_bad BEFORE INSERT ON products FOR EACH ROW "
+                                      "EXECUTE FUNCTION refuse_bad()"));
+            } else {
+                s.exec(
+                    QStringLiteral("CREATE TRIGGER refuse_bad BEFORE INSERT ON products WHEN NEW.sku = 'BAD' "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused for this test'); END"));
+            }
             s.commit();
         }
         const Counts before = counts();
@@ -664,6 +680,7 @@ private Q_SLOTS:
     // import ends, nothing stored.
     void a_locked_database_ends_the_import_at_once()
     {
+        if (test::on_server()) QSKIP("the write lock of pos.db");
         const Counts before = counts();
         QJsonArray rows { header({ "SKU", "Name", "Cost Price", "Sale Price" }) };
         for (int i = 0; i < 3; ++i)
@@ -687,6 +704,7 @@ private Q_SLOTS:
     // The disk fills up part-way: the import ends with the database's own reason, nothing stored.
     void a_full_disk_ends_the_import_at_once()
     {
+        if (test::on_server()) QSKIP("pos.db on a full disk");
         test::SmallDisk disk(8 << 20);
         POS_REQUIRE_SMALL_DISK(disk);
         const QString path = hostile(QStringLiteral("many_rows"));

@@ -82,19 +82,17 @@ void Connection::release(Statement* stmt)
 
 namespace {
 
-// The thread of the first session: the only one that may use the pool.
-std::thread::id pool_thread()
-{
-    static const std::thread::id owner = std::this_thread::get_id();
-    return owner;
-}
+// The thread of the first session, the only one that may use the pool; no thread before it.
+std::atomic<std::thread::id> g_pool_thread;
 
 } // namespace
 
 Pool& pool()
 {
     static Pool p;
-    if (std::this_thread::get_id() != pool_thread()) {
+    std::thread::id none;
+    g_pool_thread.compare_exchange_strong(none, std::this_thread::get_id());
+    if (std::this_thread::get_id() != g_pool_thread.load()) {
         std::fputs("database sessions used from a second thread\n", stderr);
         std::abort();
     }
@@ -193,8 +191,9 @@ void notice_other_tills()
         std::chrono::steady_clock::time_point asked;
     };
     static Watch watch;
-    // Money formatted on another thread (a background export) shows what the program's thread last saw.
-    if (std::this_thread::get_id() != pool_thread()) return;
+    // Only the thread of the sessions asks (none before the first session): money formatted on another
+    // thread (a background export) shows what that thread last saw.
+    if (std::this_thread::get_id() != g_pool_thread.load()) return;
     const auto now = std::chrono::steady_clock::now();
     if (watch.target == pool().target && now - watch.asked < SETTINGS_PROBE_INTERVAL) return;
     watch.asked = now;

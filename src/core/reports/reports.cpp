@@ -34,7 +34,7 @@ double number_of(const Query& q, int column)
     return finite_or_zero(q.value(column).toDouble());
 }
 
-// A sum the report SQL added up in whole millionths.
+// A sum the report SQL added up in whole millionths (NULL, a sum of nothing, is 0).
 double summed_value(const QVariant& micros)
 {
     return finite_or_zero(micros.toDouble() / report_sql::MICROS_PER_UNIT);
@@ -42,7 +42,7 @@ double summed_value(const QVariant& micros)
 
 double summed_of(const Query& q, int column)
 {
-    return summed_value(q.value(column));
+    return finite_or_zero(q.real(column) / report_sql::MICROS_PER_UNIT);
 }
 
 QVariantList range_binds(const ReportBounds& b)
@@ -142,12 +142,12 @@ std::vector<ProductSalesRow> run_product_sales(const ReportBounds& bounds)
     Session s = get_session();
     Query q = s.query(QString::fromLatin1(report_sql::PRODUCT_SALES), range_binds(bounds));
     while (q.next())
-        rows.push_back({ .name = text_of(q, 0),
+        rows.push_back({ .name = q.text(0),
             .cost_price = number_of(q, 1),
             .qty = summed_of(q, 2),
             .revenue = summed_of(q, 3),
-            .line_count = q.value(4).toLongLong(),
-            .product_id = q.value(5).toLongLong() });
+            .line_count = q.int64(4),
+            .product_id = q.int64(5) });
     // pos.db hands the groups over by product id already; the server in any order.
     auto by_id
         = [](const ProductSalesRow& a, const ProductSalesRow& b) { return a.product_id < b.product_id; };
@@ -377,8 +377,9 @@ ExpensesReport run_expenses_report(const ReportBounds& bounds, std::optional<qin
 {
     ExpensesReport report;
     Session s = get_session();
-    Query q = s.query(
-        QString::fromLatin1(report_sql::EXPENSES), { bounds.day_from, bounds.day_after, opt(category_id) });
+    Query q = category_id ? s.query(QString::fromLatin1(report_sql::EXPENSES_IN_CATEGORY),
+                  { bounds.day_from, bounds.day_after, *category_id })
+                          : s.query(QString::fromLatin1(report_sql::EXPENSES), day_binds(bounds));
     while (q.next()) {
         ExpenseRow row { .expense_date = stored_expense_date(q.value(0)),
             .category_name = text_of(q, 1),
