@@ -192,7 +192,7 @@ void dump_server_database(const QString& file, const ProgressFn& progress)
         { QStringLiteral("--format=custom"), QStringLiteral("--compress=0"), QStringLiteral("--no-password"),
             QStringLiteral("--verbose"), QStringLiteral("--lock-wait-timeout=") + DUMP_LOCK_WAIT,
             QStringLiteral("--schema=") + quote_ident(schema), QStringLiteral("--file=") + file,
-            QStringLiteral("--dbname=") + database_server() },
+            QStringLiteral("--dbname=") + server_tool_conninfo(database_server()) },
         [&](qint64, qint64, const QString& what) { report(progress, done, tables, what); },
         QStringLiteral("Dumping the database on the server…"), failure, false,
         [&](const QString& line) {
@@ -312,7 +312,7 @@ void restore_server_database(
                               .arg(OTHER_CLIENT_CONDITION);
     QStringList args { QStringLiteral("-X"), QStringLiteral("--quiet"), QStringLiteral("--no-password"),
         QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--single-transaction"),
-        QStringLiteral("--dbname=") + database_server(),
+        QStringLiteral("--dbname=") + server_tool_conninfo(database_server()),
         // Only what goes wrong is said; the drop's list of what it drops is not.
         QStringLiteral("--command=SET LOCAL client_min_messages = warning"),
         QStringLiteral("--command=") + guard,

@@ -65,6 +65,10 @@ DatabaseBackend database_backend();
 QString database_server();
 // The server as shown in messages: host, port and database, never a password.
 QString database_server_display();
+// `conninfo` (a connection string or URI) as one key=value string for the server's client programs
+// (pg_dump, psql), carrying the limits the till's own connections have: the connect timeout, keepalives
+// and the TCP user timeout, so that a cut network ends them too. Settings of `conninfo` win.
+QString server_tool_conninfo(const QString& conninfo);
 // Tests only: points the process at a server (a connection string) in place of installation.ini's
 // setting; empty goes back to that setting.
 void set_database_server_for_tests(const QString& conninfo);

@@ -852,6 +852,42 @@ std::shared_ptr<Connection> open_server_connection(const QString& conninfo)
     return std::make_shared<ServerConnection>(conninfo);
 }
 
+QString server_tool_conninfo(const QString& conninfo)
+{
+    const QByteArray info = conninfo.toUtf8();
+    PQconninfoOption* options = PQconninfoParse(info.constData(), nullptr);
+    if (!options) return conninfo; // the tool says what is wrong with it
+    auto quoted = [](const char* value) {
+        std::string out = "'";
+        for (const char* c = value; *c; ++c) {
+            if (*c == '\\' || *c == '\'') out += '\\';
+            out += *c;
+        }
+        return out + "'";
+    };
+    const std::pair<const char*, const char*> limits[]
+        = { { "connect_timeout", CONNECT_TIMEOUT_S }, { "keepalives", "1" },
+              { "keepalives_idle", KEEPALIVES_IDLE_S }, { "keepalives_interval", KEEPALIVES_INTERVAL_S },
+              { "keepalives_count", KEEPALIVES_COUNT }, { "tcp_user_timeout", TCP_USER_TIMEOUT_MS } };
+    std::string out;
+    auto add = [&](const char* key, const char* value) {
+        if (!out.empty()) out += ' ';
+        out += key;
+        out += '=';
+        out += quoted(value);
+    };
+    for (const auto& [key, value] : limits) {
+        bool set = false;
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (std::strcmp(o->keyword, key) == 0 && o->val && *o->val) set = true;
+        if (!set) add(key, value);
+    }
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val && *o->val) add(o->keyword, o->val);
+    PQconninfoFree(options);
+    return QString::fromStdString(out);
+}
+
 QString database_server_display()
 {
     const QString server = database_server();

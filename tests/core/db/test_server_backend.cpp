@@ -226,6 +226,35 @@ private Q_SLOTS:
         QFile::remove(app.path(QStringLiteral("installation.ini")));
     }
 
+    // The client programs get the till's limits; the installation's own settings and odd values survive.
+    void tool_connection_strings_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QStringList>("expected"); // key=value pairs the parsed result must hold
+        QTest::newRow("URI") << "postgresql://pos@shop-server:5433/ulvio"
+                             << QStringList { "host=shop-server", "port=5433", "user=pos", "dbname=ulvio",
+                                    "connect_timeout=5", "keepalives=1", "tcp_user_timeout=10000" };
+        QTest::newRow("own timeout kept") << "host=shop-server dbname=ulvio connect_timeout=30"
+                                          << QStringList { "connect_timeout=30", "keepalives_idle=5" };
+        QTest::newRow("quotes and spaces") << R"(host=shop-server dbname='back office \' shop')"
+                                           << QStringList { "dbname=back office ' shop" };
+    }
+    void tool_connection_strings()
+    {
+        QFETCH(QString, server);
+        QFETCH(QStringList, expected);
+        const QByteArray out = server_tool_conninfo(server).toUtf8();
+        PQconninfoOption* options = PQconninfoParse(out.constData(), nullptr);
+        QVERIFY2(options, out.constData());
+        QStringList got;
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (o->val && *o->val) got << QString::fromUtf8(o->keyword) + '=' + QString::fromUtf8(o->val);
+        PQconninfoFree(options);
+        for (const QString& pair : expected)
+            QVERIFY2(got.contains(pair), qPrintable(pair + " missing from " + QString::fromUtf8(out)));
+        QCOMPARE(got.filter(QRegularExpression(QStringLiteral("^connect_timeout="))).size(), 1);
+    }
+
     // Two sessions of one program on the same row: the second gives up at once rather than wait for a
     // lock that only the first, on the same thread, could release. Other rows do not wait at all.
     void sessions_of_this_program_on_the_same_row()
