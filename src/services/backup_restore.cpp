@@ -229,6 +229,8 @@ void take_exclusive_lock(sqlite3* db)
 // start-up.
 QString restore_on_server(const QString& archive, const ProgressFn& progress)
 {
+    // This till's own screens would count as another till connected.
+    const ChangeProbesPaused probes_paused;
     const QString folder = validate_backup(archive, progress);
     try {
         const QString dump = QDir(folder).filePath(BACKUP_SERVER_DB_ARCNAME);
@@ -240,29 +242,34 @@ QString restore_on_server(const QString& archive, const ProgressFn& progress)
         // Only the dump is restored; a pos.db beside it in the archive is no part of this form.
         remove_tree(staged_db());
         restore_server_database(dump, from, folder, progress);
-        step("server_database");
-        QFile::remove(dump);
-        Marker m;
-        m.server = true;
-        m.images = QFileInfo(staged_images()).isDir();
-        m.had_images = QFileInfo(images_dir()).isDir();
-        m.images_inode = m.images ? inode_of(staged_images()) : -1;
-        if (m.images) {
-            report(progress, 0, 0, QStringLiteral("Replacing the pictures…"));
-            remove_tree(previous_dir());
-            if (!QDir().mkpath(previous_dir()))
-                throw BackupError(QStringLiteral("%1 could not be created").arg(native(previous_dir())));
-            sync_disk_of(app_path(QString()));
-            write_marker(m);
-            try {
+        // From here on the database is the backup's: a failure while its pictures are put in is no failed
+        // restore. A marker once written has the next start-up finish them; before it, the till's
+        // pictures stay, and the pictures' table on the server is the backup's already.
+        bool marked = false;
+        try {
+            step("server_database");
+            QFile::remove(dump);
+            Marker m;
+            m.server = true;
+            m.images = QFileInfo(staged_images()).isDir();
+            m.had_images = QFileInfo(images_dir()).isDir();
+            m.images_inode = m.images ? inode_of(staged_images()) : -1;
+            if (m.images) {
+                report(progress, 0, 0, QStringLiteral("Replacing the pictures…"));
+                remove_tree(previous_dir());
+                if (!QDir().mkpath(previous_dir()))
+                    throw BackupError(QStringLiteral("%1 could not be created").arg(native(previous_dir())));
+                sync_disk_of(app_path(QString()));
+                write_marker(m);
+                marked = true;
                 complete_swap(m);
-            } catch (...) {
-                // The database is restored; the marker stays and the next start-up puts the pictures in.
-                return safety;
+                remove_marker();
+                marked = false;
             }
-            remove_marker();
+            step("done");
+        } catch (...) {
+            if (marked) return safety;
         }
-        step("done");
         remove_tree(folder);
         remove_tree(previous_dir());
         return safety;

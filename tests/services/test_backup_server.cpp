@@ -275,6 +275,27 @@ private Q_SLOTS:
         close_all_connections();
     }
 
+    void restore_not_refused_for_this_tills_own_watches()
+    {
+        if (!on_server()) QSKIP("needs the database server");
+        shop_with_backup();
+        // What a till's screens keep open: the settings watch behind every amount shown, and a screen's
+        // watch of other tills' writes.
+        store_settings_generation();
+        const std::unique_ptr<ChangeProbe> screen_watch = open_change_probe();
+        QVERIFY(screen_watch->version());
+        try {
+            restore_backup(backup_path());
+        } catch (const BackupError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(invoices(), QStringList { QStringLiteral("INV-1") });
+        // The watches go on after it.
+        QVERIFY(screen_watch->version());
+        QVERIFY(screen_watch->reachable());
+        close_all_connections();
+    }
+
     void bad_archive_refused_with_database_untouched_data()
     {
         QTest::addColumn<QString>("kind");
@@ -383,6 +404,29 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_marker"))));
         QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_tmp"))));
         QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_previous"))));
+    }
+
+    // A failure once the server has committed the backup's database is no failed restore: the database is
+    // the backup's, and the till is told so (and where the safety backup is).
+    void failure_after_the_database_commit_is_a_finished_restore()
+    {
+        if (!on_server()) QSKIP("needs the database server");
+        shop_with_backup();
+        set_restore_step_hook_for_tests([](const char* step) {
+            if (std::strcmp(step, "server_database") == 0) throw std::runtime_error("disk error");
+        });
+        QString safety;
+        try {
+            safety = restore_backup(backup_path());
+        } catch (const BackupError& e) {
+            set_restore_step_hook_for_tests({});
+            QFAIL(qPrintable(QStringLiteral("reported as failed although restored: ") + e.message()));
+        }
+        set_restore_step_hook_for_tests({});
+        QVERIFY(QFileInfo::exists(safety));
+        QCOMPARE(invoices(), QStringList { QStringLiteral("INV-1") });
+        close_all_connections();
+        QVERIFY(!QFileInfo::exists(app_path(QStringLiteral("_restore_tmp"))));
     }
 
     // A dump of a schema of another name lands in the till's schema; a schema of the dump's name that

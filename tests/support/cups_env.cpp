@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace pos::test {
@@ -13,6 +14,12 @@ namespace {
 CupsEnv& env()
 {
     static CupsEnv e;
+    return e;
+}
+
+QString& last_error()
+{
+    static QString e;
     return e;
 }
 
@@ -36,15 +43,18 @@ QStringList job_ids(const QString& lpstat_output)
 
 bool use_private_cups(QString* error)
 {
-    QFile f(env_file());
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error
-                = QStringLiteral("The private print scheduler is not running (no %1). Run the tests through "
-                                 "ctest, which starts it (fixture test cups_start).")
-                      .arg(env_file());
+    env() = CupsEnv {};
+    const auto fail = [&](const QString& why) {
+        last_error() = why;
+        if (error) *error = why;
         return false;
-    }
+    };
+    QFile f(env_file());
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(
+            QStringLiteral("The private print scheduler is not running (no %1). Run the tests through "
+                           "ctest, which starts it (fixture test cups_start).")
+                .arg(env_file()));
     CupsEnv e;
     for (const QByteArray& raw : f.readAll().split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
@@ -53,10 +63,9 @@ bool use_private_cups(QString* error)
         if (key == QLatin1String("POS_CUPS_SERVER")) e.server = value;
         if (key == QLatin1String("POS_CUPS_CAPTURE")) e.capture_dir = value;
     }
-    if (e.server.isEmpty() || e.capture_dir.isEmpty()) {
-        if (error) *error = QStringLiteral("%1 is incomplete.").arg(env_file());
-        return false;
-    }
+    if (e.server.isEmpty() || e.capture_dir.isEmpty())
+        return fail(QStringLiteral("%1 is incomplete.").arg(env_file()));
+    last_error().clear();
     env() = e;
     qputenv("CUPS_SERVER", e.server.toUtf8());
     // A default printer named in the environment would hide the "no default printer" case.
@@ -68,6 +77,16 @@ bool use_private_cups(QString* error)
 const CupsEnv& cups_env()
 {
     return env();
+}
+
+bool private_cups_found()
+{
+    return !env().server.isEmpty();
+}
+
+const QString& private_cups_error()
+{
+    return last_error();
 }
 
 QString captured_pdf(const QString& queue)
@@ -82,9 +101,14 @@ QString cups_fixture_dir()
 
 int run_cups_tool(const QString& program, const QStringList& args, QString* output)
 {
+    // lpadmin lives in sbin, which the search path of a user who is not root often leaves out.
+    QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(
+            program, { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
+    p.start(found.isEmpty() ? program : found, args);
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit) {
         if (output) *output = QString::fromLocal8Bit(p.readAll()) + p.errorString();
         return -1;

@@ -20,6 +20,9 @@ struct CupsEnv {
 // asks for printers. Returns false with the reason in *error when the scheduler is not running.
 bool use_private_cups(QString* error = nullptr);
 const CupsEnv& cups_env();
+// Whether the last use_private_cups() found the scheduler, and the reason it gave when it did not.
+bool private_cups_found();
+const QString& private_cups_error();
 
 // The file a queue's jobs land in.
 QString captured_pdf(const QString& queue);
@@ -59,3 +62,19 @@ bool has_pending_jobs(const QString& queue);
         TestClass t;                                                                                         \
         return QTest::qExec(&t, argc, argv);                                                                 \
     }
+
+// The main of a test of which only some functions print: the others run without the scheduler, and the
+// printing ones start with POS_SKIP_WITHOUT_CUPS(), which skips them with the reason when it is not
+// running.
+#define POS_NEEDS_CUPS_OR_SKIP_MAIN(TestClass)                                                               \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        pos::test::use_private_cups();                                                                       \
+        QApplication app(argc, argv);                                                                        \
+        TestClass t;                                                                                         \
+        return QTest::qExec(&t, argc, argv);                                                                 \
+    }
+#define POS_SKIP_WITHOUT_CUPS()                                                                              \
+    do {                                                                                                     \
+        if (!pos::test::private_cups_found()) QSKIP(qPrintable(pos::test::private_cups_error()));            \
+    } while (false)

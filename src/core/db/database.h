@@ -35,6 +35,12 @@ public:
 inline constexpr const char* CONFLICT_MESSAGE
     = "another till was changing the same records at the same moment; nothing was saved, please try again";
 
+// The database server stopped answering after it was sent a commit and before it said it was done: it may
+// still store the writes when it answers again, so they must be looked for before they are entered again.
+inline constexpr const char* COMMIT_UNCONFIRMED_MESSAGE
+    = "the database server stopped answering before it confirmed the save, which it may still complete: "
+      "look whether it was saved before entering it again";
+
 // The database file was replaced under this process (a restore by another copy of the program on the same
 // folder): what() is DATABASE_REPLACED_MESSAGE. Nothing was written; the user must log in again.
 class DatabaseReplacedError : public DbError {
@@ -219,6 +225,17 @@ public:
     virtual bool reachable() const { return true; }
 };
 std::unique_ptr<ChangeProbe> open_change_probe();
+
+// While one is alive, every change probe of this process stays off the server: its connection is closed
+// and version() is empty. A restore on the server waits for every other connection to the database to
+// end, this till's own screens' probes among them. The probes connect again afterwards.
+class ChangeProbesPaused {
+public:
+    ChangeProbesPaused();
+    ~ChangeProbesPaused();
+    ChangeProbesPaused(const ChangeProbesPaused&) = delete;
+    ChangeProbesPaused& operator=(const ChangeProbesPaused&) = delete;
+};
 
 // Held while start-up prepares the database. On the server, a second till starting at the same moment
 // waits here until the first has created, migrated and seeded everything, and then finds it done; on

@@ -543,6 +543,8 @@ public:
     {
         PGresult* r = reply(PQsendQuery(conn_, sql));
         const bool commit = std::strcmp(sql, "COMMIT") == 0;
+        // A commit sent and not answered may still be carried out once the server answers again.
+        if (commit && !r && reply_timed_out_) throw DbError(COMMIT_UNCONFIRMED_MESSAGE);
         check(r, PGRES_COMMAND_OK);
         // A COMMIT of a transaction that a failure already ended rolls it back and says only that.
         const bool rolled_back = commit && std::strcmp(PQcmdStatus(r), "ROLLBACK") == 0;
@@ -667,6 +669,7 @@ private:
     {
         bool timed_out = false;
         PGresult* r = await_reply(conn_, sent, timeout_ms, timed_out);
+        reply_timed_out_ = timed_out;
         if (timed_out) {
             PQfinish(conn_);
             conn_ = nullptr;
@@ -712,6 +715,7 @@ private:
     int changes_ = 0;
     int lock_timeout_ = -1; // the connection's lock_timeout as last set, -1 when not known
     bool waiting_on_sibling_ = false;
+    bool reply_timed_out_ = false; // the last reply() gave up waiting
     quint64 statement_counter_ = 0;
 };
 
@@ -725,6 +729,16 @@ void ServerStatement::execute()
 // keeps a connection of its own, gives the connection and each answer PROBE_WAIT_MS, and after a silence
 // or a failure leaves the server alone for PROBE_RETRY_MS (version() is then empty at once) and says
 // it is not reachable until an answer comes again.
+class ServerChangeProbe;
+
+// Every change probe of the process, and how many ChangeProbesPaused are alive.
+std::vector<ServerChangeProbe*>& live_change_probes()
+{
+    static std::vector<ServerChangeProbe*> all;
+    return all;
+}
+int g_change_probes_paused = 0;
+
 class ServerChangeProbe final : public ChangeProbe {
 public:
     static constexpr int PROBE_WAIT_MS = 1000;
@@ -733,11 +747,25 @@ public:
     explicit ServerChangeProbe(QString conninfo)
         : conninfo_(std::move(conninfo))
     {
+        live_change_probes().push_back(this);
     }
-    ~ServerChangeProbe() override { drop(); }
+    ~ServerChangeProbe() override
+    {
+        auto& all = live_change_probes();
+        all.erase(std::remove(all.begin(), all.end(), this), all.end());
+        drop();
+    }
+
+    // Closes the connection; the next version() outside a pause connects again.
+    void drop()
+    {
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+    }
 
     std::optional<qint64> version() override
     {
+        if (g_change_probes_paused > 0) return std::nullopt;
         const auto now = std::chrono::steady_clock::now();
         if (!conn_) {
             if (now < retry_at_) return std::nullopt;
@@ -791,12 +819,6 @@ private:
         reachable_ = false;
         retry_at_ = now + std::chrono::milliseconds(PROBE_RETRY_MS);
         return std::nullopt;
-    }
-
-    void drop()
-    {
-        if (conn_) PQfinish(conn_);
-        conn_ = nullptr;
     }
 
     QString conninfo_;
@@ -869,6 +891,18 @@ StartupLock::StartupLock()
 }
 
 StartupLock::~StartupLock() = default;
+
+ChangeProbesPaused::ChangeProbesPaused()
+{
+    ++g_change_probes_paused;
+    for (ServerChangeProbe* probe : live_change_probes())
+        probe->drop();
+}
+
+ChangeProbesPaused::~ChangeProbesPaused()
+{
+    --g_change_probes_paused;
+}
 
 std::unique_ptr<ChangeProbe> open_server_change_probe()
 {

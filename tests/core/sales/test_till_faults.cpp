@@ -174,6 +174,27 @@ private Q_SLOTS:
         check_nothing_half_stored();
     }
 
+    // The server goes quiet after the till sent the commit and before it confirmed it: it still runs that
+    // commit once it answers again, so the till must not say that nothing was saved.
+    void commit_unconfirmed_is_said_as_such()
+    {
+        const qint64 before = count("SELECT COUNT(*) FROM categories");
+        QString said;
+        {
+            Session s = get_session();
+            s.insert("categories", { { "name", QStringLiteral("Teas") } });
+            server_->pause();
+            try {
+                s.commit();
+            } catch (const DbError& e) {
+                said = e.message();
+            }
+        }
+        server_->resume();
+        QTRY_COMPARE_WITH_TIMEOUT(count("SELECT COUNT(*) FROM categories"), before + 1, 10000);
+        QCOMPARE(said, QString::fromLatin1(COMMIT_UNCONFIRMED_MESSAGE));
+    }
+
 private:
     // Adds `units` of the product and completes the sale with exact cash; true when it was saved.
     bool checkout(SaleWindow& w, int units)

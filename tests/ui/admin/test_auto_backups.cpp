@@ -4,9 +4,8 @@
 #include "core/db/database.h"
 #include "core/store/auto_backup_settings.h"
 #include "services/auto_backup.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/admin/auto_backup_panel.h"
 #include "ui/admin/auto_backup_runner.h"
 #include "ui/admin/backup_window.h"
@@ -37,24 +36,16 @@ QStringList backups_in(const QString& folder)
 
 } // namespace
 
-class TestAutoBackups : public QObject {
+class TestAutoBackups : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
+    void set_up() override
     {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-        folder_ = app_->path(QStringLiteral("usb"));
+        folder_ = app().path(QStringLiteral("usb"));
         QDir().mkpath(folder_);
         Clock::set_fixed(NOW);
     }
-    void cleanup()
-    {
-        Clock::set_fixed(std::nullopt);
-        prompts_.reset();
-        app_.reset();
-    }
 
+private Q_SLOTS:
     // Off until a folder is chosen; choosing one turns them on; saved, the screen shows them again.
     void panel_turns_on_with_a_folder()
     {
@@ -70,18 +61,18 @@ private Q_SLOTS:
             QCOMPARE(p->last_good_label()->text(), QStringLiteral("No automatic backup has been made yet."));
             QVERIFY(p->last_failure_label()->isHidden());
 
-            prompts_->answer(QString());
+            prompts().answer(QString());
             p->choose_button()->click(); // cancelled: nothing changes
             QVERIFY(!p->enabled_box()->isChecked());
-            prompts_->answer(folder_);
+            prompts().answer(folder_);
             p->choose_button()->click();
-            QCOMPARE(prompts_->last().kind, QStringLiteral("directory"));
+            QCOMPARE(prompts().last().kind, QStringLiteral("directory"));
             QCOMPARE(p->folder_edit()->text(), QDir::toNativeSeparators(folder_));
             QVERIFY(p->enabled_box()->isChecked());
             p->keep_box()->setValue(7);
             p->at_day_start_box()->setChecked(false);
             p->save_button()->click();
-            QCOMPARE(prompts_->last().title, QStringLiteral("Saved"));
+            QCOMPARE(prompts().last().title, QStringLiteral("Saved"));
         }
         AutoBackupSettings expected;
         expected.enabled = true;
@@ -117,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(backups_in(folder_),
             QStringList({ "Ulvio_POS_Backup_20250302_183000.zip", "Ulvio_POS_Backup_20250302_183100.zip" }));
         QCOMPARE(read_auto_backup_status().last_ok_at, std::optional<QDateTime>(NOW.addSecs(60).toUTC()));
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
 
         a.at_logout = false;
         save_auto_backup_settings(a);
@@ -131,27 +122,25 @@ private Q_SLOTS:
     {
         AutoBackupSettings a;
         a.enabled = true;
-        a.folder = app_->path(QStringLiteral("unplugged"));
+        a.folder = app().path(QStringLiteral("unplugged"));
         save_auto_backup_settings(a);
         run_automatic_backup_if_due(AutoBackupMoment::SessionEnd);
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
 
         show_backup_failure_notices(nullptr, test::get_user_by_name(QStringLiteral("Cashier")));
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
         show_backup_failure_notices(nullptr, test::get_user_by_name(QStringLiteral("Admin")));
-        QCOMPARE(int(prompts_->calls.size()), 1);
-        QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Automatic Backup Failed"));
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(int(prompts().calls.size()), 1);
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Automatic Backup Failed"));
+        QCOMPARE(prompts().last().text,
             QStringLiteral("The automatic backup of 2025-03-02 18:30 failed: the folder %1 is not available")
                 .arg(QDir::toNativeSeparators(a.folder)));
         show_backup_failure_notices(nullptr, test::get_user_by_name(QStringLiteral("Admin")));
-        QCOMPARE(int(prompts_->calls.size()), 1);
+        QCOMPARE(int(prompts().calls.size()), 1);
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     QString folder_;
 };
 

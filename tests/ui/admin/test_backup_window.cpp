@@ -2,9 +2,8 @@
 #include "core/app/clock.h"
 #include "core/db/database.h"
 #include "services/backup_service.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/admin/backup_window.h"
 #include "ui/shell/login_dialog.h"
 #include "ui/shell/main_window.h"
@@ -121,25 +120,18 @@ std::pair<QString, bool> start_program_in(const QString& dir, const QString& unt
 
 } // namespace
 
-class TestBackupWindow : public QObject {
+class TestBackupWindow : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
+    void set_up() override
     {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         out_ = std::make_unique<QTemporaryDir>();
         Clock::set_fixed(QDateTime(QDate(2025, 1, 31), QTime(17, 45, 2), Qt::LocalTime));
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
         close_all_connections();
     }
-    void cleanup()
-    {
-        prompts_.reset();
-        out_.reset();
-        app_.reset();
-    }
+    void tear_down() override { out_.reset(); }
 
+private Q_SLOTS:
     void copy_to_server_is_for_administrators_and_hides_the_password()
     {
         BackupWindow cashier(test::get_user_by_name(QStringLiteral("Cashier")));
@@ -147,18 +139,18 @@ private Q_SLOTS:
         BackupWindow w(admin_);
         QVERIFY(w.copy_to_server_button());
 
-        prompts_->answer(QVariant()); // cancelled: nothing happens
+        prompts().answer(QVariant()); // cancelled: nothing happens
         w.copy_to_server_button()->click();
-        QCOMPARE(int(prompts_->calls.size()), 1);
+        QCOMPARE(int(prompts().calls.size()), 1);
 
-        prompts_->answer(QStringLiteral("host=127.0.0.1 dbname=shop password=s3cret"));
+        prompts().answer(QStringLiteral("host=127.0.0.1 dbname=shop password=s3cret"));
         w.copy_to_server_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Copy Failed"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Copy Failed"));
         QVERIFY2(
-            prompts_->last().text.startsWith(QStringLiteral("Could not copy the database to the server:\n")),
-            qPrintable(prompts_->last().text));
-        QVERIFY(!prompts_->last().text.contains(QStringLiteral("s3cret")));
+            prompts().last().text.startsWith(QStringLiteral("Could not copy the database to the server:\n")),
+            qPrintable(prompts().last().text));
+        QVERIFY(!prompts().last().text.contains(QStringLiteral("s3cret")));
     }
 
     void screen_shows_its_texts_and_tones()
@@ -202,15 +194,15 @@ private Q_SLOTS:
         QFETCH(QString, chosen);
         QFETCH(QString, written);
         BackupWindow w(admin_);
-        prompts_->answer(out_->filePath(chosen));
+        prompts().answer(out_->filePath(chosen));
         QTest::mouseClick(w.backup_button(), Qt::LeftButton);
-        QCOMPARE(prompts_->calls.front().title, QStringLiteral("Save Backup"));
-        QCOMPARE(prompts_->calls.front().default_suffix, QStringLiteral("zip"));
+        QCOMPARE(prompts().calls.front().title, QStringLiteral("Save Backup"));
+        QCOMPARE(prompts().calls.front().default_suffix, QStringLiteral("zip"));
         const QString path = out_->filePath(written);
         QCOMPARE(QDir(out_->path()).entryList(QDir::Files | QDir::Hidden), QStringList { written });
-        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Backup Created"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Backup saved to:\n") + path);
+        QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Backup Created"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Backup saved to:\n") + path);
     }
 
     // Backups and restores show a modal progress dialog fed by the work itself, while the event loop runs.
@@ -228,13 +220,13 @@ private Q_SLOTS:
         w.set_on_restored([] {});
         w.show();
         const QString archive = out_->filePath(QStringLiteral("p.zip"));
-        prompts_->answer(archive);
+        prompts().answer(archive);
         QTest::mouseClick(w.backup_button(), Qt::LeftButton);
-        prompts_->answer(archive);
-        prompts_->answer(true);
+        prompts().answer(archive);
+        prompts().answer(true);
         QTest::mouseClick(w.restore_button(), Qt::LeftButton);
         watch.stop();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Restore Complete"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Restore Complete"));
         auto any = [&](const QString& text) {
             return std::any_of(seen.begin(), seen.end(), [&](const QString& s) { return s.contains(text); });
         };
@@ -248,15 +240,15 @@ private Q_SLOTS:
     {
         BackupWindow w(admin_);
         QTest::mouseClick(w.backup_button(), Qt::LeftButton); // the save dialog is cancelled
-        QCOMPARE(prompts_->calls.size(), size_t(1));
+        QCOMPARE(prompts().calls.size(), size_t(1));
 
-        prompts_->answer(out_->filePath(QStringLiteral("no/such/folder/b")));
+        prompts().answer(out_->filePath(QStringLiteral("no/such/folder/b")));
         QTest::mouseClick(w.backup_button(), Qt::LeftButton);
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Backup Failed"));
-        QVERIFY2(prompts_->last().text.startsWith(QStringLiteral("Could not create backup:\n")),
-            qPrintable(prompts_->last().text));
-        QVERIFY(prompts_->last().text.size() > QStringLiteral("Could not create backup:\n").size());
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Backup Failed"));
+        QVERIFY2(prompts().last().text.startsWith(QStringLiteral("Could not create backup:\n")),
+            qPrintable(prompts().last().text));
+        QVERIFY(prompts().last().text.size() > QStringLiteral("Could not create backup:\n").size());
     }
 
     void restore_asks_first_and_reports_failures()
@@ -272,19 +264,19 @@ private Q_SLOTS:
 
         // Cancelled file dialog: no question.
         QTest::mouseClick(w.restore_button(), Qt::LeftButton);
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Select Backup File"));
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().title, QStringLiteral("Select Backup File"));
 
         // No (also the default button).
-        prompts_->clear();
-        prompts_->answer(archive);
-        prompts_->answer(false);
+        prompts().clear();
+        prompts().answer(archive);
+        prompts().answer(false);
         QTest::mouseClick(w.restore_button(), Qt::LeftButton);
         // A warning box, not a plain question.
-        QCOMPARE(prompts_->last().kind, QStringLiteral("warning_question"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Confirm Restore"));
-        QCOMPARE(prompts_->last().text, CONFIRM_TEXT);
-        QVERIFY(prompts_->last().default_no);
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning_question"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Confirm Restore"));
+        QCOMPARE(prompts().last().text, CONFIRM_TEXT);
+        QVERIFY(prompts().last().default_no);
 
         // A refused archive: the validation message alone.
         const QString junk = out_->filePath(QStringLiteral("junk.zip"));
@@ -292,36 +284,36 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not an archive");
         f.close();
-        prompts_->answer(junk);
-        prompts_->answer(true);
+        prompts().answer(junk);
+        prompts().answer(true);
         QTest::mouseClick(w.restore_button(), Qt::LeftButton);
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Restore Failed"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("That file isn't a valid zip archive."));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Restore Failed"));
+        QCOMPARE(prompts().last().text, QStringLiteral("That file isn't a valid zip archive."));
 
         // A later step failing: a session of this program is still open.
         {
             Session open = get_session();
             open.scalar(QStringLiteral("SELECT 1"));
-            prompts_->answer(archive);
-            prompts_->answer(true);
+            prompts().answer(archive);
+            prompts().answer(true);
             QTest::mouseClick(w.restore_button(), Qt::LeftButton);
         }
-        QCOMPARE(prompts_->last().title, QStringLiteral("Restore Failed"));
-        QVERIFY2(prompts_->last().text.startsWith(QStringLiteral("Could not restore backup:\n")),
-            qPrintable(prompts_->last().text));
+        QCOMPARE(prompts().last().title, QStringLiteral("Restore Failed"));
+        QVERIFY2(prompts().last().text.startsWith(QStringLiteral("Could not restore backup:\n")),
+            qPrintable(prompts().last().text));
         QVERIFY(
-            prompts_->last().text.endsWith(QStringLiteral("\n\nYour original data has not been modified.")));
+            prompts().last().text.endsWith(QStringLiteral("\n\nYour original data has not been modified.")));
         QVERIFY(!ended);
         close_all_connections();
         QVERIFY(read_all(DB_PATH()) == db_before);
 
-        prompts_->answer(archive);
-        prompts_->answer(true);
+        prompts().answer(archive);
+        prompts().answer(true);
         QTest::mouseClick(w.restore_button(), Qt::LeftButton);
-        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Restore Complete"));
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Restore Complete"));
+        QCOMPARE(prompts().last().text,
             QStringLiteral(
                 "Data restored successfully.\n\nYour previous data was saved to:\n%1\n\nThe app will now "
                 "close. Please reopen it.")
@@ -351,7 +343,7 @@ private Q_SLOTS:
             }
             create_backup(archive);
             close_all_connections();
-            set_app_dir_for_tests(app_->dir());
+            set_app_dir_for_tests(app().dir());
         }
         // The current installation has moved on since.
         test::add_sale(
@@ -359,17 +351,17 @@ private Q_SLOTS:
         close_all_connections();
 
         QString shown_title;
-        prompts_->on_dialog(
+        prompts().on_dialog(
             log_in_as(QStringLiteral("Admin"), QStringLiteral("5926"), [&](ui::MainWindow* w) {
                 QPushButton* entry = w->nav_button(QStringLiteral("Backup & Restore"));
                 QVERIFY(entry);
                 QTest::mouseClick(entry, Qt::LeftButton);
                 auto* screen = qobject_cast<BackupWindow*>(w->current_screen());
                 QVERIFY(screen);
-                prompts_->answer(archive);
-                prompts_->answer(true);
+                prompts().answer(archive);
+                prompts().answer(true);
                 QTest::mouseClick(screen->restore_button(), Qt::LeftButton);
-                shown_title = prompts_->last().title;
+                shown_title = prompts().last().title;
             }));
         QTimer watchdog;
         watchdog.setSingleShot(true);
@@ -378,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(ui::run_session_loop(), 0); // the program ends after the restore
         QVERIFY(watchdog.isActive());
         QCOMPARE(shown_title, QStringLiteral("Restore Complete"));
-        QCOMPARE(prompts_->of_kind(QStringLiteral("dialog")).size(), size_t(1));
+        QCOMPARE(prompts().of_kind(QStringLiteral("dialog")).size(), size_t(1));
         QCOMPARE(sales_in(DB_PATH()), QStringLiteral("INV-OLDSHOP"));
 
         // The restore prepared the older database as start-up does, before swapping it in.
@@ -394,12 +386,12 @@ private Q_SLOTS:
         close_all_connections();
         // Started again: the real program, installed in the restored folder.
         const auto [console, waiting_for_login]
-            = start_program_in(app_->dir(), QStringLiteral("database already up to date"));
+            = start_program_in(app().dir(), QStringLiteral("database already up to date"));
         QVERIFY2(console.contains(QStringLiteral("No columns needed adding")), qPrintable(console));
         QVERIFY2(waiting_for_login, qPrintable(console));
 
         // And the restored clerk logs in.
-        prompts_->on_dialog(
+        prompts().on_dialog(
             log_in_as(QStringLiteral("Restored Clerk"), QStringLiteral("4321"), [&](ui::MainWindow* w) {
                 shown_title = w->windowTitle();
                 w->close();
@@ -429,7 +421,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(app_path(QStringLiteral("_restore_marker"))));
 
         const auto [console, running]
-            = start_program_in(app_->dir(), QStringLiteral("database already up to date"));
+            = start_program_in(app().dir(), QStringLiteral("database already up to date"));
         const int finished = console.indexOf(QStringLiteral("An interrupted restore was completed"));
         QVERIFY2(finished >= 0, qPrintable(console));
         QVERIFY2(finished < console.indexOf(QStringLiteral("No columns needed adding")), qPrintable(console));
@@ -444,8 +436,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     std::unique_ptr<QTemporaryDir> out_;
     User admin_;
 };

@@ -3,9 +3,8 @@
 #include "core/db/database.h"
 #include "core/sales/scale_barcode.h"
 #include "core/store/store_settings.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/admin/store_settings_window.h"
 
 #include <QApplication>
@@ -36,21 +35,11 @@ ScaleBarcodeSettings stored()
 
 } // namespace
 
-class TestStoreScaleSettings : public QObject {
+class TestStoreScaleSettings : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-        admin_ = test::get_user_by_name(QStringLiteral("Admin"));
-    }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
+    void set_up() override { admin_ = test::get_user_by_name(QStringLiteral("Admin")); }
 
+private Q_SLOTS:
     void first_visit_shows_the_defaults_off()
     {
         StoreSettingsWindow w(admin_);
@@ -66,7 +55,7 @@ private Q_SLOTS:
         QVERIFY(w.scale_layout_hint()->text().startsWith(QStringLiteral("Layout: PP IIIII VVVVV C  —  ")));
         // Saving the untouched screen keeps scale barcodes off.
         w.save_button()->click();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Saved"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Saved"));
         QCOMPARE(stored(), ScaleBarcodeSettings {});
     }
 
@@ -87,7 +76,7 @@ private Q_SLOTS:
             QVERIFY(w.scale_layout_hint()->text().startsWith(QStringLiteral("Layout: PP IIIII K VVVV C")));
             w.scale_decimals_box()->setValue(3); // a currency of three decimals
             w.save_button()->click();
-            QCOMPARE(prompts_->last().title, QStringLiteral("Saved"));
+            QCOMPARE(prompts().last().title, QStringLiteral("Saved"));
         }
         ScaleBarcodeSettings expected;
         expected.enabled = true;
@@ -136,16 +125,14 @@ private Q_SLOTS:
         w.scale_prefixes_edit()->setText(prefixes);
         w.scale_item_digits_box()->setValue(item_digits);
         w.save_button()->click();
-        QCOMPARE(int(prompts_->calls.size()), 1);
-        QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Invalid Input"));
-        QCOMPARE(prompts_->last().text, problem);
+        QCOMPARE(int(prompts().calls.size()), 1);
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Invalid Input"));
+        QCOMPARE(prompts().last().text, problem);
         QVERIFY(!read_store_settings());
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
 };
 

@@ -9,10 +9,9 @@
 #include "core/store/store_settings.h"
 #include "services/print_service.h"
 #include "services/theme.h"
-#include "support/app_fixture.h"
 #include "support/cups_env.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/admin/store_settings_window.h"
 
 #include <QApplication>
@@ -71,22 +70,13 @@ QString receipt_text()
 
 } // namespace
 
-class TestStoreSettingsWindow : public QObject {
+class TestStoreSettingsWindow : public test::UiCase {
     Q_OBJECT
+    void set_up() override { admin_ = test::get_user_by_name(QStringLiteral("Admin")); }
+    void tear_down() override { test::remove_queue(EXTRA); }
+
 private Q_SLOTS:
     void initTestCase() { test::remove_queue(EXTRA); }
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-        admin_ = test::get_user_by_name(QStringLiteral("Admin"));
-    }
-    void cleanup()
-    {
-        test::remove_queue(EXTRA);
-        prompts_.reset();
-        app_.reset();
-    }
 
     void first_visit_and_save()
     {
@@ -121,9 +111,9 @@ private Q_SLOTS:
             w.address_edit()->setText("  12 Mall Road ");
             w.website_edit()->setText("   ");
             w.save_button()->click();
-            QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-            QCOMPARE(prompts_->last().title, QStringLiteral("Saved"));
-            QCOMPARE(prompts_->last().text, QStringLiteral("Store settings updated."));
+            QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+            QCOMPARE(prompts().last().title, QStringLiteral("Saved"));
+            QCOMPARE(prompts().last().text, QStringLiteral("Store settings updated."));
         }
         QCOMPARE(stored_row(),
             (QStringList { "12 Mall Road", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "light",
@@ -232,10 +222,10 @@ private Q_SLOTS:
             QCOMPARE(w.printer_box()->currentIndex(), 1);
         }
         // The next receipt asks (the scripted dialog is cancelled, so nothing prints).
-        prompts_->clear();
+        prompts().clear();
         QVERIFY(!print_receipt_text(receipt_text(), _get_configured_printer_name()));
-        QCOMPARE(int(prompts_->of_kind("dialog").size()), 1);
-        QCOMPARE(prompts_->last().title, QStringLiteral("Print"));
+        QCOMPARE(int(prompts().of_kind("dialog").size()), 1);
+        QCOMPARE(prompts().last().title, QStringLiteral("Print"));
     }
 
     // The greyed name says where it comes from, right under it and in the small hint size.
@@ -282,18 +272,16 @@ private Q_SLOTS:
         StoreSettingsWindow w(admin_);
         w.address_edit()->setText("Somewhere");
         w.save_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not save store settings: settings are locked"));
-        QVERIFY(prompts_->of_kind("information").empty());
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Error"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Could not save store settings: settings are locked"));
+        QVERIFY(prompts().of_kind("information").empty());
         // Not even the new row stays behind.
         QCOMPARE(test::count_rows("store_settings"), 0);
         QCOMPARE(w.address_edit()->text(), QStringLiteral("Somewhere"));
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
 };
 

@@ -3,9 +3,8 @@
 #include "core/db/database.h"
 #include "core/users/auth.h"
 #include "core/users/permissions.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/admin/user_dialog.h"
 #include "ui/admin/users_window.h"
 #include "ui/common/text_table_model.h"
@@ -103,22 +102,15 @@ QSet<QString> set_of(const QStringList& l)
 
 } // namespace
 
-class TestUsersWindow : public QObject {
+class TestUsersWindow : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
+    void set_up() override
     {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
         test::add_user(QStringLiteral("Zara"), QStringLiteral("manager"), QStringLiteral("4444"), false);
     }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
 
+private Q_SLOTS:
     void lists_every_user_by_name()
     {
         UsersWindow w(admin_);
@@ -136,7 +128,7 @@ private Q_SLOTS:
         // Without a current row the actions do nothing.
         w.edit_button()->click();
         w.toggle_button()->click();
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
 
     void add_form_and_template_switch()
@@ -211,29 +203,29 @@ private Q_SLOTS:
     {
         UsersWindow w(admin_);
         // The manager template, then the two boxes it clears ticked again: stored as ticked.
-        prompts_->on_dialog(fill({ .name = "  Mona  ",
+        prompts().on_dialog(fill({ .name = "  Mona  ",
             .pin = "  1234 ",
             .role = "manager",
             .tick = { "users.manage", "backup.manage" } }));
         w.add_button()->click();
-        QVERIFY(prompts_->of_kind("warning").empty());
+        QVERIFY(prompts().of_kind("warning").empty());
         QCOMPARE(row_of(w, "Mona"), (QStringList { "Mona", "Manager", "Yes", "16" }));
         QCOMPARE(stored_hash("Mona"), hash_pin("1234"));
         QCOMPARE(codes_of("Mona").size(), 16);
 
         // The same PIN again, as held by an inactive user too: refused, nothing written.
         for (const QString& pin : { QStringLiteral("1234"), QStringLiteral("4444") }) {
-            prompts_->clear();
-            prompts_->on_dialog(fill({ .name = "Other", .pin = pin }));
+            prompts().clear();
+            prompts().on_dialog(fill({ .name = "Other", .pin = pin }));
             w.add_button()->click();
-            QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-            QCOMPARE(prompts_->last().title, QStringLiteral("Duplicate PIN"));
-            QCOMPARE(prompts_->last().text, QStringLiteral("That PIN is already in use by another user."));
+            QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+            QCOMPARE(prompts().last().title, QStringLiteral("Duplicate PIN"));
+            QCOMPARE(prompts().last().text, QStringLiteral("That PIN is already in use by another user."));
         }
         QCOMPARE(test::count_rows("users"), 4);
 
         // A PIN with letters (which the keypad cannot type) is saved.
-        prompts_->on_dialog(fill({ .name = "Lex", .pin = "ab12" }));
+        prompts().on_dialog(fill({ .name = "Lex", .pin = "ab12" }));
         w.add_button()->click();
         QCOMPARE(stored_hash("Lex"), hash_pin("ab12"));
         QCOMPARE(codes_of("Lex"), set_of(role_template_codes("cashier")));
@@ -253,16 +245,16 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, pin);
         UsersWindow w(admin_);
-        prompts_->on_dialog(fill({ .name = name, .pin = pin }));
+        prompts().on_dialog(fill({ .name = name, .pin = pin }));
         w.add_button()->click();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Missing Data"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Name and PIN are required for a new user."));
+        QCOMPARE(prompts().last().title, QStringLiteral("Missing Data"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Name and PIN are required for a new user."));
         QCOMPARE(test::count_rows("users"), 3);
         // Cancelling asks nothing and adds nothing.
-        prompts_->clear();
-        prompts_->on_dialog(fill({ .name = "Nia", .pin = "9999", .accept = false }));
+        prompts().clear();
+        prompts().on_dialog(fill({ .name = "Nia", .pin = "9999", .accept = false }));
         w.add_button()->click();
-        QCOMPARE(int(prompts_->calls.size()), 1);
+        QCOMPARE(int(prompts().calls.size()), 1);
         QCOMPARE(test::count_rows("users"), 3);
     }
 
@@ -273,13 +265,13 @@ private Q_SLOTS:
         select(w, "Zara");
         // Empty PIN keeps the hash; the boxes start from the user's own codes; permissions replaced.
         QStringList seen;
-        prompts_->on_dialog(fill({ .name = " Zara K ",
+        prompts().on_dialog(fill({ .name = " Zara K ",
                                      .pin = "",
                                      .active = true,
                                      .untick = { "reports.view", "expenses.manage" } },
             &seen));
         w.edit_button()->click();
-        QVERIFY2(prompts_->of_kind("warning").empty(), qPrintable(prompts_->last().text));
+        QVERIFY2(prompts().of_kind("warning").empty(), qPrintable(prompts().last().text));
         QCOMPARE(seen.mid(0, 5),
             (QStringList { "Edit User", "Zara", "Leave blank to keep current PIN", "Manager", "inactive" }));
         QCOMPARE(set_of(seen.mid(5)), set_of(role_template_codes("manager")));
@@ -288,28 +280,28 @@ private Q_SLOTS:
 
         // One's own current PIN again is accepted; another user's is refused and nothing changes.
         select(w, "Zara K");
-        prompts_->on_dialog(fill({ .pin = "4444", .role = "cashier" }));
+        prompts().on_dialog(fill({ .pin = "4444", .role = "cashier" }));
         w.edit_button()->click();
-        QVERIFY(prompts_->of_kind("warning").empty());
+        QVERIFY(prompts().of_kind("warning").empty());
         QCOMPARE(row_of(w, "Zara K"), (QStringList { "Zara K", "Cashier", "Yes", "3" }));
         select(w, "Zara K");
-        prompts_->on_dialog(fill({ .name = "Renamed", .pin = "3807" }));
+        prompts().on_dialog(fill({ .name = "Renamed", .pin = "3807" }));
         w.edit_button()->click();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Duplicate PIN"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("That PIN is already in use."));
+        QCOMPARE(prompts().last().title, QStringLiteral("Duplicate PIN"));
+        QCOMPARE(prompts().last().text, QStringLiteral("That PIN is already in use."));
         QVERIFY(!row_of(w, "Zara K").isEmpty());
         QCOMPARE(stored_hash("Zara K"), hash_pin("4444"));
 
         // A new PIN is stored as its hash; an empty name is refused.
         select(w, "Zara K");
-        prompts_->on_dialog(fill({ .pin = " 7777 " }));
+        prompts().on_dialog(fill({ .pin = " 7777 " }));
         w.edit_button()->click();
         QCOMPARE(stored_hash("Zara K"), hash_pin("7777"));
         select(w, "Zara K");
-        prompts_->on_dialog(fill({ .name = "" }));
+        prompts().on_dialog(fill({ .name = "" }));
         w.edit_button()->click();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Missing Data"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Name is required."));
+        QCOMPARE(prompts().last().title, QStringLiteral("Missing Data"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Name is required."));
     }
 
     void own_account()
@@ -317,33 +309,33 @@ private Q_SLOTS:
         UsersWindow w(admin_);
         select(w, "Admin");
         // Edit: the question first; No stops before any dialog.
-        prompts_->answer(false);
+        prompts().answer(false);
         w.edit_button()->click();
-        QCOMPARE(int(prompts_->calls.size()), 1);
-        QCOMPARE(prompts_->last().kind, QStringLiteral("question"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Edit Own Account"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("You're editing your own account. Continue?"));
-        prompts_->answer(true);
-        prompts_->on_dialog(fill({ .name = "Boss" }));
+        QCOMPARE(int(prompts().calls.size()), 1);
+        QCOMPARE(prompts().last().kind, QStringLiteral("question"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Edit Own Account"));
+        QCOMPARE(prompts().last().text, QStringLiteral("You're editing your own account. Continue?"));
+        prompts().answer(true);
+        prompts().on_dialog(fill({ .name = "Boss" }));
         w.edit_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("dialog"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("dialog"));
         QCOMPARE(row_of(w, "Boss").value(0), QStringLiteral("Boss"));
 
         // Toggle: refused for oneself; another user flips at once, without a question.
         select(w, "Boss");
-        prompts_->clear();
+        prompts().clear();
         w.toggle_button()->click();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Not Allowed"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("You cannot deactivate your own account."));
+        QCOMPARE(prompts().last().title, QStringLiteral("Not Allowed"));
+        QCOMPARE(prompts().last().text, QStringLiteral("You cannot deactivate your own account."));
         QCOMPARE(row_of(w, "Boss").value(2), QStringLiteral("Yes"));
-        prompts_->clear();
+        prompts().clear();
         select(w, "Zara");
         w.toggle_button()->click();
         QCOMPARE(row_of(w, "Zara").value(2), QStringLiteral("Yes"));
         select(w, "Zara");
         w.toggle_button()->click();
         QCOMPARE(row_of(w, "Zara").value(2), QStringLiteral("No"));
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
 
     void database_failure_writes_nothing()
@@ -355,24 +347,22 @@ private Q_SLOTS:
             s.commit();
         }
         UsersWindow w(admin_);
-        prompts_->on_dialog(fill({ .name = "Half", .pin = "5555" }));
+        prompts().on_dialog(fill({ .name = "Half", .pin = "5555" }));
         w.add_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not save user: grants are locked"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Error"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Could not save user: grants are locked"));
         QCOMPARE(test::count_rows("users"), 3);
         // An edit that fails keeps the old permissions and name.
         select(w, "Cashier");
-        prompts_->on_dialog(fill({ .name = "Renamed", .role = "manager" }));
+        prompts().on_dialog(fill({ .name = "Renamed", .role = "manager" }));
         w.edit_button()->click();
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not save user: grants are locked"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Could not save user: grants are locked"));
         QCOMPARE(row_of(w, "Cashier"), (QStringList { "Cashier", "Cashier", "Yes", "3" }));
         QVERIFY(w.isEnabled());
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
 };
 

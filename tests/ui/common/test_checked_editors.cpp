@@ -2,9 +2,8 @@
 #include "core/db/loaders.h"
 #include "core/users/permissions.h"
 #include "core/users/user_admin.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/admin/user_dialog.h"
 #include "ui/admin/users_window.h"
 #include "ui/common/table_view.h"
@@ -55,31 +54,21 @@ QVariant stored(const QString& sql)
 
 // Save with a required entry missing keeps the editor open with everything typed and says what is
 // missing; once put right, the same Save stores all of it.
-class TestCheckedEditors : public QObject {
+class TestCheckedEditors : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-        admin_ = test::get_user_by_name(QStringLiteral("Admin"));
-    }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
+    void set_up() override { admin_ = test::get_user_by_name(QStringLiteral("Admin")); }
 
+private Q_SLOTS:
     void product_editor()
     {
         InventoryWindow w(admin_);
         const qint64 products = test::count_rows("products");
-        prompts_->on_dialog(run_for_real([&](QDialog* d) {
+        prompts().on_dialog(run_for_real([&](QDialog* d) {
             auto* e = static_cast<ProductDialog*>(d);
             e->name_edit()->setText(QStringLiteral("Rice"));
             e->price_box()->setValue(120);
-            prompts_->answer(10.0);
-            prompts_->answer(100.0);
+            prompts().answer(10.0);
+            prompts().answer(100.0);
             e->add_tier();
             QTest::mouseClick(e->save_button(), Qt::LeftButton);
             refused(d, QStringLiteral("Missing Data"), QStringLiteral("SKU and Name are required."),
@@ -97,13 +86,13 @@ private Q_SLOTS:
         QCOMPARE(test::count_rows("products"), products + 1);
         QCOMPARE(stored("SELECT sale_price FROM products WHERE sku = 'R-1'").toDouble(), 120.0);
         QCOMPARE(test::count_rows("volume_pricing_tiers"), qint64(1));
-        QCOMPARE(prompts_->of_kind(QStringLiteral("warning")).size(), size_t(2));
+        QCOMPARE(prompts().of_kind(QStringLiteral("warning")).size(), size_t(2));
 
         // Editing: emptying the name is refused the same way; Cancel then leaves the product as it was.
         for (int r = 0; r < w.products_model()->rowCount(); ++r)
             if (w.products_model()->text(r, 0) == QLatin1String("R-1")) w.products_view()->selectRow(r);
         QVERIFY(ui::current_row_id(w.products_view()));
-        prompts_->on_dialog(run_for_real([&](QDialog* d) {
+        prompts().on_dialog(run_for_real([&](QDialog* d) {
             auto* e = static_cast<ProductDialog*>(d);
             e->name_edit()->clear();
             e->price_box()->setValue(99);
@@ -121,7 +110,7 @@ private Q_SLOTS:
     void supplier_editor()
     {
         SuppliersWindow w(admin_);
-        prompts_->on_dialog(run_for_real([&](QDialog* d) {
+        prompts().on_dialog(run_for_real([&](QDialog* d) {
             auto* e = static_cast<SupplierDialog*>(d);
             e->phone_edit()->setText(QStringLiteral("555-1234"));
             QTest::mouseClick(e->save_button(), Qt::LeftButton);
@@ -138,7 +127,7 @@ private Q_SLOTS:
     void customer_editor()
     {
         CustomersWindow w(admin_);
-        prompts_->on_dialog(run_for_real([&](QDialog* d) {
+        prompts().on_dialog(run_for_real([&](QDialog* d) {
             auto* e = static_cast<CustomerDialog*>(d);
             e->email_field()->setText(QStringLiteral("ann@example.org"));
             e->save_button()->click();
@@ -154,7 +143,7 @@ private Q_SLOTS:
     void expense_editor()
     {
         ExpensesWindow w(admin_);
-        prompts_->on_dialog(run_for_real([&](QDialog* d) {
+        prompts().on_dialog(run_for_real([&](QDialog* d) {
             auto* e = static_cast<ExpenseDialog*>(d);
             e->description_field()->setText(QStringLiteral("March rent"));
             e->save_button()->click();
@@ -178,7 +167,7 @@ private Q_SLOTS:
             UserSaveResult::Saved);
         UsersWindow w(admin_);
         int ticked = 0;
-        prompts_->on_dialog(run_for_real([&](QDialog* d) {
+        prompts().on_dialog(run_for_real([&](QDialog* d) {
             auto* e = static_cast<UserDialog*>(d);
             QPushButton* save = e->save_button();
             e->name_edit()->setText(QStringLiteral("Bea"));
@@ -232,14 +221,12 @@ private:
     void refused(QDialog* d, const QString& title, const QString& text, QWidget* field)
     {
         QVERIFY(d->isVisible());
-        QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-        QCOMPARE(prompts_->last().title, title);
-        QCOMPARE(prompts_->last().text, text);
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts().last().title, title);
+        QCOMPARE(prompts().last().text, text);
         QTRY_COMPARE(QApplication::focusWidget(), field);
     }
 
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
 };
 

@@ -1,7 +1,6 @@
 #include "services/theme.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/expenses/expenses_window.h"
 
 #include <QApplication>
@@ -14,22 +13,11 @@
 
 using namespace pos;
 
-class TestDatePopup : public QObject {
+class TestDatePopup : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-        admin_ = test::get_user_by_name(QStringLiteral("Admin"));
-    }
-    void cleanup()
-    {
-        qApp->setStyleSheet(QString());
-        prompts_.reset();
-        app_.reset();
-    }
+    void set_up() override { admin_ = test::get_user_by_name(QStringLiteral("Admin")); }
 
+private Q_SLOTS:
     void every_week_row_shows_data()
     {
         QTest::addColumn<QString>("look");
@@ -65,8 +53,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
 };
 

@@ -5,9 +5,8 @@
 #include "core/purchasing/purchase_returns.h"
 #include "core/purchasing/suppliers.h"
 #include "core/users/user_admin.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/common/run_action.h"
 
 #include <QtTest>
@@ -20,20 +19,9 @@ Q_DECLARE_METATYPE(std::function<void()>)
 
 // Core refuses missing or invalid input with one error carrying the message's title and text, writes
 // nothing, and run_action shows it as a warning (not as a failure).
-class TestInputErrors : public QObject {
+class TestInputErrors : public test::UiCase {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-    }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
-
     void refused_input_is_a_warning_data()
     {
         QTest::addColumn<std::function<void()>>("action");
@@ -93,10 +81,10 @@ private Q_SLOTS:
         const QByteArray name = table.toLatin1();
         const qint64 before = test::count_rows(name.constData());
         QVERIFY(!ui::run_action(nullptr, QStringLiteral("Could not save: "), action));
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-        QCOMPARE(prompts_->last().title, title);
-        QCOMPARE(prompts_->last().text, text);
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts().last().title, title);
+        QCOMPARE(prompts().last().text, text);
         // Seeds made inside the action count; the refused write does not.
         QVERIFY(test::count_rows(name.constData()) - before <= (table == QLatin1String("products") ? 1 : 0));
         if (table == QLatin1String("users"))
@@ -128,16 +116,12 @@ private Q_SLOTS:
         const qint64 customers = test::count_rows("customers");
         const qint64 suppliers = test::count_rows("suppliers");
         QVERIFY(!ui::run_action(nullptr, QStringLiteral("Could not save: "), action));
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().text, text);
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().text, text);
         QCOMPARE(test::count_rows("customers"), customers);
         QCOMPARE(test::count_rows("suppliers"), suppliers);
     }
-
-private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
 };
 
 QTEST_MAIN(TestInputErrors)

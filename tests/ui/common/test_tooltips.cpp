@@ -1,7 +1,6 @@
-#include "support/app_fixture.h"
 #include "support/look.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/common/text_table_model.h"
 #include "ui/inventory/inventory_window.h"
 #include "ui/sale/eliding_label.h"
@@ -25,24 +24,17 @@ const QString MARKUP_NAME = QStringLiteral("<h1>Big</h1> & <b>Bold</b>  Soap");
 } // namespace
 
 // Every tooltip that carries a name from the database shows the name as written, never as markup.
-class TestTooltips : public QObject {
+class TestTooltips : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
+    void set_up() override
     {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
         const qint64 category = test::add_category(MARKUP_NAME);
         product_ = test::add_product(
             { .name = MARKUP_NAME, .sku = QStringLiteral("<i>S</i>"), .category_id = category });
     }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
 
+private Q_SLOTS:
     void back_office_list_cells()
     {
         ui::InventoryWindow w(admin_);
@@ -72,8 +64,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
     qint64 product_ = 0;
 };

@@ -1,8 +1,7 @@
 #include "core/db/database.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "support/seed_returns.h"
+#include "support/ui_case.h"
 #include "ui/common/text_table_model.h"
 #include "ui/customers/customer_dialog.h"
 #include "ui/customers/customers_window.h"
@@ -66,40 +65,28 @@ int row_of(const CustomersWindow& w, const QString& name)
 
 } // namespace
 
-class TestCustomersWindow : public QObject {
+class TestCustomersWindow : public test::UiCase {
     Q_OBJECT
+    void set_up() override { admin_ = test::get_user_by_name(QStringLiteral("Admin")); }
+
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
 
 private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-        admin_ = test::get_user_by_name(QStringLiteral("Admin"));
-    }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
-
     void add_trims_and_lists_every_customer_by_name()
     {
         test::add_customer(QStringLiteral("Zed"), false);
         CustomersWindow w(admin_);
         std::vector<QStringList> seen;
-        prompts_->on_dialog(fill({ "  Mrs. Khan  ", "   ", " k@example.com ", "" }, true, &seen));
+        prompts().on_dialog(fill({ "  Mrs. Khan  ", "   ", " k@example.com ", "" }, true, &seen));
         w.add_button()->click();
         QCOMPARE(seen.at(0), (QStringList { "Add Customer", "", "", "", "", "on" }));
         // The same name again is a second customer.
-        prompts_->on_dialog(fill({ "Mrs. Khan", "0300 1234567", "", "12 Mall Road" }));
+        prompts().on_dialog(fill({ "Mrs. Khan", "0300 1234567", "", "12 Mall Road" }));
         w.add_button()->click();
-        prompts_->on_dialog(fill({ "bob", "", "", "" }));
+        prompts().on_dialog(fill({ "bob", "", "", "" }));
         w.add_button()->click();
-        QVERIFY(prompts_->of_kind("warning").empty());
+        QVERIFY(prompts().of_kind("warning").empty());
         // Byte order: capitals before lower case; inactive customers are listed too.
         QCOMPARE(w.table_model()->all_texts(),
             (std::vector<QStringList> { { "Mrs. Khan", "", "k@example.com", "", "Yes" },
@@ -120,17 +107,17 @@ private Q_SLOTS:
     {
         CustomersWindow w(admin_);
         const qint64 before = test::count_rows("customers");
-        prompts_->on_dialog(fill({ "   ", "123", "", "" }));
+        prompts().on_dialog(fill({ "   ", "123", "", "" }));
         w.add_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Missing Data"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Name is required."));
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Missing Data"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Name is required."));
         QCOMPARE(test::count_rows("customers"), before);
 
         w.table_view()->selectRow(row_of(w, QStringLiteral("Walk-in Customer")));
-        prompts_->on_dialog(fill({ "", "555", "", "" }));
+        prompts().on_dialog(fill({ "", "555", "", "" }));
         w.edit_button()->click();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Missing Data"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Missing Data"));
         QCOMPARE(w.table_model()->all_texts().at(0), (QStringList { "Walk-in Customer", "", "", "", "Yes" }));
     }
 
@@ -149,13 +136,13 @@ private Q_SLOTS:
         w.table_view()->selectRow(row_of(w, QStringLiteral("Grace")));
         std::vector<QStringList> seen;
         // Cancel changes nothing.
-        prompts_->on_dialog(fill({ "X", "", "", "" }, false, &seen));
+        prompts().on_dialog(fill({ "X", "", "", "" }, false, &seen));
         w.edit_button()->click();
         QCOMPARE(seen.at(0), (QStringList { "Edit Customer", "Grace", "111", "g@x.org", "", "on" }));
         QCOMPARE(w.table_model()->text(row_of(w, QStringLiteral("Grace")), 1), QStringLiteral("111"));
 
         w.table_view()->selectRow(row_of(w, QStringLiteral("Grace")));
-        prompts_->on_dialog(fill({ " Grace Hopper ", "", "", " Navy Yard ", false }));
+        prompts().on_dialog(fill({ " Grace Hopper ", "", "", " Navy Yard ", false }));
         w.edit_button()->click();
         QCOMPARE(w.table_model()->all_texts().at(row_of(w, QStringLiteral("Grace Hopper"))),
             (QStringList { "Grace Hopper", "", "", "Navy Yard", "No" }));
@@ -166,7 +153,7 @@ private Q_SLOTS:
 
         // Ticking "Active" again brings the customer back to the sale screen.
         w.table_view()->selectRow(row_of(w, QStringLiteral("Grace Hopper")));
-        prompts_->on_dialog(fill({ "Grace Hopper", "", "", "Navy Yard", true }));
+        prompts().on_dialog(fill({ "Grace Hopper", "", "", "Navy Yard", true }));
         w.edit_button()->click();
         QVERIFY(sale_screen_customers().contains(QStringLiteral("Grace Hopper")));
     }
@@ -179,12 +166,12 @@ private Q_SLOTS:
         // Without a current row: nothing happens and nothing is shown.
         w.deactivate_button()->click();
         w.edit_button()->click();
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
         QCOMPARE(w.table_model()->text(row_of(w, QStringLiteral("Omar")), 4), QStringLiteral("Yes"));
 
         w.table_view()->selectRow(row_of(w, QStringLiteral("Omar")));
         w.deactivate_button()->click();
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
         QCOMPARE(w.table_model()->text(row_of(w, QStringLiteral("Omar")), 4), QStringLiteral("No"));
         QVERIFY(!sale_screen_customers().contains(QStringLiteral("Omar")));
     }
@@ -194,10 +181,10 @@ private Q_SLOTS:
         test::run_sql(QStringLiteral("CREATE TRIGGER no_customers BEFORE INSERT ON customers "
                                      "BEGIN SELECT RAISE(ABORT, 'database is locked'); END"));
         CustomersWindow w(admin_);
-        prompts_->on_dialog(fill({ "Lee", "", "", "" }));
+        prompts().on_dialog(fill({ "Lee", "", "", "" }));
         w.add_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not save customer: database is locked"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Could not save customer: database is locked"));
         QCOMPARE(w.table_model()->rowCount(), 1);
     }
 
@@ -208,14 +195,14 @@ private Q_SLOTS:
         CustomersWindow w(admin_);
         w.table_view()->selectRow(row_of(w, QStringLiteral("Lena")));
         const auto save_edit = fill({ "Lena K", "", "", "" });
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             test::run_sql(QStringLiteral("DELETE FROM customers WHERE id = ?"), { id });
             return save_edit(d);
         });
         w.edit_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
         QCOMPARE(
-            prompts_->last().text, QStringLiteral("Could not save customer: the customer no longer exists"));
+            prompts().last().text, QStringLiteral("Could not save customer: the customer no longer exists"));
         QCOMPARE(row_of(w, QStringLiteral("Lena K")), -1);
     }
 };

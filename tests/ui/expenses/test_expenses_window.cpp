@@ -2,10 +2,9 @@
 #include "core/db/database.h"
 #include "core/db/datetime.h"
 #include "core/expenses/expenses.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "support/seed_returns.h"
+#include "support/ui_case.h"
 #include "ui/common/text_table_model.h"
 #include "ui/expenses/expense_category_dialog.h"
 #include "ui/expenses/expense_dialog.h"
@@ -81,28 +80,18 @@ int row_of(const ui::TextTableModel* model, const QString& text, int c = 0)
 
 } // namespace
 
-class TestExpensesWindow : public QObject {
+class TestExpensesWindow : public test::UiCase {
     Q_OBJECT
-private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
-    User manager_;
-
-private Q_SLOTS:
-    void init()
+    void set_up() override
     {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         Clock::set_fixed(QDateTime(TODAY, QTime(23, 30), Qt::LocalTime));
         manager_ = test::add_user(QStringLiteral("Mona"), QStringLiteral("manager"), QStringLiteral("2468"));
     }
-    void cleanup()
-    {
-        prompts_.reset();
-        Clock::set_fixed(std::nullopt);
-        app_.reset();
-    }
 
+private:
+    User manager_;
+
+private Q_SLOTS:
     void default_range_is_the_last_thirty_days_inclusive()
     {
         expense_on(TODAY.addDays(-31), 1000.0);
@@ -130,19 +119,19 @@ private Q_SLOTS:
         add_expense_category(QStringLiteral("Rent"));
         ExpensesWindow w(manager_);
         SeenDialog seen;
-        prompts_->on_dialog(answer_dialog({}, &seen));
+        prompts().on_dialog(answer_dialog({}, &seen));
         w.add_button()->click();
         QCOMPARE(seen.title, QStringLiteral("Add Expense"));
         QCOMPARE(seen.category, QStringLiteral("(None)"));
         QCOMPARE(seen.method, QStringLiteral("cash"));
         QCOMPARE(seen.date, QStringLiteral("2024-05-02"));
         QCOMPARE(seen.amount, 0.0);
-        QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Missing Data"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Amount must be greater than zero."));
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Missing Data"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Amount must be greater than zero."));
         QCOMPARE(test::count_rows("expenses"), 0);
 
-        prompts_->on_dialog(answer_dialog([](ExpenseDialog* d) {
+        prompts().on_dialog(answer_dialog([](ExpenseDialog* d) {
             d->category_box()->setCurrentText(QStringLiteral("Rent"));
             d->description_field()->setText(QStringLiteral("  May rent "));
             d->amount_box()->setValue(1200.456); // the box keeps two decimals
@@ -177,17 +166,17 @@ private Q_SLOTS:
         w.table_view()->selectRow(0);
         // Zero is refused and the row keeps its values.
         SeenDialog seen;
-        prompts_->on_dialog(answer_dialog([](ExpenseDialog* d) { d->amount_box()->setValue(0); }, &seen));
+        prompts().on_dialog(answer_dialog([](ExpenseDialog* d) { d->amount_box()->setValue(0); }, &seen));
         w.edit_button()->click();
         QCOMPARE(seen.title, QStringLiteral("Edit Expense"));
         QCOMPARE(seen.method, QStringLiteral("cash"));
         QCOMPARE(seen.amount, 10.13);
         QCOMPARE(seen.date, TODAY.addDays(-3).toString(Qt::ISODate));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Missing Data"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Missing Data"));
         QCOMPARE(test::sql_value(QStringLiteral("SELECT amount FROM expenses")).toDouble(), 10.126);
 
         w.table_view()->selectRow(0);
-        prompts_->on_dialog(answer_dialog({}));
+        prompts().on_dialog(answer_dialog({}));
         w.edit_button()->click();
         QCOMPARE(test::sql_value(QStringLiteral("SELECT payment_method FROM expenses")).toString(),
             QStringLiteral("cash"));
@@ -201,27 +190,27 @@ private Q_SLOTS:
         expense_on(TODAY, 3.0);
         ExpensesWindow w(manager_);
         w.delete_button()->click(); // no row: nothing
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
         w.table_view()->selectRow(0);
-        prompts_->answer(false);
+        prompts().answer(false);
         w.delete_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("question"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Delete Expense"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Delete this expense record? This cannot be undone."));
-        QVERIFY(prompts_->last().default_no);
+        QCOMPARE(prompts().last().kind, QStringLiteral("question"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Delete Expense"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Delete this expense record? This cannot be undone."));
+        QVERIFY(prompts().last().default_no);
         QCOMPARE(test::count_rows("expenses"), 1);
 
         test::run_sql(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON expenses BEGIN SELECT "
                                      "RAISE(ABORT, 'disk I/O error'); END"));
         w.table_view()->selectRow(0);
-        prompts_->answer(true);
+        prompts().answer(true);
         w.delete_button()->click();
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not delete expense: disk I/O error"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Could not delete expense: disk I/O error"));
         QCOMPARE(w.table_model()->rowCount(), 1);
         test::run_sql(QStringLiteral("DROP TRIGGER keep"));
 
         w.table_view()->selectRow(0);
-        prompts_->answer(true);
+        prompts().answer(true);
         w.delete_button()->click();
         QCOMPARE(test::count_rows("expenses"), 0);
         QCOMPARE(w.total_label()->text(), QStringLiteral("Total for range: Rs. 0.00"));
@@ -232,10 +221,10 @@ private Q_SLOTS:
         test::run_sql(QStringLiteral("CREATE TRIGGER no_expenses BEFORE INSERT ON expenses BEGIN SELECT "
                                      "RAISE(ABORT, 'database is locked'); END"));
         ExpensesWindow w(manager_);
-        prompts_->on_dialog(answer_dialog([](ExpenseDialog* d) { d->amount_box()->setValue(5); }));
+        prompts().on_dialog(answer_dialog([](ExpenseDialog* d) { d->amount_box()->setValue(5); }));
         w.add_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not save expense: database is locked"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Could not save expense: database is locked"));
     }
 
     void categories_are_compared_exactly_and_kept_while_in_use()
@@ -243,38 +232,38 @@ private Q_SLOTS:
         ExpenseCategoryDialog d(nullptr);
         QCOMPARE(d.windowTitle(), QStringLiteral("Expense Categories"));
         for (const char* name : { " Rent ", "rent", "Rent", "   " })
-            prompts_->answer(QString::fromUtf8(name));
+            prompts().answer(QString::fromUtf8(name));
         for (int i = 0; i < 4; ++i)
             d.add_button()->click();
         QCOMPARE(column(d.table_model(), 0), (QStringList { "Rent", "rent" }));
-        QCOMPARE(prompts_->of_kind("warning").size(), size_t(1));
-        QCOMPARE(prompts_->of_kind("warning").at(0).title, QStringLiteral("Duplicate"));
-        QCOMPARE(prompts_->of_kind("warning").at(0).text, QStringLiteral("That category already exists."));
-        QCOMPARE(prompts_->of_kind("get_text").at(0).title, QStringLiteral("Add Category"));
-        QCOMPARE(prompts_->of_kind("get_text").at(0).text, QStringLiteral("Category name:"));
+        QCOMPARE(prompts().of_kind("warning").size(), size_t(1));
+        QCOMPARE(prompts().of_kind("warning").at(0).title, QStringLiteral("Duplicate"));
+        QCOMPARE(prompts().of_kind("warning").at(0).text, QStringLiteral("That category already exists."));
+        QCOMPARE(prompts().of_kind("get_text").at(0).title, QStringLiteral("Add Category"));
+        QCOMPARE(prompts().of_kind("get_text").at(0).text, QStringLiteral("Category name:"));
 
         // Renaming onto another's exact name is refused; the name stays.
         d.table_view()->selectRow(row_of(d.table_model(), QStringLiteral("rent")));
-        prompts_->clear();
-        prompts_->answer(QStringLiteral("Rent"));
+        prompts().clear();
+        prompts().answer(QStringLiteral("Rent"));
         d.rename_button()->click();
-        QCOMPARE(prompts_->of_kind("get_text").at(0).title, QStringLiteral("Rename Category"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Duplicate"));
+        QCOMPARE(prompts().of_kind("get_text").at(0).title, QStringLiteral("Rename Category"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Duplicate"));
         QCOMPARE(column(d.table_model(), 0), (QStringList { "Rent", "rent" }));
 
         // In use: refused. Unused: gone without a question.
         const qint64 rent_id = d.table_model()->row_id(row_of(d.table_model(), QStringLiteral("Rent")));
         expense_on(TODAY, 9.0, rent_id);
-        prompts_->clear();
+        prompts().clear();
         d.table_view()->selectRow(row_of(d.table_model(), QStringLiteral("Rent")));
         d.delete_button()->click();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Category In Use"));
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().last().title, QStringLiteral("Category In Use"));
+        QCOMPARE(prompts().last().text,
             QStringLiteral("This category has expenses recorded against it and can't be deleted."));
         d.table_view()->selectRow(row_of(d.table_model(), QStringLiteral("rent")));
         d.delete_button()->click();
         QCOMPARE(column(d.table_model(), 0), QStringList { "Rent" });
-        QCOMPARE(prompts_->calls.size(), size_t(1));
+        QCOMPARE(prompts().calls.size(), size_t(1));
     }
 
     void renamed_category_shows_in_the_list_after_filter()
@@ -283,10 +272,10 @@ private Q_SLOTS:
         const qint64 power = list_expense_categories().at(0).id;
         expense_on(TODAY, 80.0, power);
         ExpensesWindow w(manager_);
-        prompts_->on_dialog([this](QDialog* dialog) {
+        prompts().on_dialog([this](QDialog* dialog) {
             auto* d = qobject_cast<ExpenseCategoryDialog*>(dialog);
             d->table_view()->selectRow(0);
-            prompts_->answer(QStringLiteral("Electricity"));
+            prompts().answer(QStringLiteral("Electricity"));
             d->rename_button()->click();
             return int(QDialog::Accepted);
         });
@@ -301,9 +290,9 @@ private Q_SLOTS:
         test::run_sql(QStringLiteral("CREATE TRIGGER no_cat BEFORE INSERT ON expense_categories BEGIN SELECT "
                                      "RAISE(ABORT, 'disk I/O error'); END"));
         ExpenseCategoryDialog d(nullptr);
-        prompts_->answer(QStringLiteral("Fuel"));
+        prompts().answer(QStringLiteral("Fuel"));
         d.add_button()->click();
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not save category: disk I/O error"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Could not save category: disk I/O error"));
         QCOMPARE(d.table_model()->rowCount(), 0);
     }
 };

@@ -1,8 +1,7 @@
 // The bulk import dialog on a real pos.db: template saving, imports with their outcomes and failures.
 #include "services/bulk_import.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "support/workbook_fixtures.h"
 #include "ui/import/bulk_import_dialog.h"
 
@@ -50,23 +49,10 @@ std::unique_ptr<BulkImportDialog> products_dialog()
 
 } // namespace
 
-class TestBulkImportDialog : public QObject {
+class TestBulkImportDialog : public test::UiCaseWith<DirPrompts> {
     Q_OBJECT
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<DirPrompts> prompts_;
 
 private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<DirPrompts>();
-    }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
-
     void shows_hint_buttons_and_empty_result_area()
     {
         auto d = products_dialog();
@@ -90,69 +76,69 @@ private Q_SLOTS:
     void download_template_proposes_desktop_and_adds_the_extension()
     {
         auto d = products_dialog();
-        prompts_->answer(QString()); // cancelled: nothing written, nothing said
+        prompts().answer(QString()); // cancelled: nothing written, nothing said
         d->download_template();
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Save Template"));
-        QCOMPARE(prompts_->last().default_suffix, QStringLiteral("xlsx"));
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().title, QStringLiteral("Save Template"));
+        QCOMPARE(prompts().last().default_suffix, QStringLiteral("xlsx"));
         QCOMPARE(
-            prompts_->last_dir, QDir::homePath() + QStringLiteral("/Desktop/Products_Import_Template.xlsx"));
-        QCOMPARE(prompts_->last_filter, QStringLiteral("Excel Files (*.xlsx)"));
+            prompts().last_dir, QDir::homePath() + QStringLiteral("/Desktop/Products_Import_Template.xlsx"));
+        QCOMPARE(prompts().last_filter, QStringLiteral("Excel Files (*.xlsx)"));
 
-        const QString chosen = app_->path(QStringLiteral("mine"));
-        prompts_->answer(chosen);
+        const QString chosen = app().path(QStringLiteral("mine"));
+        prompts().answer(chosen);
         d->download_template();
         QVERIFY(QFile::exists(chosen + QStringLiteral(".xlsx")));
-        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Template Saved"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Saved to:\n") + chosen + QStringLiteral(".xlsx"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Template Saved"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Saved to:\n") + chosen + QStringLiteral(".xlsx"));
 
-        prompts_->answer(app_->path(QStringLiteral("Upper.XLSX"))); // any case of the extension will do
+        prompts().answer(app().path(QStringLiteral("Upper.XLSX"))); // any case of the extension will do
         d->download_template();
-        QVERIFY(QFile::exists(app_->path(QStringLiteral("Upper.XLSX"))));
+        QVERIFY(QFile::exists(app().path(QStringLiteral("Upper.XLSX"))));
 
-        prompts_->answer(app_->path(QStringLiteral("missing/folder/t.xlsx")));
+        prompts().answer(app().path(QStringLiteral("missing/folder/t.xlsx")));
         d->download_template();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
-        QVERIFY(prompts_->last().text.startsWith(QStringLiteral("Could not save template:\n")));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Error"));
+        QVERIFY(prompts().last().text.startsWith(QStringLiteral("Could not save template:\n")));
     }
 
     void import_shows_counts_and_row_problems()
     {
-        const QString path = app_->path(QStringLiteral("rows.xlsx"));
+        const QString path = app().path(QStringLiteral("rows.xlsx"));
         QVERIFY(test::write_sheet(path,
             QJsonArray { QJsonArray { "SKU", "Name", "Cost Price", "Sale Price" },
                 QJsonArray { "A-1", "Apple", 1, 2 }, QJsonArray { "A-2", QJsonValue::Null, 1, 2 },
                 QJsonArray { "A-3", "", 1, 2 } }));
         auto d = products_dialog();
         d->show();
-        prompts_->answer(QString());
+        prompts().answer(QString());
         d->run_import(); // cancelled
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Select Excel File"));
-        QCOMPARE(prompts_->last_dir, QDir::currentPath());
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().title, QStringLiteral("Select Excel File"));
+        QCOMPARE(prompts().last_dir, QDir::currentPath());
 
-        prompts_->answer(path);
+        prompts().answer(path);
         d->run_import();
         QCOMPARE(d->result_area()->toPlainText(),
             QStringLiteral("Created: 1\nUpdated: 0\n\n2 row(s) had problems and were skipped:\n"
                            "Row 3: missing Name, skipped.\nRow 4: missing Name, skipped."));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Import Complete"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Created: 1   Updated: 0"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Import Complete"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Created: 1   Updated: 0"));
 
-        prompts_->answer(path);
+        prompts().answer(path);
         d->run_import();
         QCOMPARE(d->result_area()->toPlainText(),
             QStringLiteral("Created: 0\nUpdated: 1\n\n2 row(s) had problems and were skipped:\n"
                            "Row 3: missing Name, skipped.\nRow 4: missing Name, skipped."));
 
         // An opening stock left aside is listed after the errors.
-        const QString stock = app_->path(QStringLiteral("stock.xlsx"));
+        const QString stock = app().path(QStringLiteral("stock.xlsx"));
         QVERIFY(test::write_sheet(stock,
             QJsonArray { QJsonArray { "SKU", "Name", "Cost Price", "Sale Price", "Opening Stock" },
                 QJsonArray { "A-1", "Apple", 1, 2, 6 } }));
-        prompts_->answer(stock);
+        prompts().answer(stock);
         d->run_import();
         QCOMPARE(d->result_area()->toPlainText(),
             QStringLiteral("Created: 0\nUpdated: 1\n\nNo errors.\n\n"
@@ -161,8 +147,8 @@ private Q_SLOTS:
 
     void failures_keep_the_previous_result()
     {
-        const QString good = app_->path(QStringLiteral("good.xlsx"));
-        const QString headless = app_->path(QStringLiteral("headless.xlsx"));
+        const QString good = app().path(QStringLiteral("good.xlsx"));
+        const QString headless = app().path(QStringLiteral("headless.xlsx"));
         const QString bad = test::bad_workbook(QStringLiteral("not_zip"));
         QVERIFY(test::write_sheet(good,
             QJsonArray { QJsonArray { "SKU", "Name", "Cost Price", "Sale Price" },
@@ -171,24 +157,24 @@ private Q_SLOTS:
             headless, QJsonArray { QJsonArray { "SKU", "Name" }, QJsonArray { "H-1", "Hat" } }));
 
         auto d = products_dialog();
-        prompts_->answer(good);
+        prompts().answer(good);
         d->run_import();
         const QString shown = d->result_area()->toPlainText();
         QCOMPARE(shown, QStringLiteral("Created: 1\nUpdated: 0\n\nNo errors."));
 
-        prompts_->answer(headless);
+        prompts().answer(headless);
         d->run_import();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Import Failed"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Missing required column(s): cost price, sale price"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Import Failed"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Missing required column(s): cost price, sale price"));
         QCOMPARE(d->result_area()->toPlainText(), shown);
 
-        prompts_->answer(bad);
+        prompts().answer(bad);
         d->run_import();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Import Failed"));
-        QVERIFY2(prompts_->last().text.startsWith(QStringLiteral(
+        QCOMPARE(prompts().last().title, QStringLiteral("Import Failed"));
+        QVERIFY2(prompts().last().text.startsWith(QStringLiteral(
                      "Unexpected error:\n\"\u2068not_zip.xlsx\u2069\" is not an Excel workbook")),
-            qPrintable(prompts_->last().text));
+            qPrintable(prompts().last().text));
         QCOMPARE(d->result_area()->toPlainText(), shown);
         QCOMPARE(test::count_rows("products"), qint64(1));
     }
@@ -206,23 +192,23 @@ private Q_SLOTS:
             },
             generate_suppliers_template, QStringLiteral("Suppliers_Import_Template.xlsx"));
         d.show();
-        prompts_->answer(QStringLiteral("/any.xlsx"));
+        prompts().answer(QStringLiteral("/any.xlsx"));
         d.run_import();
         QVERIFY(progress_seen);
         QVERIFY(!d.findChild<QProgressDialog*>(QStringLiteral("workProgress")));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Created: 0   Updated: 2"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Created: 0   Updated: 2"));
     }
 
     void entry_point_opens_the_dialog_of_its_kind()
     {
         QString seen;
-        prompts_->on_dialog([&](QDialog* dialog) {
+        prompts().on_dialog([&](QDialog* dialog) {
             seen = dialog->windowTitle();
             return int(QDialog::Accepted);
         });
         open_bulk_import_dialog(nullptr, BulkImportKind::Suppliers);
         QCOMPARE(seen, QStringLiteral("Bulk Import Suppliers"));
-        QCOMPARE(prompts_->last().kind, QStringLiteral("dialog"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("dialog"));
     }
 };
 

@@ -1,8 +1,7 @@
 #include "core/db/database.h"
 #include "core/inventory/inventory.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/inventory/inventory_window.h"
@@ -60,13 +59,10 @@ double stock_of(qint64 id)
 
 } // namespace
 
-class TestInventoryWindow : public QObject {
+class TestInventoryWindow : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
+    void set_up() override
     {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
         drinks_ = test::add_category(QStringLiteral("Drinks"));
         cola_ = test::add_product({ .name = QStringLiteral("Cola"),
@@ -88,12 +84,8 @@ private Q_SLOTS:
             .stock_qty = 2,
             .reorder_level = 1 });
     }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
 
+private Q_SLOTS:
     // The filter box matches SKU, barcode, name and category anywhere, without case, literally; the
     // drop-down narrows to one category; cleared, the list is the whole one again, in name order.
     void filter_box_and_category_narrow_the_products_data()
@@ -198,25 +190,25 @@ private Q_SLOTS:
         InventoryWindow w(admin_);
         const qint64 ledger = test::count_rows("inventory_ledger");
         w.adjust_stock(); // no row
-        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Select Product"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Select a product row first."));
+        QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Select Product"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Select a product row first."));
 
         select(w.products_view(), QStringLiteral("T-1"));
-        prompts_->answer(0.0); // zero ends it
+        prompts().answer(0.0); // zero ends it
         w.adjust_stock();
-        prompts_->answer(QVariant()); // cancelled number
+        prompts().answer(QVariant()); // cancelled number
         w.adjust_stock();
-        prompts_->answer(3.0);
-        prompts_->answer(QVariant()); // cancelled reason
+        prompts().answer(3.0);
+        prompts().answer(QVariant()); // cancelled reason
         w.adjust_stock();
         QCOMPARE(test::count_rows("inventory_ledger"), ledger);
         QCOMPARE(stock_of(tea_), 2.0);
-        QCOMPARE(prompts_->of_kind(QStringLiteral("get_double")).back().text,
+        QCOMPARE(prompts().of_kind(QStringLiteral("get_double")).back().text,
             QStringLiteral("Tea (T-1)\nQuantity change (positive to add, negative to remove):"));
 
-        prompts_->answer(-5.0);
-        prompts_->answer(QString());
+        prompts().answer(-5.0);
+        prompts().answer(QString());
         w.adjust_stock();
         QCOMPARE(stock_of(tea_), -3.0);
         QCOMPARE(test::count_rows("inventory_ledger"), ledger + 1);
@@ -233,16 +225,16 @@ private Q_SLOTS:
     void add_product_through_the_editor()
     {
         InventoryWindow w(admin_);
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             auto* e = static_cast<ProductDialog*>(d);
             e->sku_edit()->setText(QStringLiteral("  R-1 "));
             e->name_edit()->setText(QStringLiteral("Rice"));
             e->price_box()->setValue(100);
-            prompts_->answer(10.0);
-            prompts_->answer(80.0);
+            prompts().answer(10.0);
+            prompts().answer(80.0);
             e->add_tier();
-            prompts_->answer(5.0);
-            prompts_->answer(90.0);
+            prompts().answer(5.0);
+            prompts().answer(90.0);
             e->add_tier();
             return int(QDialog::Accepted);
         });
@@ -259,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(p.volume_tiers[0].min_qty, 5.0);
         QCOMPARE(p.volume_tiers[0].unit_price, 90.0);
         QCOMPARE(test::count_rows("inventory_ledger"), ledger);
-        QVERIFY(prompts_->of_kind(QStringLiteral("critical")).empty());
+        QVERIFY(prompts().of_kind(QStringLiteral("critical")).empty());
     }
 
     void refused_and_failing_product_saves_store_nothing()
@@ -267,50 +259,50 @@ private Q_SLOTS:
         InventoryWindow w(admin_);
         const qint64 products = test::count_rows("products");
         // An existing SKU: the database's uniqueness failure, tiers not stored either.
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             auto* e = static_cast<ProductDialog*>(d);
             e->sku_edit()->setText(QStringLiteral("C-1"));
             e->name_edit()->setText(QStringLiteral("Other"));
-            prompts_->answer(2.0);
-            prompts_->answer(1.0);
+            prompts().answer(2.0);
+            prompts().answer(1.0);
             e->add_tier();
             return int(QDialog::Accepted);
         });
         w.add_product();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Error"));
+        QCOMPARE(prompts().last().text,
             QStringLiteral("Could not save product: UNIQUE constraint failed: products.sku"));
         QCOMPARE(test::count_rows("products"), products);
         QCOMPARE(test::count_rows("volume_pricing_tiers"), qint64(0));
 
         // A blank name on add, an emptied SKU on edit: "Missing Data".
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             static_cast<ProductDialog*>(d)->sku_edit()->setText(QStringLiteral("N-1"));
             static_cast<ProductDialog*>(d)->name_edit()->setText(QStringLiteral("   "));
             return int(QDialog::Accepted);
         });
         w.add_product();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Missing Data"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("SKU and Name are required."));
+        QCOMPARE(prompts().last().title, QStringLiteral("Missing Data"));
+        QCOMPARE(prompts().last().text, QStringLiteral("SKU and Name are required."));
         select(w.products_view(), QStringLiteral("T-1"));
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             static_cast<ProductDialog*>(d)->sku_edit()->setText(QString());
             return int(QDialog::Accepted);
         });
         w.edit_product();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Missing Data"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Missing Data"));
         QCOMPARE(test::get_product(tea_).sku, QStringLiteral("T-1"));
         QCOMPARE(test::count_rows("products"), products);
 
         // A barcode clash on edit.
         select(w.products_view(), QStringLiteral("T-1"));
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             static_cast<ProductDialog*>(d)->barcode_edit()->setText(QStringLiteral("4001"));
             return int(QDialog::Accepted);
         });
         w.edit_product();
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().last().text,
             QStringLiteral("Could not update product: UNIQUE constraint failed: products.barcode"));
         QVERIFY(!test::get_product(tea_).barcode);
     }
@@ -326,7 +318,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(w.products_model()->text(1, 7), QStringLiteral("0.5"), 10000);
         QCOMPARE(ui::current_row_id(w.products_view()), tea_);
         QVERIFY(column(w.low_stock_model(), 0).contains(QStringLiteral("T-1")));
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
 
     void edit_and_deactivate()
@@ -337,9 +329,9 @@ private Q_SLOTS:
         s.commit();
         InventoryWindow w(admin_);
         w.edit_product(); // no row: nothing
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
         select(w.products_view(), QStringLiteral("T-1"));
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             auto* e = static_cast<ProductDialog*>(d);
             e->name_edit()->setText(QStringLiteral("Black Tea"));
             e->tier_view()->selectRow(0);
@@ -357,7 +349,7 @@ private Q_SLOTS:
 
         // Another till changes the price while the editor is open: the save is refused with a warning and
         // that till's price stays.
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             static_cast<ProductDialog*>(d)->name_edit()->setText(QStringLiteral("Green Tea"));
             Session other = get_session();
             other.exec(QStringLiteral("UPDATE products SET sale_price = 99 WHERE id = ?"), { tea_ });
@@ -365,8 +357,8 @@ private Q_SLOTS:
             return int(QDialog::Accepted);
         });
         w.edit_product();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-        QCOMPARE(prompts_->last().title, PRODUCT_CHANGED_TITLE);
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts().last().title, PRODUCT_CHANGED_TITLE);
         QCOMPARE(test::get_product(tea_).name, QStringLiteral("Black Tea"));
         QCOMPARE(test::get_product(tea_).sale_price, 99.0);
 
@@ -374,7 +366,7 @@ private Q_SLOTS:
         w.deactivate_product();
         QVERIFY(!test::get_product(cola_).is_active);
         QCOMPARE(w.products_model()->text(1, 8), QStringLiteral("No"));
-        QVERIFY(prompts_->calls.size() == 3); // the editor twice and the one warning
+        QVERIFY(prompts().calls.size() == 3); // the editor twice and the one warning
     }
 
     // A write the database refuses part-way (the second statement of the unit of work) leaves the first
@@ -391,19 +383,19 @@ private Q_SLOTS:
         s.commit();
         InventoryWindow w(admin_);
         select(w.products_view(), QStringLiteral("T-1"));
-        prompts_->answer(4.0);
-        prompts_->answer(QStringLiteral("recount"));
+        prompts().answer(4.0);
+        prompts().answer(QStringLiteral("recount"));
         w.adjust_stock();
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not adjust stock: ledger is locked"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Could not adjust stock: ledger is locked"));
         QCOMPARE(stock_of(tea_), 2.0);
 
         select(w.products_view(), QStringLiteral("T-1"));
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             static_cast<ProductDialog*>(d)->name_edit()->setText(QStringLiteral("Renamed"));
             return int(QDialog::Accepted);
         });
         w.edit_product();
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not update product: tiers are locked"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Could not update product: tiers are locked"));
         const Product p = test::get_product(tea_);
         QCOMPARE(p.name, QStringLiteral("Tea"));
         QCOMPARE(int(p.volume_tiers.size()), 1);
@@ -413,49 +405,49 @@ private Q_SLOTS:
     void categories_and_units()
     {
         InventoryWindow w(admin_);
-        prompts_->answer(QStringLiteral("  Snacks "));
+        prompts().answer(QStringLiteral("  Snacks "));
         w.add_category();
         QCOMPARE(column(w.categories_model(), 1), QStringList({ "Drinks", "General", "Snacks" }));
-        prompts_->answer(QStringLiteral("Drinks"));
+        prompts().answer(QStringLiteral("Drinks"));
         w.add_category();
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().last().text,
             QStringLiteral("Could not add category: UNIQUE constraint failed: categories.name"));
 
         select(w.categories_view(), QStringLiteral("Snacks"), 1);
-        prompts_->answer(QStringLiteral("Drinks"));
+        prompts().answer(QStringLiteral("Drinks"));
         w.rename_category();
         QCOMPARE(
-            prompts_->of_kind(QStringLiteral("get_text")).back().title, QStringLiteral("Rename Category"));
-        QCOMPARE(prompts_->last().text,
+            prompts().of_kind(QStringLiteral("get_text")).back().title, QStringLiteral("Rename Category"));
+        QCOMPARE(prompts().last().text,
             QStringLiteral("Could not rename category: UNIQUE constraint failed: categories.name"));
         QCOMPARE(column(w.categories_model(), 1), QStringList({ "Drinks", "General", "Snacks" }));
         select(w.categories_view(), QStringLiteral("Snacks"), 1);
-        prompts_->answer(QStringLiteral("Crisps"));
+        prompts().answer(QStringLiteral("Crisps"));
         w.rename_category();
         QCOMPARE(column(w.categories_model(), 1), QStringList({ "Crisps", "Drinks", "General" }));
 
         // Unit names compare case-sensitively; a cancelled code still adds the unit.
-        prompts_->answer(QStringLiteral("Box"));
-        prompts_->answer(QVariant());
+        prompts().answer(QStringLiteral("Box"));
+        prompts().answer(QVariant());
         w.add_unit();
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().last().text,
             QStringLiteral("Could not add unit: UNIQUE constraint failed: units.name"));
-        prompts_->answer(QStringLiteral("box"));
-        prompts_->answer(QVariant());
+        prompts().answer(QStringLiteral("box"));
+        prompts().answer(QVariant());
         w.add_unit();
         QVERIFY(column(w.units_model(), 0).contains(QStringLiteral("box")));
 
         // Editing: a cancelled code keeps the code; a clash is reported and stores nothing.
         select(w.units_view(), QStringLiteral("Box"));
-        prompts_->answer(QStringLiteral("Carton"));
-        prompts_->answer(QVariant());
+        prompts().answer(QStringLiteral("Carton"));
+        prompts().answer(QVariant());
         w.edit_unit();
         select(w.units_view(), QStringLiteral("Carton"));
         QCOMPARE(w.units_model()->text(w.units_view()->currentIndex().row(), 1), QStringLiteral("bx"));
-        prompts_->answer(QStringLiteral("box"));
-        prompts_->answer(QStringLiteral(""));
+        prompts().answer(QStringLiteral("box"));
+        prompts().answer(QStringLiteral(""));
         w.edit_unit();
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().last().text,
             QStringLiteral("Could not update unit: UNIQUE constraint failed: units.name"));
         select(w.units_view(), QStringLiteral("Carton"));
 
@@ -463,8 +455,8 @@ private Q_SLOTS:
         const qint64 carton = test::unit_id(QStringLiteral("Carton"));
         test::add_product({ .name = QStringLiteral("Old"), .unit_id = carton, .is_active = false });
         w.delete_unit();
-        QCOMPARE(prompts_->last().title, QStringLiteral("In Use"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("1 product(s) use this unit. Reassign them first."));
+        QCOMPARE(prompts().last().title, QStringLiteral("In Use"));
+        QCOMPARE(prompts().last().text, QStringLiteral("1 product(s) use this unit. Reassign them first."));
         select(w.units_view(), QStringLiteral("box"));
         const int units = w.units_model()->rowCount();
         w.delete_unit();
@@ -484,8 +476,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
     qint64 drinks_ = 0, cola_ = 0, tea_ = 0;
 };

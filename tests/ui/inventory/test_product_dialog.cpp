@@ -1,9 +1,8 @@
 #include "core/db/database.h"
 #include "core/inventory/product_images.h"
 #include "services/theme.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/common/text_table_model.h"
 #include "ui/inventory/product_dialog.h"
 
@@ -47,20 +46,9 @@ qint64 add_supplier(const QString& name, bool active)
 
 } // namespace
 
-class TestProductDialog : public QObject {
+class TestProductDialog : public test::UiCase {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-    }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
-
     void adding_starts_empty_with_the_first_category()
     {
         test::add_category(QStringLiteral("Aardvark food")); // first by name, not by id
@@ -185,8 +173,8 @@ private Q_SLOTS:
         ProductDialog d(nullptr);
         d.price_box()->setValue(95);
         auto add = [&](QVariant min_qty, QVariant price) {
-            prompts_->answer(min_qty);
-            prompts_->answer(price);
+            prompts().answer(min_qty);
+            prompts().answer(price);
             d.add_tier();
         };
         add(10.0, 80.0);
@@ -194,8 +182,8 @@ private Q_SLOTS:
         add(5.0, 85.0); // same minimum: after the earlier one
         add(2.5, QVariant()); // cancelled price: nothing added
         add(QVariant(), 1.0); // cancelled quantity
-        prompts_->answers.clear();
-        const auto doubles = prompts_->of_kind(QStringLiteral("get_double"));
+        prompts().answers.clear();
+        const auto doubles = prompts().of_kind(QStringLiteral("get_double"));
         QCOMPARE(doubles[0].title, QStringLiteral("Add Volume Tier"));
         QCOMPARE(doubles[0].text, QStringLiteral("Minimum quantity to qualify:"));
         QCOMPARE(doubles[1].text, QStringLiteral("Unit price (Rs.) when buying 10 or more:"));
@@ -214,19 +202,19 @@ private Q_SLOTS:
 
     void uploads_copy_at_once()
     {
-        const QString first = write_picture(app_->path(QStringLiteral("shelf.png")));
-        const QString second = write_picture(app_->path(QStringLiteral("Front.JPG")));
+        const QString first = write_picture(app().path(QStringLiteral("shelf.png")));
+        const QString second = write_picture(app().path(QStringLiteral("Front.JPG")));
         const qint64 id = test::add_product({ .name = QStringLiteral("Soap"), .image_path = first });
         ProductDialog d(nullptr, test::get_product(id));
         QVERIFY(!d.preview_label()->pixmap().isNull());
         QVERIFY(d.preview_label()->text().isEmpty());
         QVERIFY(d.preview_label()->pixmap().width() <= ProductDialog::PREVIEW_IMAGE_SIZE);
 
-        prompts_->answer(first);
+        prompts().answer(first);
         d.upload_image();
-        prompts_->answer(second);
+        prompts().answer(second);
         d.upload_image();
-        QCOMPARE(prompts_->of_kind(QStringLiteral("open_file")).front().title,
+        QCOMPARE(prompts().of_kind(QStringLiteral("open_file")).front().title,
             QStringLiteral("Select Product Image"));
         QCOMPARE(image_files().size(), 2);
         const QString path = d.get_data().image_path.value_or(QString());
@@ -244,18 +232,18 @@ private Q_SLOTS:
         QCOMPARE(image_files().size(), 2); // removing keeps the file
 
         // Not a picture: still copied, the preview falls back.
-        const QString text = app_->path(QStringLiteral("notes.png"));
+        const QString text = app().path(QStringLiteral("notes.png"));
         QFile f(text);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("hello");
         f.close();
-        prompts_->answer(text);
+        prompts().answer(text);
         d.upload_image();
         QCOMPARE(image_files().size(), 3);
         QCOMPARE(d.preview_label()->text(), QStringLiteral("No image"));
         QVERIFY(d.get_data().image_path);
 
-        prompts_->answer(QString()); // cancelled file dialog
+        prompts().answer(QString()); // cancelled file dialog
         const std::optional<QString> before = d.get_data().image_path;
         d.upload_image();
         QCOMPARE(d.get_data().image_path, before);
@@ -263,23 +251,19 @@ private Q_SLOTS:
 
     void failed_upload_keeps_the_picture()
     {
-        const QString pic = write_picture(app_->path(QStringLiteral("a.png")));
+        const QString pic = write_picture(app().path(QStringLiteral("a.png")));
         QDir(PRODUCT_IMAGE_DIR()).removeRecursively();
         QFile blocker(PRODUCT_IMAGE_DIR()); // a file where the folder should be
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         ProductDialog d(nullptr);
-        prompts_->answer(pic);
+        prompts().answer(pic);
         d.upload_image();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Upload Failed"));
-        QVERIFY(prompts_->last().text.startsWith(QStringLiteral("Could not copy image: ")));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Upload Failed"));
+        QVERIFY(prompts().last().text.startsWith(QStringLiteral("Could not copy image: ")));
         QVERIFY(!d.get_data().image_path);
     }
-
-private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
 };
 
 QTEST_MAIN(TestProductDialog)

@@ -3,10 +3,9 @@
 #include "core/db/database.h"
 #include "core/inventory/inventory.h"
 #include "core/inventory/product_images.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "support/server_env.h"
+#include "support/ui_case.h"
 #include "ui/inventory/product_dialog.h"
 #include "ui/sale/product_grid.h"
 #include "ui/sale/product_tile.h"
@@ -57,27 +56,17 @@ QImage tile_picture()
 
 // A picture chosen in the product editor of one till shows in the editor and on the sale screen's tiles of
 // every till of the shop.
-class TestSharedPictures : public QObject {
+class TestSharedPictures : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-    }
-    void cleanup()
-    {
-        set_app_dir_for_tests(app_->dir());
-        prompts_.reset();
-        app_.reset();
-    }
+    void tear_down() override { set_app_dir_for_tests(app().dir()); }
 
+private Q_SLOTS:
     void a_picture_chosen_on_one_till_shows_on_the_others()
     {
         const qint64 id = test::add_product({ .name = QStringLiteral("Soap") });
         // Till A chooses the picture and saves the product, as the inventory screen does.
         ProductDialog editor(nullptr, test::get_product(id));
-        prompts_->answer(write_picture(sources_.filePath(QStringLiteral("soap.png")), Qt::red, 100));
+        prompts().answer(write_picture(sources_.filePath(QStringLiteral("soap.png")), Qt::red, 100));
         editor.upload_image();
         update_product(id, editor.get_data(), {});
         QCOMPARE(editor_preview(id).pixelColor(10, 10), QColor(Qt::red));
@@ -89,7 +78,7 @@ private Q_SLOTS:
 
         // Till B, another folder on the same database, has no copy of it yet, and another PC's folder is
         // out of its reach: till A's copies leave the place its stored path names.
-        QVERIFY(QDir(app_->dir()).rename(QStringLiteral("product_images"), QStringLiteral("elsewhere")));
+        QVERIFY(QDir(app().dir()).rename(QStringLiteral("product_images"), QStringLiteral("elsewhere")));
         QTemporaryDir till_b;
         set_app_dir_for_tests(till_b.path());
         QCOMPARE(tile_picture().pixelColor(5, 5), QColor(Qt::red));
@@ -100,10 +89,10 @@ private Q_SLOTS:
         // Till B gives the product another picture; till A fetches it into a cache of its own again, and
         // its sale screen follows on the refresh after another till's write, without a rebuild.
         ProductDialog other(nullptr, test::get_product(id));
-        prompts_->answer(write_picture(sources_.filePath(QStringLiteral("blue.png")), Qt::blue, 100));
+        prompts().answer(write_picture(sources_.filePath(QStringLiteral("blue.png")), Qt::blue, 100));
         other.upload_image();
         update_product(id, other.get_data(), {});
-        set_app_dir_for_tests(app_->dir());
+        set_app_dir_for_tests(app().dir());
         QCOMPARE(first_tile_picture(sale_screen_a).pixelColor(5, 5), QColor(Qt::red));
         sale_screen_a.refresh_stock();
         QCOMPARE(first_tile_picture(sale_screen_a).pixelColor(5, 5), QColor(Qt::blue));
@@ -112,8 +101,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     QTemporaryDir sources_;
 };
 

@@ -2,10 +2,9 @@
 #include "core/db/database.h"
 #include "core/purchasing/purchase_orders.h"
 #include "services/theme.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "support/seed_purchasing.h"
+#include "support/ui_case.h"
 #include "ui/common/table_view.h"
 #include "ui/common/text_table_model.h"
 #include "ui/purchasing/add_po_item_dialog.h"
@@ -48,29 +47,22 @@ double stock_of(qint64 product)
 
 } // namespace
 
-class TestPurchaseOrdersWindow : public QObject {
+class TestPurchaseOrdersWindow : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void initTestCase()
+    void set_up() override
     {
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-    }
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
         test::remove_all_suppliers();
         supplier_ = test::add_supplier(QStringLiteral("Fresh Farms"));
         flour_ = test::add_product({ .name = QStringLiteral("Flour"), .cost_price = 50.0 });
         sugar_ = test::add_product({ .name = QStringLiteral("Sugar"), .cost_price = 20.0, .stock_qty = 3.0 });
     }
-    void cleanup()
+
+private Q_SLOTS:
+    void initTestCase()
     {
-        Clock::set_fixed(std::nullopt);
-        prompts_.reset();
-        app_.reset();
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
     }
 
     // Received as 4 and then 6 of 10: statuses, stock, one ledger row per receipt, and the line's cost price
@@ -80,10 +72,10 @@ private Q_SLOTS:
         const qint64 po = test::add_po(supplier_, { { flour_, 10, 95.0 } });
         PurchaseOrdersWindow w(admin_);
         QVERIFY(w.select_po(po));
-        prompts_->on_dialog(receive({ 4 }));
+        prompts().on_dialog(receive({ 4 }));
         w.receive_po();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Stock Received"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Inventory updated successfully."));
+        QCOMPARE(prompts().last().title, QStringLiteral("Stock Received"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Inventory updated successfully."));
         QCOMPARE(test::po_status(po), QStringLiteral("partially_received"));
         QCOMPARE(stock_of(flour_), 4.0);
         QCOMPARE(test::get_product(flour_).cost_price, 95.0);
@@ -91,7 +83,7 @@ private Q_SLOTS:
 
         // The order stays selected after the reload; the second receipt starts at what is still due.
         QCOMPARE(current_row_id(w.table()), po);
-        prompts_->on_dialog([](QDialog* d) {
+        prompts().on_dialog([](QDialog* d) {
             auto* dialog = dynamic_cast<ReceivePODialog*>(d);
             if (!dialog || dialog->receive_box(0)->value() != 6.0) return int(QDialog::Rejected);
             if (dialog->table()->item(0, 2)->text() != QStringLiteral("4")) return int(QDialog::Rejected);
@@ -136,7 +128,7 @@ private Q_SLOTS:
         PurchaseOrdersWindow w(admin_);
         QVERIFY(w.select_po(po));
         std::vector<double> starts;
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             auto* dialog = dynamic_cast<ReceivePODialog*>(d);
             for (int row = 0; row < received.size(); ++row) {
                 starts.push_back(dialog->receive_box(row)->value());
@@ -174,9 +166,9 @@ private Q_SLOTS:
         PurchaseOrdersWindow w(admin_);
         QVERIFY(w.select_po(po));
         w.cancel_po();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Cannot Cancel"));
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Cannot Cancel"));
+        QCOMPARE(prompts().last().text,
             QStringLiteral("This PO already has received stock and cannot be cancelled."));
         QCOMPARE(test::po_status(po), QStringLiteral("partially_received"));
     }
@@ -186,9 +178,9 @@ private Q_SLOTS:
         const qint64 po = test::add_po(supplier_, { { flour_, 10, 95.0 }, { sugar_, 2, 1.0 } });
         PurchaseOrdersWindow w(admin_);
         QVERIFY(w.select_po(po));
-        prompts_->on_dialog(receive({ 0, 0 }));
+        prompts().on_dialog(receive({ 0, 0 }));
         w.receive_po();
-        QCOMPARE(prompts_->calls.size(), size_t(1)); // the dialog, and no message
+        QCOMPARE(prompts().calls.size(), size_t(1)); // the dialog, and no message
         QCOMPARE(test::po_status(po), QStringLiteral("ordered"));
         QCOMPARE(stock_of(flour_), 0.0);
         QCOMPARE(test::get_product(flour_).cost_price, 50.0);
@@ -202,14 +194,14 @@ private Q_SLOTS:
         PurchaseOrdersWindow w(admin_);
         QVERIFY(w.select_po(po));
         w.cancel_po();
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
         QCOMPARE(test::po_status(po), QStringLiteral("cancelled"));
         QVERIFY(w.select_po(po));
         w.receive_po();
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Not Receivable"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("This PO is already cancelled."));
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Not Receivable"));
+        QCOMPARE(prompts().last().text, QStringLiteral("This PO is already cancelled."));
     }
 
     // Another copy of the program cancels or completes the order while the receive dialog is open: the
@@ -220,25 +212,25 @@ private Q_SLOTS:
         const qint64 other = test::add_po(supplier_, { { sugar_, 1, 1.0 } });
         PurchaseOrdersWindow w(admin_);
         QVERIFY(w.select_po(po));
-        prompts_->on_dialog([po](QDialog* d) {
+        prompts().on_dialog([po](QDialog* d) {
             cancel_purchase_order(po);
             return receive({ 4 })(d);
         });
         w.receive_po();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Not Receivable"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("This PO is already cancelled."));
+        QCOMPARE(prompts().last().title, QStringLiteral("Not Receivable"));
+        QCOMPARE(prompts().last().text, QStringLiteral("This PO is already cancelled."));
         QCOMPARE(stock_of(flour_), 0.0);
         QCOMPARE(test::get_product(flour_).cost_price, 50.0);
         QCOMPARE(test::ledger_rows(flour_, QStringLiteral("purchase")).size(), size_t(0));
         QCOMPARE(test::po_items(po)[0].qty_received, 0.0);
 
         QVERIFY(w.select_po(other));
-        prompts_->on_dialog([other](QDialog* d) {
+        prompts().on_dialog([other](QDialog* d) {
             receive_purchase_order(other, { { test::po_items(other)[0].id, 1 } });
             return receive({ 1 })(d);
         });
         w.receive_po();
-        QCOMPARE(prompts_->last().text, QStringLiteral("This PO is already received."));
+        QCOMPARE(prompts().last().text, QStringLiteral("This PO is already received."));
         QCOMPARE(stock_of(sugar_), 4.0);
         QCOMPARE(test::po_items(other)[0].qty_received, 1.0);
 
@@ -247,13 +239,13 @@ private Q_SLOTS:
         const qint64 part = test::add_po(supplier_, { { flour_, 10, 95.0 } });
         w.load_pos();
         QVERIFY(w.select_po(part));
-        prompts_->on_dialog([part](QDialog* d) {
+        prompts().on_dialog([part](QDialog* d) {
             receive_purchase_order(part, { { test::po_items(part)[0].id, 6, 0.0 } });
             return receive({ 4 })(d);
         });
         w.receive_po();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-        QCOMPARE(prompts_->last().title, PO_CHANGED_TITLE);
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts().last().title, PO_CHANGED_TITLE);
         QCOMPARE(test::po_items(part)[0].qty_received, 6.0);
         QCOMPARE(stock_of(flour_), 6.0);
     }
@@ -265,17 +257,17 @@ private Q_SLOTS:
         const qint64 po = test::add_po(supplier_, { { flour_, 2, 9.0 }, { sugar_, 2, 9.0 } });
         PurchaseOrdersWindow w(admin_);
         QVERIFY(w.select_po(po));
-        prompts_->on_dialog([this](QDialog* d) {
+        prompts().on_dialog([this](QDialog* d) {
             Session s = get_session();
             s.exec(QStringLiteral("DELETE FROM products WHERE id = ?"), { sugar_ });
             s.commit();
             return receive({ 2, 2 })(d);
         });
         w.receive_po();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
-        QVERIFY(prompts_->last().text.startsWith(QStringLiteral("Could not receive stock: ")));
-        QCOMPARE(prompts_->of_kind(QStringLiteral("information")).size(), size_t(0));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Error"));
+        QVERIFY(prompts().last().text.startsWith(QStringLiteral("Could not receive stock: ")));
+        QCOMPARE(prompts().of_kind(QStringLiteral("information")).size(), size_t(0));
         QCOMPARE(stock_of(flour_), 0.0);
         QCOMPARE(test::po_status(po), QStringLiteral("ordered"));
 
@@ -286,8 +278,8 @@ private Q_SLOTS:
             s.commit();
         }
         w.cancel_po();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QVERIFY(prompts_->last().text.startsWith(QStringLiteral("Could not cancel purchase order: ")));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QVERIFY(prompts().last().text.startsWith(QStringLiteral("Could not cancel purchase order: ")));
         QCOMPARE(w.model()->rowCount(), 0);
     }
 
@@ -296,11 +288,11 @@ private Q_SLOTS:
         test::add_po(supplier_, { { flour_, 1, 1.0 } });
         PurchaseOrdersWindow w(admin_);
         w.receive_po();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Select PO"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Select a purchase order first."));
-        prompts_->clear();
+        QCOMPARE(prompts().last().title, QStringLiteral("Select PO"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Select a purchase order first."));
+        prompts().clear();
         w.cancel_po();
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
 
     // The whole create path on the screen: supplier list, a save without lines kept open, the line
@@ -314,7 +306,7 @@ private Q_SLOTS:
         bool kept_open = false;
         QStringList products;
         double cost_followed = -1;
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             auto* dialog = dynamic_cast<CreatePODialog*>(d);
             if (!dialog) return int(QDialog::Rejected);
             for (int i = 0; i < dialog->supplier_box()->count(); ++i)
@@ -323,7 +315,7 @@ private Q_SLOTS:
             dialog->notes_edit()->setText(QStringLiteral("  urgent  "));
             dialog->save_button()->click();
             kept_open = dialog->result() != QDialog::Accepted;
-            prompts_->on_dialog([&](QDialog* line) {
+            prompts().on_dialog([&](QDialog* line) {
                 auto* item = dynamic_cast<AddPOItemDialog*>(line);
                 for (int i = 0; i < item->product_box()->count(); ++i)
                     products << item->product_box()->itemText(i);
@@ -344,9 +336,9 @@ private Q_SLOTS:
         w.create_po();
         QCOMPARE(suppliers, (QStringList { QStringLiteral("Fresh Farms"), QStringLiteral("Alpha Traders") }));
         QVERIFY(kept_open);
-        QCOMPARE(prompts_->of_kind(QStringLiteral("warning")).size(), size_t(1));
-        QCOMPARE(prompts_->of_kind(QStringLiteral("warning"))[0].title, QStringLiteral("No Items"));
-        QCOMPARE(prompts_->of_kind(QStringLiteral("warning"))[0].text,
+        QCOMPARE(prompts().of_kind(QStringLiteral("warning")).size(), size_t(1));
+        QCOMPARE(prompts().of_kind(QStringLiteral("warning"))[0].title, QStringLiteral("No Items"));
+        QCOMPARE(prompts().of_kind(QStringLiteral("warning"))[0].text,
             QStringLiteral("Add at least one line item."));
         QCOMPARE(products,
             (QStringList { QStringLiteral("Flour (SKU-FLOUR)"), QStringLiteral("Sugar (SKU-SUGAR)") }));
@@ -380,9 +372,9 @@ private Q_SLOTS:
         }
         PurchaseOrdersWindow w(admin_);
         w.create_po();
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().title, QStringLiteral("No Suppliers"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Add a supplier first."));
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().title, QStringLiteral("No Suppliers"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Add a supplier first."));
 
         test::add_supplier(QStringLiteral("Back Again"));
         {
@@ -390,15 +382,15 @@ private Q_SLOTS:
             s.exec(QStringLiteral("UPDATE products SET is_active = 0"));
             s.commit();
         }
-        prompts_->clear();
-        prompts_->on_dialog([](QDialog* d) {
+        prompts().clear();
+        prompts().on_dialog([](QDialog* d) {
             static_cast<CreatePODialog*>(d)->add_line_button()->click();
             return int(QDialog::Rejected);
         });
         w.create_po();
-        QCOMPARE(prompts_->calls.size(), size_t(2));
-        QCOMPARE(prompts_->last().title, QStringLiteral("No Products"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("No active products available."));
+        QCOMPARE(prompts().calls.size(), size_t(2));
+        QCOMPARE(prompts().last().title, QStringLiteral("No Products"));
+        QCOMPARE(prompts().last().text, QStringLiteral("No active products available."));
         QCOMPARE(test::count_rows("purchase_orders"), 0);
     }
 
@@ -429,9 +421,9 @@ private Q_SLOTS:
         Clock::set_fixed(QDateTime(QDate(2024, 6, 1), QTime(10, 0, 0), QTimeZone::utc()));
         test::add_po(supplier_, { { flour_, 1, 1.0 } });
         auto create_one = [&] {
-            prompts_->on_dialog([&](QDialog* d) {
+            prompts().on_dialog([&](QDialog* d) {
                 auto* dialog = static_cast<CreatePODialog*>(d);
-                prompts_->on_dialog([](QDialog*) { return int(QDialog::Accepted); });
+                prompts().on_dialog([](QDialog*) { return int(QDialog::Accepted); });
                 dialog->add_line_button()->click();
                 dialog->save_button()->click();
                 return dialog->result();
@@ -440,7 +432,7 @@ private Q_SLOTS:
         PurchaseOrdersWindow w(admin_);
         create_one();
         w.create_po();
-        QCOMPARE(prompts_->of_kind(QStringLiteral("critical")).size(), size_t(0));
+        QCOMPARE(prompts().of_kind(QStringLiteral("critical")).size(), size_t(0));
         QCOMPARE(w.model()->rowCount(), 2);
         QStringList numbers { w.model()->text(0, 0), w.model()->text(1, 0) };
         numbers.sort();
@@ -450,7 +442,7 @@ private Q_SLOTS:
         // A third in the same second moves on once more.
         create_one();
         w.create_po();
-        QCOMPARE(prompts_->of_kind(QStringLiteral("critical")).size(), size_t(0));
+        QCOMPARE(prompts().of_kind(QStringLiteral("critical")).size(), size_t(0));
         QCOMPARE(w.model()->text(0, 0).left(17), QStringLiteral("PO-20240601120002"));
 
         // With every number up to five seconds on taken, the fourth is refused and stores nothing.
@@ -463,9 +455,9 @@ private Q_SLOTS:
         }
         create_one();
         w.create_po();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Error"));
+        QCOMPARE(prompts().last().text,
             QStringLiteral(
                 "Could not create purchase order: UNIQUE constraint failed: purchase_orders.po_number"));
         QCOMPARE(test::count_rows("purchase_orders"), 6);
@@ -514,8 +506,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
     qint64 supplier_ = 0;
     qint64 flour_ = 0;

@@ -1,9 +1,8 @@
 #include "core/app/clock.h"
 #include "core/db/database.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "support/seed_purchasing.h"
+#include "support/ui_case.h"
 #include "ui/common/text_table_model.h"
 #include "ui/purchasing/product_pick_list.h"
 #include "ui/purchasing/purchase_return_dialog.h"
@@ -36,18 +35,10 @@ std::function<int(QDialog*)> fill(int product_index, double qty, double cost, co
 
 } // namespace
 
-class TestPurchaseReturnsWindow : public QObject {
+class TestPurchaseReturnsWindow : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void initTestCase()
+    void set_up() override
     {
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-    }
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
         test::remove_all_suppliers();
         supplier_ = test::add_supplier(QStringLiteral("Zed Supplies"));
@@ -55,11 +46,12 @@ private Q_SLOTS:
         oil_ = test::add_product({ .name = QStringLiteral("Oil"), .cost_price = 12.5, .stock_qty = 10 });
         tea_ = test::add_product({ .name = QStringLiteral("Tea"), .cost_price = 4.0, .stock_qty = 2 });
     }
-    void cleanup()
+
+private Q_SLOTS:
+    void initTestCase()
     {
-        Clock::set_fixed(std::nullopt);
-        prompts_.reset();
-        app_.reset();
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
     }
 
     void dialog_lists_and_cost()
@@ -133,11 +125,11 @@ private Q_SLOTS:
         QFETCH(QString, total);
         const qint64 id = product == 0 ? oil_ : tea_;
         PurchaseReturnsWindow w(admin_);
-        prompts_->on_dialog(fill(product, qty, -1, reason));
+        prompts().on_dialog(fill(product, qty, -1, reason));
         w.create_return();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Return Recorded"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Purchase return recorded and stock updated."));
+        QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Return Recorded"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Purchase return recorded and stock updated."));
         QCOMPARE(test::get_product(id).stock_qty, stock_after);
         const auto rows = test::ledger_rows(id, QStringLiteral("purchase_return"));
         QCOMPARE(rows.size(), size_t(1));
@@ -166,11 +158,11 @@ private Q_SLOTS:
     void zero_quantity_is_refused()
     {
         PurchaseReturnsWindow w(admin_);
-        prompts_->on_dialog(fill(0, 0, -1, QStringLiteral("x")));
+        prompts().on_dialog(fill(0, 0, -1, QStringLiteral("x")));
         w.create_return();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Invalid Quantity"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Quantity must be greater than zero."));
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Invalid Quantity"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Quantity must be greater than zero."));
         QCOMPARE(test::count_rows("purchase_returns"), 0);
         QCOMPARE(test::get_product(oil_).stock_qty, 10.0);
         QCOMPARE(test::ledger_rows(oil_, QStringLiteral("purchase_return")).size(), size_t(0));
@@ -185,9 +177,9 @@ private Q_SLOTS:
         }
         PurchaseReturnsWindow w(admin_);
         w.create_return();
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().title, QStringLiteral("No Suppliers"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Add a supplier first."));
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().title, QStringLiteral("No Suppliers"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Add a supplier first."));
         test::add_supplier(QStringLiteral("New"));
         {
             Session s = get_session();
@@ -195,15 +187,15 @@ private Q_SLOTS:
             s.commit();
         }
         w.create_return();
-        QCOMPARE(prompts_->calls.size(), size_t(2));
-        QCOMPARE(prompts_->last().title, QStringLiteral("No Products"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("No active products available."));
+        QCOMPARE(prompts().calls.size(), size_t(2));
+        QCOMPARE(prompts().last().title, QStringLiteral("No Products"));
+        QCOMPARE(prompts().last().text, QStringLiteral("No active products available."));
     }
 
     void a_failed_write_stores_nothing()
     {
         PurchaseReturnsWindow w(admin_);
-        prompts_->on_dialog([this](QDialog* d) {
+        prompts().on_dialog([this](QDialog* d) {
             // The product disappears while the dialog is open.
             Session s = get_session();
             s.exec(QStringLiteral("DELETE FROM products WHERE id = ?"), { oil_ });
@@ -211,9 +203,9 @@ private Q_SLOTS:
             return fill(0, 1, -1, QString())(d);
         });
         w.create_return();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
-        QVERIFY(prompts_->last().text.startsWith(QStringLiteral("Could not record return: ")));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Error"));
+        QVERIFY(prompts().last().text.startsWith(QStringLiteral("Could not record return: ")));
         QCOMPARE(test::count_rows("purchase_returns"), 0);
         QCOMPARE(test::ledger_rows(oil_, QStringLiteral("purchase_return")).size(), size_t(0));
     }
@@ -222,10 +214,10 @@ private Q_SLOTS:
     {
         Clock::set_fixed(QDateTime(QDate(2024, 1, 31), QTime(23, 30, 0), QTimeZone::utc()));
         PurchaseReturnsWindow w(admin_);
-        prompts_->on_dialog(fill(0, 1, 2.0, QString()));
+        prompts().on_dialog(fill(0, 1, 2.0, QString()));
         w.create_return();
         Clock::advance_ms(3600 * 1000);
-        prompts_->on_dialog(fill(1, 2, 3.0, QString()));
+        prompts().on_dialog(fill(1, 2, 3.0, QString()));
         w.create_return();
         QCOMPARE(w.model()->all_texts(),
             (std::vector<QStringList> { { QStringLiteral("Acme"), QStringLiteral("Tea"), QStringLiteral("2"),
@@ -237,8 +229,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
     qint64 supplier_ = 0;
     qint64 acme_ = 0;

@@ -1,9 +1,8 @@
 #include "core/db/database.h"
 #include "core/purchasing/suppliers.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "support/seed_purchasing.h"
+#include "support/ui_case.h"
 #include "ui/common/text_table_model.h"
 #include "ui/purchasing/create_po_dialog.h"
 #include "ui/purchasing/purchase_orders_window.h"
@@ -59,38 +58,31 @@ QStringList combo_texts(const QComboBox* box)
 
 } // namespace
 
-class TestSuppliersWindow : public QObject {
+class TestSuppliersWindow : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
+    void set_up() override
     {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
         test::remove_all_suppliers();
     }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
 
+private Q_SLOTS:
     // Blanks are trimmed, a field of blanks stores nothing, a name that exists already makes a second row,
     // and the list orders names case-sensitively.
     void adds_suppliers()
     {
         SuppliersWindow w(admin_);
         Typed shown;
-        prompts_->on_dialog(type_into({ QStringLiteral("  acme  "), QStringLiteral(" Ann "),
+        prompts().on_dialog(type_into({ QStringLiteral("  acme  "), QStringLiteral(" Ann "),
                                           QStringLiteral("555"), QStringLiteral("   "), QString() },
             &shown));
         w.add_supplier();
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Add Supplier"));
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().title, QStringLiteral("Add Supplier"));
         QVERIFY(shown.name.isEmpty() && shown.active);
-        prompts_->on_dialog(type_into({ QStringLiteral("Zeta") }));
+        prompts().on_dialog(type_into({ QStringLiteral("Zeta") }));
         w.add_supplier();
-        prompts_->on_dialog(type_into({ QStringLiteral("acme") }));
+        prompts().on_dialog(type_into({ QStringLiteral("acme") }));
         w.add_supplier();
 
         const auto all = list_suppliers();
@@ -120,11 +112,11 @@ private Q_SLOTS:
         const qint64 id = test::add_supplier(QStringLiteral("Keep Me"));
         SuppliersWindow w(admin_);
         w.table()->selectRow(0);
-        prompts_->on_dialog(type_into({ QStringLiteral("   "), QStringLiteral("Bob") }));
+        prompts().on_dialog(type_into({ QStringLiteral("   "), QStringLiteral("Bob") }));
         editing ? w.edit_supplier() : w.add_supplier();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Missing Data"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Name is required."));
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Missing Data"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Name is required."));
         QCOMPARE(test::count_rows("suppliers"), 1);
         const Supplier kept = *load_supplier(id);
         QCOMPARE(kept.name, QStringLiteral("Keep Me"));
@@ -141,11 +133,11 @@ private Q_SLOTS:
         SuppliersWindow w(admin_);
         w.table()->selectRow(0);
         Typed shown;
-        prompts_->on_dialog(type_into(
+        prompts().on_dialog(type_into(
             { QStringLiteral("New"), QString(), QString(), QString(), QStringLiteral(" Main St "), true },
             &shown));
         w.edit_supplier();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Edit Supplier"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Edit Supplier"));
         QCOMPARE(shown.name, QStringLiteral("Old"));
         QCOMPARE(shown.email, QStringLiteral("a@b.c"));
         QVERIFY(!shown.active);
@@ -163,7 +155,7 @@ private Q_SLOTS:
         SuppliersWindow w(admin_);
         w.edit_supplier();
         w.deactivate_supplier();
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
         QCOMPARE(w.model()->text(0, 4), QStringLiteral("Yes"));
     }
 
@@ -179,7 +171,7 @@ private Q_SLOTS:
         w.table()->selectRow(1);
         QCOMPARE(w.model()->text(1, 0), QStringLiteral("Beta"));
         w.deactivate_supplier();
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
         QCOMPARE(w.model()->text(1, 4), QStringLiteral("No"));
         QVERIFY(!load_supplier(gone)->is_active);
 
@@ -201,16 +193,14 @@ private Q_SLOTS:
 
         // A failure inside the import dialog is reported; the screen stays and still reloads.
         test::add_supplier(QStringLiteral("Imported Too"));
-        prompts_->on_dialog([](QDialog*) -> int { throw DbError(QStringLiteral("database is locked")); });
+        prompts().on_dialog([](QDialog*) -> int { throw DbError(QStringLiteral("database is locked")); });
         w.import_button()->click();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not open the bulk import: database is locked"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Error"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Could not open the bulk import: database is locked"));
         QCOMPARE(w.model()->rowCount(), 2);
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
 };
 

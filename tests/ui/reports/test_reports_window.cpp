@@ -3,10 +3,9 @@
 #include "core/db/database.h"
 #include "services/report_export.h"
 #include "services/theme.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "support/seed_reports.h"
+#include "support/ui_case.h"
 #include "ui/common/text_table_model.h"
 #include "ui/reports/invoice_detail_dialog.h"
 #include "ui/reports/purchase_order_detail_dialog.h"
@@ -78,25 +77,19 @@ QStringList row_labels(QHBoxLayout* row)
 
 } // namespace
 
-class TestReportsWindow : public QObject {
+class TestReportsWindow : public test::UiCaseWith<ExportPrompts> {
     Q_OBJECT
+    void set_up() override
+    {
+        Clock::set_fixed(QDateTime(TODAY, QTime(12, 0), Qt::LocalTime));
+        admin_ = get_user_by_name("Admin");
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
         qputenv("TZ", "Europe/Berlin");
         tzset();
-    }
-    void init()
-    {
-        app_ = std::make_unique<TempApp>();
-        prompts_ = std::make_unique<ExportPrompts>();
-        Clock::set_fixed(QDateTime(TODAY, QTime(12, 0), Qt::LocalTime));
-        admin_ = get_user_by_name("Admin");
-    }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
     }
 
     void tabs_in_order_with_default_ranges()
@@ -106,7 +99,7 @@ private Q_SLOTS:
         add_sale_row(
             { .invoice_no = "INV-EARLIER", .grand_total = 7, .created_at = "2024-03-01 08:00:00.000000" });
         ReportsWindow w(admin_);
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
         const QStringList captions { "Sales Report", "Profit && Loss", "Inventory Valuation", "Top Products",
             "Sales by Cashier", "Sales by Customer", "Sales Returns", "Purchase Report", "Purchase Returns",
             "Expenses", "Takings by Tender", "Shifts" };
@@ -140,7 +133,7 @@ private Q_SLOTS:
         sales->end_edit()->setDate(TODAY.addDays(-31));
         sales->run_button()->click();
         QCOMPARE(sales->model()->rowCount(), 0);
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
 
     void failures_are_shown_once_and_keep_the_last_table()
@@ -148,24 +141,24 @@ private Q_SLOTS:
         add_sale_row({ .invoice_no = "INV-1", .grand_total = 5, .created_at = "2024-03-15 08:00:00.000000" });
         {
             ReportsWindow w(admin_);
-            QVERIFY(prompts_->calls.empty());
+            QVERIFY(prompts().calls.empty());
             Session s = get_session();
             s.exec("ALTER TABLE sales RENAME TO sales_gone");
             s.commit();
             w.tab(0)->run_button()->click();
-            QCOMPARE(prompts_->calls.size(), size_t(1));
-            QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-            QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
-            QCOMPARE(prompts_->last().text, QStringLiteral("Could not run report: no such table: sales"));
+            QCOMPARE(prompts().calls.size(), size_t(1));
+            QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+            QCOMPARE(prompts().last().title, QStringLiteral("Error"));
+            QCOMPARE(prompts().last().text, QStringLiteral("Could not run report: no such table: sales"));
             QCOMPARE(w.tab(0)->model()->rowCount(), 1);
             QCOMPARE(w.tab(0)->model()->text(0, 0), QStringLiteral("INV-1"));
         }
         // Building the screen with six reports failing tells it once.
-        prompts_->clear();
+        prompts().clear();
         close_all_connections();
         ReportsWindow again(admin_);
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not run report: no such table: sales"));
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().text, QStringLiteral("Could not run report: no such table: sales"));
         QCOMPARE(again.tab(2)->summary_label()->text(), QStringLiteral("Total stock value: Rs. 0.00"));
     }
 
@@ -219,7 +212,7 @@ private Q_SLOTS:
 
         QStringList seen;
         QString header, totals, grand, comment, method;
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             auto* dlg = dynamic_cast<ui::InvoiceDetailDialog*>(d);
             header = dlg->header_label()->text();
             totals = dlg->totals_label()->text();
@@ -231,8 +224,8 @@ private Q_SLOTS:
             return int(QDialog::Accepted);
         });
         click_row(w.tab(0)->view(), 0);
-        QCOMPARE(prompts_->of_kind("dialog").size(), size_t(1));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Invoice Detail"));
+        QCOMPARE(prompts().of_kind("dialog").size(), size_t(1));
+        QCOMPARE(prompts().last().title, QStringLiteral("Invoice Detail"));
         QCOMPARE(header,
             QStringLiteral("<b>Invoice INV-9</b><br>Date: 2024-03-15 09:05<br>Cashier: —<br>Customer: "
                            "Walk-in Customer"));
@@ -249,14 +242,14 @@ private Q_SLOTS:
         auto* returns = w.tab(6);
         QCOMPARE(returns->model()->text(0, 0), QString());
         click_row(returns->view(), 0);
-        QCOMPARE(prompts_->of_kind("dialog").size(), size_t(1));
-        prompts_->on_dialog([](QDialog*) { return int(QDialog::Accepted); });
+        QCOMPARE(prompts().of_kind("dialog").size(), size_t(1));
+        prompts().on_dialog([](QDialog*) { return int(QDialog::Accepted); });
         click_row(returns->view(), 1);
-        QCOMPARE(prompts_->of_kind("dialog").size(), size_t(2));
+        QCOMPARE(prompts().of_kind("dialog").size(), size_t(2));
 
         QString po_header, po_total, po_notes;
         QStringList po_line;
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             auto* dlg = dynamic_cast<ui::PurchaseOrderDetailDialog*>(d);
             po_header = dlg->header_label()->text();
             po_total = dlg->total_label()->text();
@@ -266,7 +259,7 @@ private Q_SLOTS:
         });
         QCOMPARE(w.tab(7)->model()->row_id(0), po);
         click_row(w.tab(7)->view(), 0);
-        QCOMPARE(prompts_->last().title, QStringLiteral("Purchase Order Detail"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Purchase Order Detail"));
         QCOMPARE(po_header,
             QStringLiteral("<b>PO PO-7</b><br>Supplier: Acme<br>Status: ordered<br>Order Date: 2024-03-12<br>"
                            "Created By: Admin"));
@@ -360,19 +353,19 @@ private Q_SLOTS:
 
         // Cancelled: nothing else happens.
         sales->export_pdf_button()->click();
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Save Report as PDF"));
-        QCOMPARE(prompts_->last().default_suffix, QStringLiteral("pdf"));
-        QCOMPARE(prompts_->proposed.last(), QStringLiteral("Sales_Report.pdf"));
-        QCOMPARE(prompts_->filters.last(), QStringLiteral("PDF Files (*.pdf)"));
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().title, QStringLiteral("Save Report as PDF"));
+        QCOMPARE(prompts().last().default_suffix, QStringLiteral("pdf"));
+        QCOMPARE(prompts().proposed.last(), QStringLiteral("Sales_Report.pdf"));
+        QCOMPARE(prompts().filters.last(), QStringLiteral("PDF Files (*.pdf)"));
 
         // Without extension: ".pdf" appended, the summary of the last run exported with the table.
-        prompts_->clear();
-        prompts_->answer(dir.filePath("today"));
+        prompts().clear();
+        prompts().answer(dir.filePath("today"));
         sales->export_pdf_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Exported"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Saved to:\n") + dir.filePath("today.pdf"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Exported"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Saved to:\n") + dir.filePath("today.pdf"));
         QProcess text;
         text.start("pdftotext", { dir.filePath("today.pdf"), "-" });
         QVERIFY(text.waitForFinished());
@@ -395,10 +388,10 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(images.readAllStandardOutput()).trimmed().split('\n').size(), 3);
 
         // The workbook writes the amounts as numbers in the money format; the invoice stays text.
-        prompts_->clear();
-        prompts_->answer(dir.filePath("today.xlsx"));
+        prompts().clear();
+        prompts().answer(dir.filePath("today.xlsx"));
         sales->export_xlsx_button()->click();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Exported"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Exported"));
         QProcess py;
         py.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
             { "-c",
@@ -422,26 +415,26 @@ private Q_SLOTS:
         // Profit & Loss proposes its own stem; an empty report is refused after the name, with no file.
         ReportTab* top = w.tab(3);
         QCOMPARE(top->model()->rowCount(), 0);
-        prompts_->clear();
-        prompts_->answer(dir.filePath("top.XLSX"));
+        prompts().clear();
+        prompts().answer(dir.filePath("top.XLSX"));
         top->export_xlsx_button()->click();
-        QCOMPARE(prompts_->proposed.last(), QStringLiteral("Top_Products.xlsx"));
-        QCOMPARE(prompts_->of_kind("save_file").at(0).default_suffix, QStringLiteral("xlsx"));
-        QCOMPARE(prompts_->filters.last(), QStringLiteral("Excel Files (*.xlsx)"));
-        QCOMPARE(prompts_->calls.size(), size_t(2));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Nothing to Export"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("This report has no rows to export."));
+        QCOMPARE(prompts().proposed.last(), QStringLiteral("Top_Products.xlsx"));
+        QCOMPARE(prompts().of_kind("save_file").at(0).default_suffix, QStringLiteral("xlsx"));
+        QCOMPARE(prompts().filters.last(), QStringLiteral("Excel Files (*.xlsx)"));
+        QCOMPARE(prompts().calls.size(), size_t(2));
+        QCOMPARE(prompts().last().title, QStringLiteral("Nothing to Export"));
+        QCOMPARE(prompts().last().text, QStringLiteral("This report has no rows to export."));
         QVERIFY(!QFile::exists(dir.filePath("top.XLSX")));
         w.tab(1)->export_pdf_button()->click(); // cancelled
-        QCOMPARE(prompts_->proposed.last(), QStringLiteral("Profit_and_Loss.pdf"));
+        QCOMPARE(prompts().proposed.last(), QStringLiteral("Profit_and_Loss.pdf"));
 
         // A folder that does not exist: the failure is reported, nothing written.
-        prompts_->clear();
-        prompts_->answer(dir.filePath("missing/r.xlsx"));
+        prompts().clear();
+        prompts().answer(dir.filePath("missing/r.xlsx"));
         sales->export_xlsx_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Export Failed"));
-        QVERIFY(prompts_->last().text.startsWith("Could not save Excel file:\n"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Export Failed"));
+        QVERIFY(prompts().last().text.startsWith("Could not save Excel file:\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({ "today.pdf", "today.xlsx" }));
     }
 
@@ -454,7 +447,7 @@ private Q_SLOTS:
         for (int r = 0; r < 3000; ++r)
             d.rows.push_back({ QStringLiteral("Product %1").arg(r), QStringLiteral("1") });
         QWidget parent;
-        prompts_->answer(dir.filePath("long.pdf"));
+        prompts().answer(dir.filePath("long.pdf"));
         bool cancelled = false;
         QTimer::singleShot(0, &parent, [&] {
             if (auto* pd = parent.findChild<QProgressDialog*>(QStringLiteral("workProgress"))) {
@@ -464,13 +457,11 @@ private Q_SLOTS:
         });
         ui::export_report_to_pdf(&parent, text_table(d), "Top Products", {}, {}, "Top_Products.pdf");
         QVERIFY(cancelled);
-        QCOMPARE(prompts_->calls.size(), size_t(1)); // the save dialog only
+        QCOMPARE(prompts().calls.size(), size_t(1)); // the save dialog only
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
 private:
-    std::unique_ptr<TempApp> app_;
-    std::unique_ptr<ExportPrompts> prompts_;
     User admin_;
 };
 

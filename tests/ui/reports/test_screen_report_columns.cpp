@@ -1,10 +1,9 @@
 #include "core/app/clock.h"
 #include "core/reports/report_tables.h"
 #include "core/reports/reports.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "support/seed_reports.h"
+#include "support/ui_case.h"
 #include "ui/common/text_table_model.h"
 #include "ui/expenses/expenses_window.h"
 #include "ui/purchasing/purchase_orders_window.h"
@@ -55,23 +54,15 @@ QStringList column_texts(const ui::TextTableModel* m, int column)
 
 // A screen and the report that list the same rows show the same cells: both are built from one column
 // declaration, so a change to a cell's text reaches both.
-class TestScreenReportColumns : public QObject {
+class TestScreenReportColumns : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
+    void set_up() override
     {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         Clock::set_fixed(QDateTime(TODAY, QTime(12, 0), Qt::LocalTime));
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
     }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-        Clock::set_fixed(std::nullopt);
-    }
 
+private Q_SLOTS:
     void expenses_screen_and_report()
     {
         const qint64 rent = test::add_expense_category(QStringLiteral("Rent"));
@@ -133,8 +124,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
 };
 

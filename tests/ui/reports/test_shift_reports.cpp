@@ -2,9 +2,8 @@
 #include "core/app/clock.h"
 #include "core/app/currency.h"
 #include "core/shifts/shifts.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/common/text_table_model.h"
 #include "ui/reports/shift_report_tabs.h"
 #include "ui/reports/z_report_dialog.h"
@@ -16,22 +15,11 @@
 
 using namespace pos;
 
-class TestShiftReports : public QObject {
+class TestShiftReports : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-        Clock::set_fixed(QDateTime(QDate(2024, 3, 15), QTime(9, 0), Qt::LocalTime));
-    }
-    void cleanup()
-    {
-        prompts_.reset();
-        Clock::set_fixed(std::nullopt);
-        app_.reset();
-    }
+    void set_up() override { Clock::set_fixed(QDateTime(QDate(2024, 3, 15), QTime(9, 0), Qt::LocalTime)); }
 
+private Q_SLOTS:
     void shifts_listed_and_z_report_reopened()
     {
         const User cashier = test::get_user_by_name(QStringLiteral("Cashier"));
@@ -56,9 +44,9 @@ private Q_SLOTS:
 
         // An open shift has no Z report yet.
         Q_EMIT tab.view()->doubleClicked(m->index(0, 1));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Shift Open"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Shift Open"));
         QString shown;
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             if (auto* z = qobject_cast<ui::ZReportDialog*>(d)) shown = z->text_view()->toPlainText();
             return int(QDialog::Accepted);
         });
@@ -66,10 +54,6 @@ private Q_SLOTS:
         QVERIFY2(shown.contains(QStringLiteral("Cash out: Window cleaner")), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("-") + fmt_money(0.5)), qPrintable(shown));
     }
-
-private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
 };
 
 QTEST_MAIN(TestShiftReports)

@@ -1,9 +1,8 @@
 #include "core/app/clock.h"
 #include "core/db/database.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "support/seed_returns.h"
+#include "support/ui_case.h"
 #include "ui/common/text_table_model.h"
 #include "ui/returns/returns_window.h"
 
@@ -54,11 +53,18 @@ QString status(const ReturnsWindow& w, int row)
 
 } // namespace
 
-class TestReturnsWindow : public QObject {
+class TestReturnsWindow : public test::UiCaseWith<QtyPrompts> {
     Q_OBJECT
+    void set_up() override
+    {
+        admin_ = test::get_user_by_name(QStringLiteral("Admin"));
+        tea_ = test::add_product({ .name = QStringLiteral("Tea"), .sale_price = 4.0, .stock_qty = 10 });
+        jam_ = test::add_product({ .name = QStringLiteral("Jam"), .sale_price = 3.0, .stock_qty = 10 });
+        sale_ = test::add_sale_at(QStringLiteral("INV-20240131-1545"), { { tea_, 3 }, { jam_, 1.5 } },
+            admin_.id, QVariant(), QStringLiteral("2024-01-31 14:45:02.000000"));
+    }
+
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<QtyPrompts> prompts_;
     User admin_;
     qint64 tea_ = 0, jam_ = 0;
     qint64 sale_ = 0;
@@ -68,8 +74,8 @@ private:
     void return_line(ReturnsWindow& w, int row, const QVariant& qty, const QVariant& reason = QString())
     {
         w.lines_view()->selectRow(row);
-        prompts_->answer(qty);
-        if (!qty.isNull()) prompts_->answer(reason);
+        prompts().answer(qty);
+        if (!qty.isNull()) prompts().answer(reason);
         w.process_button()->click();
     }
 
@@ -78,21 +84,6 @@ private Q_SLOTS:
     {
         qputenv("TZ", "Europe/Berlin");
         tzset();
-    }
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<QtyPrompts>();
-        admin_ = test::get_user_by_name(QStringLiteral("Admin"));
-        tea_ = test::add_product({ .name = QStringLiteral("Tea"), .sale_price = 4.0, .stock_qty = 10 });
-        jam_ = test::add_product({ .name = QStringLiteral("Jam"), .sale_price = 3.0, .stock_qty = 10 });
-        sale_ = test::add_sale_at(QStringLiteral("INV-20240131-1545"), { { tea_, 3 }, { jam_, 1.5 } },
-            admin_.id, QVariant(), QStringLiteral("2024-01-31 14:45:02.000000"));
-    }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
     }
 
     void search_fills_matches_and_opening_one_shows_its_lines()
@@ -116,7 +107,7 @@ private Q_SLOTS:
         search(w, QStringLiteral(" \t "));
         QCOMPARE(w.matches_model()->rowCount(), 1);
         QVERIFY(w.current_sale());
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
 
         // A new search clears the shown sale; no match says so with the trimmed text.
         search(w, QStringLiteral("  nobody "));
@@ -124,8 +115,8 @@ private Q_SLOTS:
         QVERIFY(!w.current_sale());
         QCOMPARE(w.lines_model()->rowCount(), 0);
         QVERIFY(w.info_label()->text().isEmpty());
-        QCOMPARE(prompts_->last().title, QStringLiteral("No Matches"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("No sales found matching 'nobody'."));
+        QCOMPARE(prompts().last().title, QStringLiteral("No Matches"));
+        QCOMPARE(prompts().last().text, QStringLiteral("No sales found matching 'nobody'."));
     }
 
     void one_then_two_of_three_ends_fully_returned_and_unselectable()
@@ -135,19 +126,19 @@ private Q_SLOTS:
         open_match(w, 0);
         return_line(w, 0, 1.0, QStringLiteral("  wrong size "));
         QCOMPARE(
-            prompts_->of_kind("get_double").at(0).text, QStringLiteral("Quantity to return (max 3.000):"));
-        QCOMPARE(prompts_->of_kind("get_text").at(0).title, QStringLiteral("Reason"));
-        QCOMPARE(prompts_->of_kind("get_text").at(0).text, QStringLiteral("Reason for return (optional):"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Return Processed"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Return recorded. Refund due: Rs. 4.00"));
+            prompts().of_kind("get_double").at(0).text, QStringLiteral("Quantity to return (max 3.000):"));
+        QCOMPARE(prompts().of_kind("get_text").at(0).title, QStringLiteral("Reason"));
+        QCOMPARE(prompts().of_kind("get_text").at(0).text, QStringLiteral("Reason for return (optional):"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Return Processed"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Return recorded. Refund due: Rs. 4.00"));
         QCOMPARE(status(w, 0), QStringLiteral("Partially Returned (1/3)"));
         QCOMPARE(w.returned_by_item().begin()->second, 1.0);
         QCOMPARE(test::sql_value(QStringLiteral("SELECT reason FROM returns")).toString(),
             QStringLiteral("wrong size"));
 
         return_line(w, 0, 2.0);
-        QCOMPARE(prompts_->asked.at(1).value, 2.0);
-        QCOMPARE(prompts_->asked.at(1).max, 2.0);
+        QCOMPARE(prompts().asked.at(1).value, 2.0);
+        QCOMPARE(prompts().asked.at(1).max, 2.0);
         QCOMPARE(status(w, 0), QStringLiteral("Fully Returned"));
         QCOMPARE(test::sql_value(QStringLiteral("SELECT stock_qty FROM products WHERE id = ?"), { tea_ })
                      .toDouble(),
@@ -157,11 +148,11 @@ private Q_SLOTS:
         QVERIFY(!(w.lines_model()->flags(cell) & Qt::ItemIsSelectable));
 
         // The greyed line cannot be chosen: the button asks for a line.
-        prompts_->clear();
+        prompts().clear();
         w.lines_view()->selectRow(0);
         w.process_button()->click();
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Select Item"));
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().title, QStringLiteral("Select Item"));
     }
 
     void half_of_one_and_a_half_leaves_one_and_cleared_restock_keeps_stock()
@@ -171,9 +162,9 @@ private Q_SLOTS:
         open_match(w, 0);
         w.restock_box()->setChecked(false);
         return_line(w, 1, 0.5);
-        QCOMPARE(prompts_->asked.at(0).value, 1.5);
-        QCOMPARE(prompts_->asked.at(0).min, 0.001);
-        QCOMPARE(prompts_->asked.at(0).decimals, 3);
+        QCOMPARE(prompts().asked.at(0).value, 1.5);
+        QCOMPARE(prompts().asked.at(0).min, 0.001);
+        QCOMPARE(prompts().asked.at(0).decimals, 3);
         QCOMPARE(status(w, 1), QStringLiteral("Partially Returned (0.5/1.5)"));
         QCOMPARE(test::sql_value(QStringLiteral("SELECT stock_qty FROM products WHERE id = ?"), { jam_ })
                      .toDouble(),
@@ -186,13 +177,13 @@ private Q_SLOTS:
 
         // Cancelling the quantity or the reason writes nothing.
         return_line(w, 1, QVariant());
-        QCOMPARE(prompts_->asked.at(1).value, 1.0);
-        QCOMPARE(prompts_->asked.at(1).max, 1.0);
+        QCOMPARE(prompts().asked.at(1).value, 1.0);
+        QCOMPARE(prompts().asked.at(1).max, 1.0);
         // The chosen line stays chosen, so the next try needs no new click.
-        prompts_->answer(1.0);
-        prompts_->answer(QVariant());
+        prompts().answer(1.0);
+        prompts().answer(QVariant());
         w.process_button()->click();
-        QCOMPARE(prompts_->of_kind("get_text").size(), size_t(2));
+        QCOMPARE(prompts().of_kind("get_text").size(), size_t(2));
         QCOMPARE(test::count_rows("returns"), 1);
     }
 
@@ -211,8 +202,8 @@ private Q_SLOTS:
         QCOMPARE(status(w, 1), QStringLiteral("Not Returned"));
         QCOMPARE(status(w, 2), QStringLiteral("Not Returned"));
         return_line(w, 0, 1.0);
-        QCOMPARE(prompts_->asked.at(0).max, 1.0);
-        QCOMPARE(prompts_->last().title, QStringLiteral("Return Processed"));
+        QCOMPARE(prompts().asked.at(0).max, 1.0);
+        QCOMPARE(prompts().last().title, QStringLiteral("Return Processed"));
         QCOMPARE(status(w, 0), QStringLiteral("Fully Returned"));
         QCOMPARE(status(w, 2), QStringLiteral("Not Returned"));
     }
@@ -228,8 +219,8 @@ private Q_SLOTS:
         search(w, QStringLiteral("weigh"));
         open_match(w, 0);
         return_line(w, 0, 0.740741); // the offered quantity accepted: the box holds 0.741
-        QCOMPARE(prompts_->asked.at(0).value, 0.740741);
-        QCOMPARE(prompts_->last().title, QStringLiteral("Return Processed"));
+        QCOMPARE(prompts().asked.at(0).value, 0.740741);
+        QCOMPARE(prompts().last().title, QStringLiteral("Return Processed"));
         QCOMPARE(status(w, 0), QStringLiteral("Fully Returned"));
         QCOMPARE(test::sql_value(QStringLiteral("SELECT qty FROM returns")).toDouble(), 0.740741);
     }
@@ -238,13 +229,13 @@ private Q_SLOTS:
     {
         ReturnsWindow w(admin_);
         w.process_button()->click();
-        QCOMPARE(prompts_->last().title, QStringLiteral("No Sale"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Search and select a sale first."));
+        QCOMPARE(prompts().last().title, QStringLiteral("No Sale"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Search and select a sale first."));
         search(w, QStringLiteral("1545"));
         open_match(w, 0);
         w.process_button()->click();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Select Item"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Select the line item to return."));
+        QCOMPARE(prompts().last().title, QStringLiteral("Select Item"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Select the line item to return."));
     }
 
     void stale_screen_cannot_return_more_than_was_sold_data()
@@ -272,8 +263,8 @@ private Q_SLOTS:
             return_line(other, 0, other_returns);
         }
         return_line(stale, 0, 1.0);
-        QCOMPARE(prompts_->last().title, title);
-        QCOMPARE(prompts_->last().text, text);
+        QCOMPARE(prompts().last().title, title);
+        QCOMPARE(prompts().last().text, text);
         QCOMPARE(test::count_rows("returns"), 1);
         QCOMPARE(test::sql_value(QStringLiteral("SELECT SUM(qty) FROM returns")).toDouble(), other_returns);
         // The stale screen now shows what really came back.
@@ -281,7 +272,7 @@ private Q_SLOTS:
 
         // Asked again on the line that is fully gone, the screen refuses before any dialog.
         if (other_returns == 3.0) {
-            prompts_->clear();
+            prompts().clear();
             stale.lines_view()->selectRow(0);
             QVERIFY(stale.lines_view()->selectionModel()->selectedRows().isEmpty());
         }
@@ -295,16 +286,16 @@ private Q_SLOTS:
         search(w, QStringLiteral("1545"));
         open_match(w, 0);
         return_line(w, 0, 1.0);
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not record return: disk I/O error"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Error"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Could not record return: disk I/O error"));
         QCOMPARE(test::count_rows("returns"), 0);
         QCOMPARE(test::sql_value(QStringLiteral("SELECT stock_qty FROM products WHERE id = ?"), { tea_ })
                      .toDouble(),
             7.0);
         test::run_sql(QStringLiteral("DROP TRIGGER no_returns"));
         return_line(w, 0, 1.0);
-        QCOMPARE(prompts_->last().title, QStringLiteral("Return Processed"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Return Processed"));
         QCOMPARE(status(w, 0), QStringLiteral("Partially Returned (1/3)"));
     }
 };

@@ -1,8 +1,8 @@
 #include "core/app/currency.h"
 #include "core/sales/amount_pricing.h"
 #include "core/sales/cart.h"
-#include "support/app_fixture.h"
 #include "support/look.h"
+#include "support/ui_case.h"
 #include "ui/sale/amount_sale_dialog.h"
 
 #include <QDoubleSpinBox>
@@ -44,12 +44,9 @@ bool note_is(const AmountSaleDialog& d, const char* colour)
 
 } // namespace
 
-class TestAmountSaleDialog : public QObject {
+class TestAmountSaleDialog : public test::UiCase {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { app_ = std::make_unique<test::TempApp>(); }
-    void cleanup() { app_.reset(); }
-
     void layout_and_texts()
     {
         AmountSaleDialog d(nullptr, loose(270, 12.5));
@@ -233,9 +230,6 @@ private Q_SLOTS:
         QCOMPARE(d.note_label()->text(), QStringLiteral("Enter an amount or a quantity greater than zero."));
         QVERIFY(note_is(d, "#f87171"));
     }
-
-private:
-    std::unique_ptr<test::TempApp> app_;
 };
 
 QTEST_MAIN(TestAmountSaleDialog)

@@ -1,7 +1,6 @@
 #include "services/theme.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/sale/sale_window.h"
 #include "ui/sale/totals_panel.h"
 
@@ -17,22 +16,11 @@ using pos::ui::SaleWindow;
 
 // The cart's Unit and Total columns are sized from one measured cell; they must come out exactly as
 // wide as sizing from every cell would make them, in either look, growing and shrinking with the cart.
-class TestCartColumns : public QObject {
+class TestCartColumns : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-        admin_ = test::get_user_by_name(QStringLiteral("Admin"));
-    }
-    void cleanup()
-    {
-        qApp->setStyleSheet(QString());
-        prompts_.reset();
-        app_.reset();
-    }
+    void set_up() override { admin_ = test::get_user_by_name(QStringLiteral("Admin")); }
 
+private Q_SLOTS:
     void columns_fit_their_widest_amount_data()
     {
         QTest::addColumn<QString>("look");
@@ -148,8 +136,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
 };
 

@@ -5,11 +5,10 @@
 #include "core/app/currency.h"
 #include "core/db/database.h"
 #include "core/shifts/shifts.h"
-#include "support/app_fixture.h"
 #include "support/cups_env.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "support/seed_returns.h"
+#include "support/ui_case.h"
 #include "ui/reports/z_report_dialog.h"
 #include "ui/sale/drawer_button.h"
 #include "ui/sale/payment_panel.h"
@@ -31,8 +30,6 @@ using pos::ui::ZReportDialog;
 namespace {
 
 const QString ROLL = QStringLiteral("Receipt_80mm");
-bool g_cups = false;
-QString g_cups_error;
 
 QString pdf_words(const QString& file)
 {
@@ -44,26 +41,18 @@ QString pdf_words(const QString& file)
 
 } // namespace
 
-class TestDrawer : public QObject {
+class TestDrawer : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
+    void set_up() override
     {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         Clock::set_fixed(QDateTime(QDate(2024, 1, 31), QTime(15, 45, 2)));
         cashier_ = test::get_user_by_name(QStringLiteral("Cashier"));
     }
-    void cleanup()
-    {
-        prompts_.reset();
-        Clock::set_fixed(std::nullopt);
-        app_.reset();
-    }
 
+private Q_SLOTS:
     void open_sell_cash_out_close_and_print()
     {
-        if (!g_cups) QSKIP(qPrintable(g_cups_error));
+        POS_SKIP_WITHOUT_CUPS();
         test::set_store_settings({ { "receipt_printer_name", ROLL } });
         const qint64 oil = test::add_product({ .name = QStringLiteral("Olive Oil"), .sale_price = 284.31 });
         SaleWindow w(cashier_);
@@ -75,11 +64,11 @@ private Q_SLOTS:
         // A cancelled float opens nothing.
         drawer->click();
         QCOMPARE(test::count_rows("shifts"), 0);
-        prompts_->answer(50.0);
+        prompts().answer(50.0);
         drawer->click();
-        QCOMPARE(prompts_->of_kind("get_double").back().text,
+        QCOMPARE(prompts().of_kind("get_double").back().text,
             QStringLiteral("Opening float (cash in the drawer):"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Drawer Open"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Drawer Open"));
         QCOMPARE(drawer->text(), QStringLiteral("Close Drawer"));
         QVERIFY(drawer->cash_action()->isEnabled());
         const qint64 shift_id = drawer->shift()->id;
@@ -91,18 +80,18 @@ private Q_SLOTS:
         w.payment_panel()->complete_button()->click();
         QCOMPARE(test::sql_value(QStringLiteral("SELECT shift_id FROM sales")).toLongLong(), shift_id);
 
-        prompts_->answer(QStringLiteral("Cash Out"));
-        prompts_->answer(5.0);
-        prompts_->answer(QStringLiteral("Milk & sugar"));
+        prompts().answer(QStringLiteral("Cash Out"));
+        prompts().answer(5.0);
+        prompts().answer(QStringLiteral("Milk & sugar"));
         drawer->cash_action()->trigger();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Cash Recorded"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Cash out of %1 recorded.").arg(fmt_money(5)));
+        QCOMPARE(prompts().last().title, QStringLiteral("Cash Recorded"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Cash out of %1 recorded.").arg(fmt_money(5)));
 
         // Expected: 50 - 15.69 - 5 = 29.31; counted 30.
-        prompts_->answer(30.0);
+        prompts().answer(30.0);
         QString shown;
         const QStringList seen = test::finished_jobs(ROLL);
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             auto* z = qobject_cast<ZReportDialog*>(d);
             if (!z) return int(QDialog::Rejected);
             shown = z->text_view()->toPlainText();
@@ -130,7 +119,7 @@ private Q_SLOTS:
     {
         SaleWindow w(cashier_);
         DrawerButton* drawer = w.drawer_button();
-        prompts_->answer(10.0);
+        prompts().answer(10.0);
         drawer->click();
         const qint64 id = drawer->shift()->id;
         // Another till closes it while this screen still offers "Close Drawer".
@@ -139,17 +128,17 @@ private Q_SLOTS:
         drawer->click();
         // The button reads the shift again first: nothing is asked, nothing closed twice.
         QCOMPARE(drawer->text(), QStringLiteral("Open Drawer"));
-        QVERIFY(prompts_->of_kind("dialog").empty());
+        QVERIFY(prompts().of_kind("dialog").empty());
         QCOMPARE(test::sql_value(QStringLiteral("SELECT closing_cash FROM shifts")).toDouble(), 10.0);
 
         // A movement whose reason is left empty is refused before anything is written.
-        prompts_->answer(0.0);
+        prompts().answer(0.0);
         drawer->click();
-        prompts_->answer(QStringLiteral("Cash In"));
-        prompts_->answer(20.0);
-        prompts_->answer(QStringLiteral("  "));
+        prompts().answer(QStringLiteral("Cash In"));
+        prompts().answer(20.0);
+        prompts().answer(QStringLiteral("  "));
         drawer->cash_action()->trigger();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Reason Required"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Reason Required"));
         QCOMPARE(test::count_rows("cash_movements"), 0);
     }
 
@@ -158,10 +147,10 @@ private Q_SLOTS:
         const Shift shift = open_shift(cashier_.id, 12.5);
         record_cash_movement(shift.id, 7.5, QStringLiteral("Spare coins"), cashier_.id);
         ZReportDialog dialog(nullptr, close_shift(shift.id, 20));
-        const QString path = app_->path(QStringLiteral("z"));
-        prompts_->answer(path);
+        const QString path = app().path(QStringLiteral("z"));
+        prompts().answer(path);
         dialog.pdf_button()->click();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Exported"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Exported"));
         const QString words = pdf_words(path + QStringLiteral(".pdf"));
         for (const QString& expected : QStringList { QStringLiteral("Z Report"),
                  QStringLiteral("Cash in: Spare coins"), QStringLiteral("Expected cash"), fmt_money(20.0) })
@@ -169,16 +158,8 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User cashier_;
 };
 
-int main(int argc, char** argv)
-{
-    g_cups = test::use_private_cups(&g_cups_error);
-    QApplication app(argc, argv);
-    TestDrawer tests;
-    return QTest::qExec(&tests, argc, argv);
-}
+POS_NEEDS_CUPS_OR_SKIP_MAIN(TestDrawer)
 #include "test_drawer.moc"

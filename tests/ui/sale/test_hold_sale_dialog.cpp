@@ -1,8 +1,7 @@
 #include "core/db/database.h"
 #include "core/sales/held_sales.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/sale/hold_sale_dialog.h"
 
 #include <QHeaderView>
@@ -46,19 +45,10 @@ QStringList row_texts(const QTableWidget* t, int row)
 
 } // namespace
 
-class TestHoldSaleDialog : public QObject {
+class TestHoldSaleDialog : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void initTestCase()
+    void set_up() override
     {
-        // The expected local times below are Berlin's, also when the binary is run outside CTest.
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-    }
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         admin_ = test::get_user_by_name(QStringLiteral("Admin")).id;
         const qint64 gone
             = test::add_user(QStringLiteral("Temp"), QStringLiteral("cashier"), QStringLiteral("1111")).id;
@@ -72,10 +62,13 @@ private Q_SLOTS:
         s.exec(QStringLiteral("DELETE FROM users WHERE id = ?"), { gone });
         s.commit();
     }
-    void cleanup()
+
+private Q_SLOTS:
+    void initTestCase()
     {
-        prompts_.reset();
-        app_.reset();
+        // The expected local times below are Berlin's, also when the binary is run outside CTest.
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
     }
 
     void lists_newest_first_with_ids()
@@ -97,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(row_id(t, 0), newest_);
         QCOMPARE(row_id(t, 1), middle_);
         QCOMPARE(row_id(t, 2), older_);
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
         // Under the table: "Delete Selected" at the left, then a row with "Resume Selected" and "Cancel".
         d.layout()->activate();
         const QRect del = d.delete_button()->geometry();
@@ -127,7 +120,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(t->rowCount(), 2, 10000);
         QCOMPARE(t->currentRow(), -1);
         d.resume_button()->click();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Select a Sale"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Select a Sale"));
         QVERIFY(!d.selected_held_sale_id());
     }
 
@@ -138,10 +131,10 @@ private Q_SLOTS:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.resume_button()->click();
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Select a Sale"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Select a held sale first."));
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Select a Sale"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Select a held sale first."));
         QVERIFY(d.isVisible());
         QVERIFY(!d.selected_held_sale_id());
 
@@ -165,28 +158,28 @@ private Q_SLOTS:
         QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(d.selected_held_sale_id(), std::optional<qint64>(older_));
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
 
     void delete_asks_and_reloads()
     {
         ResumeSaleDialog d;
         d.delete_button()->click(); // no current row: nothing at all
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
 
         d.table()->setCurrentCell(2, 0);
-        prompts_->answer(false);
+        prompts().answer(false);
         d.delete_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("question"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Delete Held Sale"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Discard this held sale permanently?"));
-        QVERIFY(prompts_->last().default_no);
+        QCOMPARE(prompts().last().kind, QStringLiteral("question"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Delete Held Sale"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Discard this held sale permanently?"));
+        QVERIFY(prompts().last().default_no);
         QCOMPARE(test::count_rows("held_sales"), 3);
         QCOMPARE(d.table()->rowCount(), 3);
 
-        prompts_->answer(true);
+        prompts().answer(true);
         d.delete_button()->click();
-        QCOMPARE(prompts_->of_kind(QStringLiteral("question")).size(), size_t(2));
+        QCOMPARE(prompts().of_kind(QStringLiteral("question")).size(), size_t(2));
         QCOMPARE(test::count_rows("held_sales"), 2);
         Session s = get_session();
         QCOMPARE(s.scalar(QStringLiteral("SELECT COUNT(*) FROM held_sale_items WHERE held_sale_id = ?"),
@@ -209,11 +202,11 @@ private Q_SLOTS:
         }
         ResumeSaleDialog d;
         d.table()->setCurrentCell(0, 0);
-        prompts_->answer(true);
+        prompts().answer(true);
         d.delete_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not delete held sale: held sales are locked"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Error"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Could not delete held sale: held sales are locked"));
         QCOMPARE(test::count_rows("held_sales"), 3);
         QCOMPARE(test::count_rows("held_sale_items"), 6);
         QCOMPARE(d.table()->rowCount(), 3);
@@ -229,8 +222,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     qint64 admin_ = 0;
     qint64 older_ = 0;
     qint64 middle_ = 0;

@@ -1,9 +1,8 @@
 // POS_NEEDS_CUPS: printing goes to the private scheduler's receipt queue.
-#include "support/app_fixture.h"
 #include "support/cups_env.h"
 #include "support/look.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/sale/receipt_preview_dialog.h"
 
 #include <QFontInfo>
@@ -38,25 +37,12 @@ QString pdf_text(const QString& file)
 }
 
 // Set before the application object exists, as the print support reads it once.
-bool g_cups = false;
-QString g_cups_error;
 
 } // namespace
 
-class TestReceiptPreviewDialog : public QObject {
+class TestReceiptPreviewDialog : public test::UiCase {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-    }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
-
     void shows_the_text_unchanged_in_a_fixed_width_font()
     {
         ReceiptPreviewDialog d(nullptr, TEXT, HTML);
@@ -85,25 +71,25 @@ private Q_SLOTS:
         ReceiptPreviewDialog d(nullptr, TEXT, HTML);
         d.show();
         d.print_button()->click();
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Print Failed"));
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Print Failed"));
+        QCOMPARE(prompts().last().text,
             QStringLiteral("Printer 'No_Such_Printer' is not installed or is offline."));
         QVERIFY(d.isVisible());
 
         // The printer is read again for the next copy.
         test::set_store_settings({ { "receipt_printer_name", QStringLiteral("Back_Office") } });
         d.print_button()->click();
-        QCOMPARE(prompts_->of_kind(QStringLiteral("critical")).size(), size_t(2));
+        QCOMPARE(prompts().of_kind(QStringLiteral("critical")).size(), size_t(2));
         QCOMPARE(
-            prompts_->last().text, QStringLiteral("Printer 'Back_Office' is not installed or is offline."));
+            prompts().last().text, QStringLiteral("Printer 'Back_Office' is not installed or is offline."));
         QVERIFY(d.isVisible());
     }
 
     void each_press_prints_one_copy_of_the_html()
     {
-        if (!g_cups) QSKIP(qPrintable(g_cups_error));
+        POS_SKIP_WITHOUT_CUPS();
         const QString queue = QStringLiteral("Receipt_80mm");
         test::set_store_settings({ { "receipt_printer_name", queue } });
         ReceiptPreviewDialog d(nullptr, TEXT, HTML);
@@ -123,7 +109,7 @@ private Q_SLOTS:
         }
         QCOMPARE(jobs.size(), 2);
         QVERIFY(jobs[0] != jobs[1]);
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
         QVERIFY(d.isVisible());
     }
 
@@ -134,19 +120,9 @@ private Q_SLOTS:
         d.ok_button()->click();
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
-
-private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
 };
 
-int main(int argc, char** argv)
-{
-    g_cups = test::use_private_cups(&g_cups_error);
-    QApplication app(argc, argv);
-    TestReceiptPreviewDialog tests;
-    return QTest::qExec(&tests, argc, argv);
-}
+POS_NEEDS_CUPS_OR_SKIP_MAIN(TestReceiptPreviewDialog)
 #include "test_receipt_preview_dialog.moc"

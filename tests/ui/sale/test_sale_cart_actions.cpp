@@ -1,8 +1,7 @@
 #include "core/db/database.h"
 #include "core/sales/held_sales.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/sale/amount_sale_dialog.h"
 #include "ui/sale/hold_sale_dialog.h"
 #include "ui/sale/payment_panel.h"
@@ -126,23 +125,16 @@ void exec_sql(const QString& sql, const QVariantList& binds = {})
 
 } // namespace
 
-class TestSaleCartActions : public QObject {
+class TestSaleCartActions : public test::UiCaseWith<RecordingPrompts> {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
+    void set_up() override
     {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<RecordingPrompts>();
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
         cashier_ = test::get_user_by_name(QStringLiteral("Cashier"));
         shop_ = seed_shop();
     }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
 
+private Q_SLOTS:
     void remove_takes_out_the_current_line()
     {
         SaleWindow w(admin_);
@@ -164,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(cart_table(w)->rowCount(), 0);
         QCOMPARE(payable(w), QStringLiteral("Rs. 0.00"));
         QCOMPARE(w.totals_panel()->item_types_label()->text(), QStringLiteral("Total Item Types: 0"));
-        QVERIFY(prompts_->calls.empty()); // no confirmation
+        QVERIFY(prompts().calls.empty()); // no confirmation
     }
 
     void edit_qty_follows_the_tiers_data()
@@ -183,14 +175,14 @@ private Q_SLOTS:
         w.add_product_id_to_cart(shop_.soap);
         w.add_product_id_to_cart(shop_.tea);
         cart_table(w)->setCurrentCell(1, 0);
-        prompts_->answer(qty);
+        prompts().answer(qty);
         w.totals_panel()->edit_qty_button()->click();
 
-        QCOMPARE(prompts_->last().kind, QStringLiteral("get_double"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Edit Quantity"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Quantity for Tea:"));
-        QCOMPARE(prompts_->doubles.size(), size_t(1));
-        const auto& args = prompts_->doubles[0];
+        QCOMPARE(prompts().last().kind, QStringLiteral("get_double"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Edit Quantity"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Quantity for Tea:"));
+        QCOMPARE(prompts().doubles.size(), size_t(1));
+        const auto& args = prompts().doubles[0];
         QCOMPARE(args.value, 1.0);
         QCOMPARE(args.min, 0.001);
         QCOMPARE(args.max, 100000.0);
@@ -206,25 +198,25 @@ private Q_SLOTS:
         w.add_product_id_to_cart(shop_.tea);
         cart_table(w)->setCurrentCell(-1, -1);
         w.totals_panel()->edit_qty_button()->click();
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
 
         cart_table(w)->setCurrentCell(0, 0);
-        prompts_->answer(QVariant()); // cancel
+        prompts().answer(QVariant()); // cancel
         w.totals_panel()->edit_qty_button()->click();
-        QCOMPARE(prompts_->calls.size(), size_t(1));
+        QCOMPARE(prompts().calls.size(), size_t(1));
         QCOMPARE(w.cart()[0].qty, 1.0);
     }
 
     void edit_qty_of_a_loose_product_uses_the_amount_dialog()
     {
         SaleWindow w(admin_);
-        prompts_->on_dialog(spend(200));
+        prompts().on_dialog(spend(200));
         w.add_product_id_to_cart(shop_.rice);
         QCOMPARE(cart_rows(w), QStringList { "Rice 0.741 Rs. 270.00 Rs. 200.00" });
 
         // The dialog opens on the line's product and quantity; a new amount replaces the quantity.
         double shown_qty = 0, shown_amount = 0;
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             auto* dialog = qobject_cast<AmountSaleDialog*>(d);
             if (!dialog) return int(QDialog::Rejected);
             shown_qty = dialog->qty_box()->value();
@@ -238,10 +230,10 @@ private Q_SLOTS:
         QCOMPARE(shown_qty, 0.741);
         QCOMPARE(shown_amount, 200.0);
         QCOMPARE(cart_rows(w), QStringList { "Rice 2 Rs. 270.00 Rs. 540.00" });
-        QVERIFY(prompts_->of_kind(QStringLiteral("get_double")).empty());
+        QVERIFY(prompts().of_kind(QStringLiteral("get_double")).empty());
 
         // Cancelled: the line keeps its quantity.
-        prompts_->on_dialog([](QDialog*) { return int(QDialog::Rejected); });
+        prompts().on_dialog([](QDialog*) { return int(QDialog::Rejected); });
         w.totals_panel()->edit_qty_button()->click();
         QCOMPARE(w.cart()[0].qty, 2.0);
     }
@@ -251,7 +243,7 @@ private Q_SLOTS:
         SaleWindow w(admin_);
         ui::PaymentPanel* pay = w.payment_panel();
         w.payment_panel()->clear_button()->click(); // empty cart: not even the question
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
 
         w.add_product_id_to_cart(shop_.tea);
         w.add_product_id_to_cart(shop_.soap);
@@ -261,17 +253,17 @@ private Q_SLOTS:
         pay->pay_by_box()->setCurrentIndex(1);
         const QString pay_by = pay->pay_by_box()->currentText();
 
-        prompts_->answer(false);
+        prompts().answer(false);
         pay->clear_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("question"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Clear Cart"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Clear the entire cart?"));
-        QVERIFY(prompts_->last().default_no); // Return keeps the cart
+        QCOMPARE(prompts().last().kind, QStringLiteral("question"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Clear Cart"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Clear the entire cart?"));
+        QVERIFY(prompts().last().default_no); // Return keeps the cart
         QCOMPARE(w.cart().size(), size_t(2));
         QCOMPARE(w.overall_discount_pct(), 10.0);
         QCOMPARE(pay->paid_field()->text(), QStringLiteral("500"));
 
-        prompts_->answer(true);
+        prompts().answer(true);
         pay->clear_button()->click();
         QVERIFY(w.cart().empty());
         QCOMPARE(cart_table(w)->rowCount(), 0);
@@ -292,21 +284,21 @@ private Q_SLOTS:
         w.add_product_id_to_cart(shop_.soap);
         w.add_product_id_to_cart(shop_.tea);
         w.add_product_id_to_cart(shop_.tea);
-        prompts_->on_dialog(spend(135));
+        prompts().on_dialog(spend(135));
         w.add_product_id_to_cart(shop_.rice);
         pay->discount_box()->setValue(5);
         w.set_paid_text(QStringLiteral("750"));
 
-        prompts_->answer(QStringLiteral("  Mrs. Khan  "));
+        prompts().answer(QStringLiteral("  Mrs. Khan  "));
         pay->save_button()->click();
-        QCOMPARE(prompts_->of_kind(QStringLiteral("get_text")).size(), size_t(1));
+        QCOMPARE(prompts().of_kind(QStringLiteral("get_text")).size(), size_t(1));
         QCOMPARE(
-            prompts_->of_kind(QStringLiteral("get_text"))[0].title, QStringLiteral("Hold Sale (Only Save)"));
-        QCOMPARE(prompts_->of_kind(QStringLiteral("get_text"))[0].text,
+            prompts().of_kind(QStringLiteral("get_text"))[0].title, QStringLiteral("Hold Sale (Only Save)"));
+        QCOMPARE(prompts().of_kind(QStringLiteral("get_text"))[0].text,
             QStringLiteral("Label this held sale (e.g. customer name) — optional:"));
-        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Sale Held"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Saved. Use 'Held Sales' to bring it back."));
+        QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Sale Held"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Saved. Use 'Held Sales' to bring it back."));
 
         QCOMPARE(test::count_rows("held_sales"), 1);
         {
@@ -354,7 +346,7 @@ private Q_SLOTS:
         QFETCH(QString, listed);
         SaleWindow w(admin_);
         w.add_product_id_to_cart(shop_.tea);
-        prompts_->answer(typed);
+        prompts().answer(typed);
         w.payment_panel()->save_button()->click();
         Session s = get_session();
         const QVariant label = s.scalar(QStringLiteral("SELECT label FROM held_sales"));
@@ -369,16 +361,16 @@ private Q_SLOTS:
     {
         SaleWindow w(admin_);
         w.payment_panel()->save_button()->click();
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Empty Cart"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Nothing to hold."));
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Empty Cart"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Nothing to hold."));
 
         w.add_product_id_to_cart(shop_.tea);
         w.payment_panel()->discount_box()->setValue(5);
-        prompts_->answer(QVariant()); // label dialog cancelled
+        prompts().answer(QVariant()); // label dialog cancelled
         w.payment_panel()->save_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("get_text"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("get_text"));
         QCOMPARE(test::count_rows("held_sales"), 0);
         QCOMPARE(w.cart().size(), size_t(1));
         QCOMPARE(w.overall_discount_pct(), 5.0);
@@ -409,11 +401,11 @@ private Q_SLOTS:
 
         SaleWindow w(admin_);
         w.set_paid_text(QStringLiteral("300"));
-        prompts_->on_dialog(pick(held));
+        prompts().on_dialog(pick(held));
         w.held_sales_button()->click();
-        QCOMPARE(prompts_->calls.size(), size_t(1)); // empty cart: no question, just the dialog
-        QCOMPARE(prompts_->last().kind, QStringLiteral("dialog"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Held Sales"));
+        QCOMPARE(prompts().calls.size(), size_t(1)); // empty cart: no question, just the dialog
+        QCOMPARE(prompts().last().kind, QStringLiteral("dialog"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Held Sales"));
 
         QCOMPARE(cart_rows(w), (QStringList { "Soap 2 Rs. 45.00 Rs. 90.00", "Tea 3 Rs. 85.00 Rs. 255.00" }));
         QCOMPARE(w.overall_discount_pct(), 10.0);
@@ -434,28 +426,28 @@ private Q_SLOTS:
         w.add_product_id_to_cart(shop_.tea);
         w.payment_panel()->discount_box()->setValue(2);
 
-        prompts_->answer(false);
+        prompts().answer(false);
         w.held_sales_button()->click();
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().kind, QStringLiteral("question"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Cart Not Empty"));
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().kind, QStringLiteral("question"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Cart Not Empty"));
+        QCOMPARE(prompts().last().text,
             QStringLiteral("Resuming a held sale will replace your current cart. Continue?"));
-        QVERIFY(prompts_->last().default_no);
+        QVERIFY(prompts().last().default_no);
         QCOMPARE(cart_rows(w), QStringList { "Tea 1 Rs. 100.00 Rs. 100.00" });
         QCOMPARE(w.overall_discount_pct(), 2.0);
         QCOMPARE(test::count_rows("held_sales"), 1);
 
         // "Yes", then the dialog cancelled: still nothing changes.
-        prompts_->answer(true);
+        prompts().answer(true);
         w.held_sales_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("dialog"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("dialog"));
         QCOMPARE(cart_rows(w), QStringList { "Tea 1 Rs. 100.00 Rs. 100.00" });
         QCOMPARE(test::count_rows("held_sales"), 1);
 
         // "Yes" and a pick: the cart is replaced, not merged, and the current one is not held.
-        prompts_->answer(true);
-        prompts_->on_dialog(pick(held));
+        prompts().answer(true);
+        prompts().on_dialog(pick(held));
         w.held_sales_button()->click();
         QCOMPARE(cart_rows(w), QStringList { "Soap 4 Rs. 40.00 Rs. 160.00" });
         QCOMPARE(w.overall_discount_pct(), 5.0);
@@ -467,13 +459,13 @@ private Q_SLOTS:
         const qint64 held = hold_cart(admin_.id, QString(), 0, { CartLine(test::get_product(shop_.soap)) });
         exec_sql(QStringLiteral("UPDATE products SET is_active = 0"));
         SaleWindow w(admin_);
-        prompts_->on_dialog(pick(held));
+        prompts().on_dialog(pick(held));
         w.held_sales_button()->click();
         QVERIFY(w.cart().empty());
         QCOMPARE(payable(w), QStringLiteral("Rs. 0.00"));
         QCOMPARE(test::count_rows("held_sales"), 0);
         QCOMPARE(test::count_rows("held_sale_items"), 0);
-        QCOMPARE(prompts_->calls.size(), size_t(1)); // dropped without a message
+        QCOMPARE(prompts().calls.size(), size_t(1)); // dropped without a message
     }
 
     void held_sale_taken_meanwhile_keeps_the_cart()
@@ -481,17 +473,17 @@ private Q_SLOTS:
         const qint64 held = hold_cart(admin_.id, QString(), 0, { CartLine(test::get_product(shop_.tea)) });
         SaleWindow w(admin_);
         w.add_product_id_to_cart(shop_.soap);
-        prompts_->answer(true); // "Cart Not Empty"
+        prompts().answer(true); // "Cart Not Empty"
         bool taken = false;
-        prompts_->on_dialog([held, &taken](QDialog* d) {
+        prompts().on_dialog([held, &taken](QDialog* d) {
             // Another till on this database resumes it while the list is open.
             taken = resume_held_sale(held).has_value();
             return pick(held)(d);
         });
         w.held_sales_button()->click();
         QVERIFY(taken);
-        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Held Sale Gone"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Held Sale Gone"));
         QCOMPARE(cart_rows(w), QStringList { "Soap 1 Rs. 40.00 Rs. 40.00" });
         QCOMPARE(w.cart().size(), size_t(1));
     }
@@ -505,9 +497,9 @@ private Q_SLOTS:
         SaleWindow w(admin_);
         w.add_product_id_to_cart(shop_.soap);
         int rows_after = -1;
-        prompts_->answer(true); // "Cart Not Empty"
-        prompts_->answer(true); // "Delete Held Sale"
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().answer(true); // "Cart Not Empty"
+        prompts().answer(true); // "Delete Held Sale"
+        prompts().on_dialog([&](QDialog* d) {
             auto* dialog = qobject_cast<ResumeSaleDialog*>(d);
             if (!dialog) return int(QDialog::Rejected);
             QTableWidget* t = dialog->table();
@@ -518,8 +510,8 @@ private Q_SLOTS:
             return int(QDialog::Rejected);
         });
         w.held_sales_button()->click();
-        QCOMPARE(prompts_->of_kind(QStringLiteral("question")).size(), size_t(2));
-        QCOMPARE(prompts_->of_kind(QStringLiteral("question"))[1].title, QStringLiteral("Delete Held Sale"));
+        QCOMPARE(prompts().of_kind(QStringLiteral("question")).size(), size_t(2));
+        QCOMPARE(prompts().of_kind(QStringLiteral("question"))[1].title, QStringLiteral("Delete Held Sale"));
         QCOMPARE(rows_after, 1);
         QCOMPARE(count_where("SELECT COUNT(*) FROM held_sale_items WHERE held_sale_id = ?", { drop }), 0);
         QCOMPARE(count_where("SELECT COUNT(*) FROM held_sales WHERE id = ?", { drop }), 0);
@@ -534,7 +526,7 @@ private Q_SLOTS:
             w.add_product_id_to_cart(shop_.tea);
             w.add_product_id_to_cart(shop_.soap);
             w.payment_panel()->discount_box()->setValue(5);
-            prompts_->answer(QStringLiteral("Table 7"));
+            prompts().answer(QStringLiteral("Table 7"));
             w.payment_panel()->save_button()->click();
         }
         // Everything the program held in memory is gone; only pos.db remains.
@@ -544,7 +536,7 @@ private Q_SLOTS:
         SaleWindow w(cashier_);
         QVERIFY(!w.payment_panel()->discount_box()->isEnabled());
         QStringList listed;
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             auto* dialog = qobject_cast<ResumeSaleDialog*>(d);
             if (!dialog || dialog->table()->rowCount() != 1) return int(QDialog::Rejected);
             for (int c = 0; c < dialog->table()->columnCount(); ++c)
@@ -597,15 +589,15 @@ private Q_SLOTS:
         const QString payable_before = payable(w);
 
         if (action == QLatin1String("hold")) {
-            prompts_->answer(QStringLiteral("new"));
+            prompts().answer(QStringLiteral("new"));
             w.payment_panel()->save_button()->click();
         } else {
-            prompts_->answer(true); // "Cart Not Empty"
+            prompts().answer(true); // "Cart Not Empty"
             if (action == QLatin1String("resume")) {
-                prompts_->on_dialog(pick(held));
+                prompts().on_dialog(pick(held));
             } else {
-                prompts_->answer(true); // "Delete Held Sale"
-                prompts_->on_dialog([held](QDialog* d) {
+                prompts().answer(true); // "Delete Held Sale"
+                prompts().on_dialog([held](QDialog* d) {
                     auto* dialog = qobject_cast<ResumeSaleDialog*>(d);
                     if (!dialog) return int(QDialog::Rejected);
                     dialog->table()->setCurrentCell(0, 0);
@@ -616,11 +608,11 @@ private Q_SLOTS:
             w.held_sales_button()->click();
         }
 
-        const auto criticals = prompts_->of_kind(QStringLiteral("critical"));
+        const auto criticals = prompts().of_kind(QStringLiteral("critical"));
         QCOMPARE(criticals.size(), size_t(1));
         QCOMPARE(criticals[0].title, QStringLiteral("Error"));
         QCOMPARE(criticals[0].text, message);
-        QVERIFY(prompts_->of_kind(QStringLiteral("information")).empty()); // no "Sale Held"
+        QVERIFY(prompts().of_kind(QStringLiteral("information")).empty()); // no "Sale Held"
         // Nothing half-written: only the earlier held sale, whole.
         QCOMPARE(test::count_rows("held_sales"), 1);
         QCOMPARE(count_where("SELECT COUNT(*) FROM held_sale_items WHERE held_sale_id = ?", { held }), 2);
@@ -635,8 +627,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<RecordingPrompts> prompts_;
     User admin_;
     User cashier_;
     Shop shop_ {};

@@ -6,10 +6,9 @@
 #include "core/app/currency.h"
 #include "core/db/database.h"
 #include "core/sales/receipt.h"
-#include "support/app_fixture.h"
 #include "support/cups_env.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/receipt_preview_dialog.h"
 #include "ui/sale/sale_window.h"
@@ -40,8 +39,6 @@ const QString ROLL = QStringLiteral("Receipt_80mm");
 const QString OFFICE = QStringLiteral("Office_A4");
 
 // Set before the application object exists, as the print support reads it once.
-bool g_cups = false;
-QString g_cups_error;
 
 enum class Way { Complete, Print, Split };
 
@@ -137,23 +134,15 @@ void expect_preview(test::ScriptedPrompts& prompts, SaleWindow& w, Preview& seen
 
 } // namespace
 
-class TestSaleCheckout : public QObject {
+class TestSaleCheckout : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
+    void set_up() override
     {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
         Clock::set_fixed(NOW);
     }
-    void cleanup()
-    {
-        Clock::set_fixed(std::nullopt);
-        prompts_.reset();
-        app_.reset();
-    }
 
+private Q_SLOTS:
     void empty_cart_is_refused_data()
     {
         QTest::addColumn<int>("way");
@@ -166,10 +155,10 @@ private Q_SLOTS:
         QFETCH(int, way);
         SaleWindow w(admin_);
         press(w, Way(way));
-        QCOMPARE(int(prompts_->calls.size()), 1); // no split dialog either
-        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Empty Cart"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Scan or tap items before checking out."));
+        QCOMPARE(int(prompts().calls.size()), 1); // no split dialog either
+        QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Empty Cart"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Scan or tap items before checking out."));
         QCOMPARE(test::count_rows("sales"), 0);
     }
 
@@ -202,14 +191,14 @@ private Q_SLOTS:
         w.payment_panel()->pay_by_box()->setCurrentText(method);
         w.set_paid_text(paid);
         Preview preview;
-        expect_preview(*prompts_, w, preview);
+        expect_preview(prompts(), w, preview);
         press(w, Way::Complete);
 
         if (!accepted) {
-            QCOMPARE(int(prompts_->calls.size()), 1);
-            QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-            QCOMPARE(prompts_->last().title, QStringLiteral("Insufficient Payment"));
-            QCOMPARE(prompts_->last().text,
+            QCOMPARE(int(prompts().calls.size()), 1);
+            QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+            QCOMPARE(prompts().last().title, QStringLiteral("Insufficient Payment"));
+            QCOMPARE(prompts().last().text,
                 QStringLiteral("Paid amount (%1) is less than Total Payable (%2).")
                     .arg(fmt_money(paid.toDouble()), fmt_money(284.31)));
             QCOMPARE(test::count_rows("sales"), 0);
@@ -230,7 +219,7 @@ private Q_SLOTS:
         QVERIFY2(
             lines.contains(method + QLatin1Char(' ') + fmt_money(paid.toDouble())), qPrintable(preview.text));
         QVERIFY2(lines.contains(QStringLiteral("Change: ") + fmt_money(change)), qPrintable(preview.text));
-        QCOMPARE(int(prompts_->calls.size()), 1); // the preview, nothing else
+        QCOMPARE(int(prompts().calls.size()), 1); // the preview, nothing else
     }
 
     void recorded_rows_and_reset()
@@ -256,7 +245,7 @@ private Q_SLOTS:
         w.search_field()->setText(QStringLiteral("o"));
         w.set_paid_text(QStringLiteral("400"));
         Preview preview;
-        expect_preview(*prompts_, w, preview);
+        expect_preview(prompts(), w, preview);
         press(w, Way::Complete);
         QVERIFY(preview.shown);
 
@@ -347,7 +336,7 @@ private Q_SLOTS:
         w.payment_panel()->discount_box()->setValue(100);
         QCOMPARE(w._compute_totals().total_payable, 0.0);
         if (split) {
-            prompts_->on_dialog([](QDialog* d) {
+            prompts().on_dialog([](QDialog* d) {
                 auto* dialog = qobject_cast<SplitPaymentDialog*>(d);
                 if (!dialog || dialog->amount_box(0)->value() != 0.0) return int(QDialog::Rejected);
                 dialog->confirm_button()->click();
@@ -355,7 +344,7 @@ private Q_SLOTS:
             });
         }
         Preview preview;
-        expect_preview(*prompts_, w, preview);
+        expect_preview(prompts(), w, preview);
         press(w, split ? Way::Split : Way::Complete);
         QVERIFY(preview.shown);
         QCOMPARE(sale_value(INVOICE, "grand_total").toDouble(), 0.0);
@@ -371,7 +360,7 @@ private Q_SLOTS:
         add(w, item);
         w.set_paid_text(QStringLiteral("12"));
         Preview first;
-        expect_preview(*prompts_, w, first);
+        expect_preview(prompts(), w, first);
         press(w, Way::Complete);
         QVERIFY(first.shown);
         // The same second and the next five are taken (other tills): every number checkout tries.
@@ -381,12 +370,12 @@ private Q_SLOTS:
         add(w, item, 2);
         w.set_paid_text(QStringLiteral("50"));
         w.payment_panel()->comment_field()->setText(QStringLiteral("second"));
-        prompts_->clear();
+        prompts().clear();
         press(w, Way::Complete);
-        QCOMPARE(int(prompts_->calls.size()), 1);
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(int(prompts().calls.size()), 1);
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Error"));
+        QCOMPARE(prompts().last().text,
             QStringLiteral("Failed to save sale: UNIQUE constraint failed: sales.invoice_no"));
         // Nothing of it stored; the cart and the entries stay for another try.
         QCOMPARE(test::count_rows("sales"), 6);
@@ -400,7 +389,7 @@ private Q_SLOTS:
 
         Clock::advance_ms(1000);
         Preview again;
-        expect_preview(*prompts_, w, again);
+        expect_preview(prompts(), w, again);
         press(w, Way::Complete);
         QVERIFY(again.shown);
         // A second later the first free number is five seconds further on.
@@ -440,7 +429,7 @@ private Q_SLOTS:
         bool opened_with_total = false;
         bool short_refused = false;
         QString status_seen;
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             auto* dialog = qobject_cast<SplitPaymentDialog*>(d);
             if (!dialog) return int(QDialog::Rejected);
             // The first row holds the total due, or the box's limit when the total is above it.
@@ -452,11 +441,11 @@ private Q_SLOTS:
                 dialog->amount_box(i)->setValue(i == 0 ? 0.0 : amounts[i]);
             }
             // Short while the first row is empty: refused, and the dialog keeps its rows.
-            const size_t before = prompts_->calls.size();
+            const size_t before = prompts().calls.size();
             dialog->confirm_button()->click();
-            short_refused = prompts_->calls.size() == before + 1 && prompts_->last().kind == "warning"
-                && prompts_->last().title == "Insufficient Payment"
-                && prompts_->last().text == "Total tendered is less than the amount due."
+            short_refused = prompts().calls.size() == before + 1 && prompts().last().kind == "warning"
+                && prompts().last().title == "Insufficient Payment"
+                && prompts().last().text == "Total tendered is less than the amount due."
                 && dialog->result() != QDialog::Accepted && dialog->row_count() == methods.size();
             dialog->amount_box(0)->setValue(amounts[0]);
             status_seen = dialog->status_label()->text();
@@ -464,7 +453,7 @@ private Q_SLOTS:
             return dialog->result();
         });
         Preview preview;
-        expect_preview(*prompts_, w, preview);
+        expect_preview(prompts(), w, preview);
         press(w, Way::Split);
         QVERIFY(opened_with_total);
         QVERIFY(short_refused);
@@ -500,9 +489,9 @@ private Q_SLOTS:
         SaleWindow w(admin_);
         add(w, item);
         press(w, Way::Split); // no handler: the dialog is cancelled
-        QCOMPARE(int(prompts_->calls.size()), 1);
-        QCOMPARE(prompts_->last().kind, QStringLiteral("dialog"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Take Payment"));
+        QCOMPARE(int(prompts().calls.size()), 1);
+        QCOMPARE(prompts().last().kind, QStringLiteral("dialog"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Take Payment"));
         QCOMPARE(test::count_rows("sales"), 0);
         QCOMPARE(int(w.cart().size()), 1);
     }
@@ -539,7 +528,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, title);
         QFETCH(QString, text);
-        if (needs_cups && !g_cups) QSKIP(qPrintable(g_cups_error));
+        if (needs_cups) POS_SKIP_WITHOUT_CUPS();
         test::set_store_settings({ { "receipt_printer_name", printer } });
         const qint64 item
             = test::add_product({ .name = QStringLiteral("Olive Oil & <Co>"), .sale_price = 284.31 });
@@ -549,19 +538,19 @@ private Q_SLOTS:
         w.set_paid_text(QStringLiteral("300"));
         bool dialog_after_reset = false;
         if (printer == ASK_EVERY_TIME)
-            prompts_->on_dialog([&](QDialog*) {
+            prompts().on_dialog([&](QDialog*) {
                 dialog_after_reset = w.cart().empty();
                 return int(QDialog::Rejected);
             });
         const QStringList seen = needs_cups ? test::finished_jobs(printer) : QStringList();
         press(w, Way::Print);
 
-        QCOMPARE(prompts_->last().kind, kind);
-        QCOMPARE(prompts_->last().title, title);
-        QCOMPARE(prompts_->last().text, text);
-        QCOMPARE(int(prompts_->calls.size()), printer == ASK_EVERY_TIME ? 2 : 1);
+        QCOMPARE(prompts().last().kind, kind);
+        QCOMPARE(prompts().last().title, title);
+        QCOMPARE(prompts().last().text, text);
+        QCOMPARE(int(prompts().calls.size()), printer == ASK_EVERY_TIME ? 2 : 1);
         if (printer == ASK_EVERY_TIME) {
-            QCOMPARE(prompts_->calls[0].title, QStringLiteral("Print"));
+            QCOMPARE(prompts().calls[0].title, QStringLiteral("Print"));
             QVERIFY(dialog_after_reset);
         }
         // A print failure never undoes the sale, and the screen is ready for the next customer.
@@ -602,15 +591,15 @@ private Q_SLOTS:
         add(w, item);
         w.set_paid_text(QStringLiteral("12"));
         if (Way(way) == Way::Split)
-            prompts_->on_dialog([](QDialog* d) {
+            prompts().on_dialog([](QDialog* d) {
                 d->accept();
                 return d->result();
             });
         Preview preview;
-        expect_preview(*prompts_, w, preview);
+        expect_preview(prompts(), w, preview);
         press(w, Way(way));
 
-        std::vector<test::PromptCall> calls = prompts_->calls;
+        std::vector<test::PromptCall> calls = prompts().calls;
         if (Way(way) == Way::Split) calls.erase(calls.begin()); // the payment dialog
         QCOMPARE(int(calls.size()), 2);
         QCOMPARE(calls[0].kind, QStringLiteral("warning"));
@@ -644,7 +633,7 @@ private Q_SLOTS:
         w.set_paid_text(QStringLiteral("12"));
         w.barcode_field()->setFocus();
         Preview preview;
-        expect_preview(*prompts_, w, preview);
+        expect_preview(prompts(), w, preview);
         QTest::keyClick(w.barcode_field(), Qt::Key_F9);
         QVERIFY(preview.shown);
         QCOMPARE(test::count_rows("sales"), 1);
@@ -654,26 +643,18 @@ private Q_SLOTS:
         add(w, item);
         w.set_paid_text(QStringLiteral("20"));
         w.barcode_field()->setFocus();
-        prompts_->clear();
+        prompts().clear();
         QTest::keyClick(w.barcode_field(), Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(int(prompts_->calls.size()), 1);
-        QCOMPARE(prompts_->last().title, QStringLiteral("Sale Saved — Print Failed"));
-        QVERIFY(prompts_->last().text.endsWith(QStringLiteral("\n\nChange due: ") + fmt_money(8.0)));
+        QCOMPARE(int(prompts().calls.size()), 1);
+        QCOMPARE(prompts().last().title, QStringLiteral("Sale Saved — Print Failed"));
+        QVERIFY(prompts().last().text.endsWith(QStringLiteral("\n\nChange due: ") + fmt_money(8.0)));
         QCOMPARE(test::count_rows("sales"), 2);
         QVERIFY(w.payment_panel()->paid_field()->hasFocus());
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
 };
 
-int main(int argc, char** argv)
-{
-    g_cups = test::use_private_cups(&g_cups_error);
-    QApplication app(argc, argv);
-    TestSaleCheckout tests;
-    return QTest::qExec(&tests, argc, argv);
-}
+POS_NEEDS_CUPS_OR_SKIP_MAIN(TestSaleCheckout)
 #include "test_sale_checkout.moc"

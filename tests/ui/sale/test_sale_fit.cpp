@@ -1,8 +1,7 @@
 // The sale screen on small screens: its minimum size fits, and no control is pushed outside the window.
 #include "services/theme.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
 #include "ui/sale/product_tile.h"
@@ -56,23 +55,20 @@ QStringList outside(QWidget* window)
 
 } // namespace
 
-class TestSaleFit : public QObject {
+class TestSaleFit : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
+    void set_up() override
     {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
         // A long store name and address in the top bar, beside the drawer button.
         {
-            QFile ini(app_->path(QStringLiteral("installation.ini")));
+            QFile ini(app().path(QStringLiteral("installation.ini")));
             QVERIFY(ini.open(QIODevice::WriteOnly));
             ini.write("[store]\nname=Corner Market Wholesale and Retail Pharmacy\n");
         }
         test::set_store_settings({ { "address", QStringLiteral("Shop 12, Long Arcade Road") },
             { "city", QStringLiteral("Springfield") }, { "country", QStringLiteral("Pakistan") } });
-        picture_ = app_->path(QStringLiteral("tile.png"));
+        picture_ = app().path(QStringLiteral("tile.png"));
         QImage image(120, 90, QImage::Format_RGB32);
         image.fill(QColor(0x33, 0x99, 0x66));
         QVERIFY(image.save(picture_));
@@ -89,13 +85,8 @@ private Q_SLOTS:
             products_.push_back(test::add_product(p));
         }
     }
-    void cleanup()
-    {
-        qApp->setStyleSheet(QString());
-        prompts_.reset();
-        app_.reset();
-    }
 
+private Q_SLOTS:
     // Every control stays inside the window; where it is asked for, the grid shows two whole rows of tiles
     // (the first row with pictures, the tallest tiles) above the compact payment panel.
     void fits_small_screens_data()
@@ -277,8 +268,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
     std::vector<qint64> products_;
     QString picture_;

@@ -1,10 +1,9 @@
 #include "core/db/database.h"
 #include "core/sales/catalog_query.h"
 #include "services/theme.h"
-#include "support/app_fixture.h"
 #include "support/look.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/sale/eliding_label.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
@@ -59,12 +58,9 @@ bool placed_in_order(const ProductGrid& grid)
 
 } // namespace
 
-class TestSaleGrid : public QObject {
+class TestSaleGrid : public test::UiCase {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { app_ = std::make_unique<test::TempApp>(); }
-    void cleanup() { app_.reset(); }
-
     void reflow_follows_the_visible_width_data()
     {
         QTest::addColumn<int>("width");
@@ -328,7 +324,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(bool, shown);
-        const QString path = app_->path(QStringLiteral("pic.png"));
+        const QString path = app().path(QStringLiteral("pic.png"));
         if (kind == QLatin1String("wide")) {
             QImage img(300, 100, QImage::Format_RGB32);
             img.fill(Qt::red);
@@ -363,9 +359,6 @@ private Q_SLOTS:
         QTest::mouseRelease(&tile, Qt::RightButton, {}, QPoint(20, 20));
         QCOMPARE(spy.count(), 1);
     }
-
-private:
-    std::unique_ptr<test::TempApp> app_;
 };
 
 QTEST_MAIN(TestSaleGrid)

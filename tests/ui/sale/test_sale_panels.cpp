@@ -1,10 +1,9 @@
 #include "core/app/currency.h"
 #include "core/db/database.h"
 #include "core/sales/sale_counter.h"
-#include "support/app_fixture.h"
 #include "support/look.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
 #include "ui/sale/product_tile.h"
@@ -46,21 +45,11 @@ void fill_example_cart(SaleWindow& w)
 
 } // namespace
 
-class TestSalePanels : public QObject {
+class TestSalePanels : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-        admin_ = test::get_user_by_name(QStringLiteral("Admin"));
-    }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
+    void set_up() override { admin_ = test::get_user_by_name(QStringLiteral("Admin")); }
 
+private Q_SLOTS:
     void totals_of_the_worked_example()
     {
         SaleWindow w(admin_);
@@ -461,7 +450,7 @@ private Q_SLOTS:
         box->setCurrentIndex(box->findText(QStringLiteral("Bilal")));
         QCOMPARE(w._current_customer().second, QStringLiteral("Bilal"));
         QVERIFY(w._current_customer().first.has_value());
-        QVERIFY(prompts_->calls.empty()); // choosing a customer asks nothing
+        QVERIFY(prompts().calls.empty()); // choosing a customer asks nothing
     }
 
     void adding_a_customer_data()
@@ -489,20 +478,20 @@ private Q_SLOTS:
         QComboBox* box = w.payment_panel()->customer_box();
         box->setCurrentIndex(box->findText(QStringLiteral("Zafar"))); // a customer chosen before
         const qint64 before = test::count_rows("customers");
-        prompts_->answer(name);
-        prompts_->answer(phone);
+        prompts().answer(name);
+        prompts().answer(phone);
         box->setCurrentIndex(box->count() - 1);
-        QCOMPARE(prompts_->calls.at(0).title, QStringLiteral("Add New Customer"));
-        QCOMPARE(prompts_->calls.at(0).text, QStringLiteral("Customer name:"));
+        QCOMPARE(prompts().calls.at(0).title, QStringLiteral("Add New Customer"));
+        QCOMPARE(prompts().calls.at(0).text, QStringLiteral("Customer name:"));
         QCOMPARE(box->currentText(), chosen);
         QCOMPARE(box->itemText(box->count() - 1), QStringLiteral("+ Add New Customer…"));
         if (chosen == QLatin1String("Walk-in Customer")) {
-            QCOMPARE(prompts_->calls.size(), size_t(1));
+            QCOMPARE(prompts().calls.size(), size_t(1));
             QCOMPARE(test::count_rows("customers"), before);
             QCOMPARE(w._current_customer().first, std::nullopt);
             return;
         }
-        QCOMPARE(prompts_->calls.at(1).text, QStringLiteral("Phone (optional):"));
+        QCOMPARE(prompts().calls.at(1).text, QStringLiteral("Phone (optional):"));
         QCOMPARE(test::count_rows("customers"), before + 1);
         const qint64 id = w._current_customer().first.value();
         Session s = get_session();
@@ -517,8 +506,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
 };
 

@@ -7,9 +7,8 @@
 #include "core/returns/sales_returns.h"
 #include "core/sales/amount_pricing.h"
 #include "core/sales/scale_barcode.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/sale_window.h"
 #include "ui/sale/totals_panel.h"
@@ -58,13 +57,10 @@ QStringList cart_lines(const SaleWindow& w)
 
 } // namespace
 
-class TestSaleScaleLabels : public QObject {
+class TestSaleScaleLabels : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
+    void set_up() override
     {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         const qint64 kg = test::unit_id(QStringLiteral("Kilogram"));
         test::add_product({ .name = QStringLiteral("Cheddar"),
             .sku = QStringLiteral("12345"),
@@ -92,12 +88,8 @@ private Q_SLOTS:
             .sale_price = 55 });
         admin_ = test::get_user_by_name(QStringLiteral("Admin"));
     }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
 
+private Q_SLOTS:
     void scanned_labels_data()
     {
         QTest::addColumn<int>("layout");
@@ -145,13 +137,13 @@ private Q_SLOTS:
         QCOMPARE(cart_lines(w), lines);
         QCOMPARE(w.barcode_field()->text(), QString());
         if (warning.isEmpty()) {
-            QVERIFY(prompts_->calls.empty()); // no sell-by-amount dialog either
+            QVERIFY(prompts().calls.empty()); // no sell-by-amount dialog either
             // The cart table shows the label's quantity.
             QCOMPARE(w.totals_panel()->cart_table()->item(0, 1)->text(), fmt_qty(w.cart()[0].qty));
         } else {
-            QCOMPARE(int(prompts_->calls.size()), 1);
-            QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-            QCOMPARE(prompts_->last().title + QStringLiteral(": ") + prompts_->last().text, warning);
+            QCOMPARE(int(prompts().calls.size()), 1);
+            QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+            QCOMPARE(prompts().last().title + QStringLiteral(": ") + prompts().last().text, warning);
         }
     }
 
@@ -172,7 +164,7 @@ private Q_SLOTS:
         w.add_product_id_to_cart(ham);
         QCOMPARE(cart_lines(w),
             QStringList({ "Smoked Ham 0.5 5.00", "Smoked Ham 2.5 20.00", "Smoked Ham 2 16.00" }));
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
 
     // A weighed line is sold, printed on the receipt with its weight, and returned gram by gram.
@@ -212,8 +204,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
 };
 

@@ -1,7 +1,6 @@
 #include "core/db/database.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/sale_window.h"
 #include "ui/sale/scan_detector.h"
@@ -46,13 +45,10 @@ QStringList cart_names(const SaleWindow& w)
 
 } // namespace
 
-class TestSaleScanner : public QObject {
+class TestSaleScanner : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
+    void set_up() override
     {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         test::add_product({ .name = QStringLiteral("Biscuits"), .barcode = CODE, .sale_price = 2 });
         window_ = std::make_unique<SaleWindow>(test::get_user_by_name(QStringLiteral("Admin")));
         window_->resize(1280, 760);
@@ -60,13 +56,9 @@ private Q_SLOTS:
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }
-    void cleanup()
-    {
-        window_.reset();
-        prompts_.reset();
-        app_.reset();
-    }
+    void tear_down() override { window_.reset(); }
 
+private Q_SLOTS:
     // Wherever the focus is, a scan adds the product and leaves the field it landed in as it was.
     void scan_is_a_barcode_wherever_the_focus_is_data()
     {
@@ -99,7 +91,7 @@ private Q_SLOTS:
         if (auto* edit = qobject_cast<QLineEdit*>(target)) QCOMPARE(edit->text(), before);
         QCOMPARE(w.payment_panel()->discount_box()->value(), 0.0);
         QCOMPARE(w.barcode_field()->text(), QString());
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
 
     // An unknown scanned code says so, as the barcode field does, and the paid amount stays.
@@ -109,8 +101,8 @@ private Q_SLOTS:
         w.payment_panel()->paid_field()->setFocus();
         scanner_types(w.payment_panel()->paid_field(), QStringLiteral("1234567890"));
         QCOMPARE(w.payment_panel()->paid_field()->text(), QStringLiteral("0"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Not Found"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("No product matches '1234567890'."));
+        QCOMPARE(prompts().last().title, QStringLiteral("Not Found"));
+        QCOMPARE(prompts().last().text, QStringLiteral("No product matches '1234567890'."));
         QVERIFY(w.cart().empty());
     }
 
@@ -138,12 +130,10 @@ private Q_SLOTS:
         QTest::keyClick(paid, Qt::Key_Return);
         QCOMPARE(paid->text(), QStringLiteral("99999999"));
         QVERIFY(w.cart().empty());
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     std::unique_ptr<SaleWindow> window_;
 };
 

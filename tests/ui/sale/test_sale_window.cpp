@@ -2,10 +2,9 @@
 #include "core/app/theme_prefs.h"
 #include "core/db/database.h"
 #include "services/theme.h"
-#include "support/app_fixture.h"
 #include "support/look.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/sale/amount_sale_dialog.h"
 #include "ui/sale/payment_panel.h"
 #include "ui/sale/product_grid.h"
@@ -60,22 +59,11 @@ void scan(SaleWindow& w, const QString& text)
 
 } // namespace
 
-class TestSaleWindow : public QObject {
+class TestSaleWindow : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-        admin_ = test::get_user_by_name(QStringLiteral("Admin"));
-    }
-    void cleanup()
-    {
-        qApp->setStyleSheet(QString());
-        prompts_.reset();
-        app_.reset();
-    }
+    void set_up() override { admin_ = test::get_user_by_name(QStringLiteral("Admin")); }
 
+private Q_SLOTS:
     void frame_and_top_bar()
     {
         test::set_store_settings({ { "address", QStringLiteral("12 Mall Road") }, { "city", QString() },
@@ -105,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(test::shown_background(w.held_sales_button()) == QStringLiteral("#6366f1"));
         QCOMPARE(w.logged_in_label()->text(), QStringLiteral("Logged in as\nAdmin"));
         QCOMPARE(w.grid_columns(), 3);
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
 
     void no_settings_row_means_no_address_line()
@@ -203,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(w.cart()[0].product.sale_price, 50.0);
         w.add_product_id_to_cart(id + 1000); // gone: nothing happens
         QCOMPARE(w.cart().size(), size_t(1));
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
 
     void sell_by_amount_asks_for_the_quantity()
@@ -211,13 +199,13 @@ private Q_SLOTS:
         const qint64 id = test::add_product(
             { .name = QStringLiteral("Rice"), .sale_price = 270, .stock_qty = 10, .sell_by_amount = true });
         SaleWindow w(admin_);
-        prompts_->on_dialog([](QDialog*) { return int(QDialog::Rejected); });
+        prompts().on_dialog([](QDialog*) { return int(QDialog::Rejected); });
         w.add_product_id_to_cart(id);
         QVERIFY(w.cart().empty());
-        QCOMPARE(prompts_->of_kind(QStringLiteral("dialog")).size(), size_t(1));
+        QCOMPARE(prompts().of_kind(QStringLiteral("dialog")).size(), size_t(1));
 
         auto answer = [this](double qty) {
-            prompts_->on_dialog([qty](QDialog* d) {
+            prompts().on_dialog([qty](QDialog* d) {
                 auto* dialog = qobject_cast<AmountSaleDialog*>(d);
                 if (!dialog || dialog->parentWidget() == nullptr) return int(QDialog::Rejected);
                 dialog->qty_box()->setValue(qty);
@@ -283,9 +271,9 @@ private Q_SLOTS:
         SaleWindow w(admin_);
         scan(w, typed);
         QVERIFY(w.barcode_field()->text().isEmpty());
-        const auto warnings = prompts_->of_kind(QStringLiteral("warning"));
+        const auto warnings = prompts().of_kind(QStringLiteral("warning"));
         if (warning.isEmpty()) {
-            QVERIFY(prompts_->calls.empty());
+            QVERIFY(prompts().calls.empty());
         } else {
             QCOMPARE(warnings.size(), size_t(1));
             QCOMPARE(warnings[0].title, warning);
@@ -377,8 +365,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
 };
 

@@ -1,6 +1,5 @@
-#include "support/app_fixture.h"
 #include "support/look.h"
-#include "support/scripted_prompts.h"
+#include "support/ui_case.h"
 #include "ui/sale/split_payment_dialog.h"
 
 #include <QComboBox>
@@ -31,20 +30,9 @@ bool status_is_green(const SplitPaymentDialog& d)
 
 } // namespace
 
-class TestSplitPaymentDialog : public QObject {
+class TestSplitPaymentDialog : public test::UiCase {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-    }
-    void cleanup()
-    {
-        prompts_.reset();
-        app_.reset();
-    }
-
     void opens_with_one_cash_row_holding_the_total()
     {
         SplitPaymentDialog d(nullptr, 284.31);
@@ -102,7 +90,7 @@ private Q_SLOTS:
         fill(d, { { QStringLiteral("cash"), 100 }, { QStringLiteral("card"), 200 } });
         d.confirm_button()->click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
         const auto [pairs, change] = d.get_payments();
         QCOMPARE(pairs.size(), size_t(2));
         QCOMPARE(pairs[0].method, QStringLiteral("cash"));
@@ -142,10 +130,10 @@ private Q_SLOTS:
 
         d.confirm_button()->click();
         QCOMPARE(d.result(), int(QDialog::Rejected));
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Insufficient Payment"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Total tendered is less than the amount due."));
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Insufficient Payment"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Total tendered is less than the amount due."));
 
         d.add_button()->click();
         QCOMPARE(d.method_box(1)->currentText(), QStringLiteral("cash"));
@@ -164,7 +152,7 @@ private Q_SLOTS:
         fill(d, { { QStringLiteral("cash"), 100 }, { QStringLiteral("card"), 184.30 } });
         d.confirm_button()->click();
         QCOMPARE(d.result(), int(QDialog::Rejected));
-        QCOMPARE(prompts_->of_kind(QStringLiteral("warning")).size(), size_t(1));
+        QCOMPARE(prompts().of_kind(QStringLiteral("warning")).size(), size_t(1));
         QCOMPARE(d.row_count(), 2);
         QCOMPARE(d.amount_box(1)->value(), 184.30);
         // A shortfall within the tolerance is settled.
@@ -179,9 +167,9 @@ private Q_SLOTS:
         SplitPaymentDialog d(nullptr, 20.0);
         d.remove_button(0)->click();
         QCOMPARE(d.row_count(), 1);
-        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("At Least One Row"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Keep at least one payment method."));
+        QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts().last().title, QStringLiteral("At Least One Row"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Keep at least one payment method."));
 
         // With two rows the clicked one goes and the status follows.
         fill(d, { { QStringLiteral("cash"), 20 }, { QStringLiteral("card"), 5 } });
@@ -200,12 +188,8 @@ private Q_SLOTS:
         d.setResult(-1);
         d.cancel_button()->click();
         QCOMPARE(d.result(), int(QDialog::Rejected));
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
-
-private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
 };
 
 QTEST_MAIN(TestSplitPaymentDialog)

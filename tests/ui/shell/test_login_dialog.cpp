@@ -1,9 +1,8 @@
 #include "core/db/database.h"
 #include "core/users/auth.h"
 #include "services/theme.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/shell/login_dialog.h"
 
 #include <QAbstractItemView>
@@ -68,21 +67,9 @@ void deactivate_all_users()
 
 } // namespace
 
-class TestLoginDialog : public QObject {
+class TestLoginDialog : public test::UiCase {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-    }
-    void cleanup()
-    {
-        qApp->setStyleSheet(QString());
-        prompts_.reset();
-        app_.reset();
-    }
-
     void layout_and_user_list()
     {
         test::add_user(QStringLiteral("bob"), QStringLiteral("cashier"), QStringLiteral("1111"));
@@ -193,7 +180,7 @@ private Q_SLOTS:
         d.pin_field()->setFocus();
         QTest::keyClicks(d.pin_field(), QStringLiteral("99a"));
         QCOMPARE(d.pin_field()->text(), QStringLiteral("07"));
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
 
     void refusals_data()
@@ -240,10 +227,10 @@ private Q_SLOTS:
         click_keys(d, typed);
         click(d, QStringLiteral("Enter"));
 
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().kind, QStringLiteral("warning"));
-        QCOMPARE(prompts_->last().title, title);
-        QCOMPARE(prompts_->last().text, text);
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().kind, QStringLiteral("warning"));
+        QCOMPARE(prompts().last().title, title);
+        QCOMPARE(prompts().last().text, text);
         QVERIFY(d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QVERIFY(!d.logged_in_user());
@@ -288,11 +275,11 @@ private Q_SLOTS:
 
         if (!accepted) {
             QVERIFY(!d.logged_in_user());
-            QCOMPARE(prompts_->last().title, QStringLiteral("Login Failed"));
+            QCOMPARE(prompts().last().title, QStringLiteral("Login Failed"));
             QCOMPARE(d.user_list()->currentText(), chosen);
             return;
         }
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(!d.isVisible());
         QVERIFY(d.logged_in_user());
@@ -317,7 +304,7 @@ private Q_SLOTS:
         click_keys(d, QStringLiteral("3807"));
         click(d, QStringLiteral("Enter"));
         QVERIFY(!d.logged_in_user());
-        QCOMPARE(prompts_->last().title, QStringLiteral("Login Failed"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Login Failed"));
     }
 
     // A database failure while listing or checking is reported in a box; the dialog stays usable.
@@ -336,13 +323,13 @@ private Q_SLOTS:
             click(d, QStringLiteral("Enter"));
             QVERIFY(!d.logged_in_user());
             QVERIFY(d.isVisible());
-            QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-            QCOMPARE(prompts_->last().text, QStringLiteral("Could not log in: no such table: users"));
+            QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+            QCOMPARE(prompts().last().text, QStringLiteral("Could not log in: no such table: users"));
         }
-        prompts_->clear();
+        prompts().clear();
         LoginDialog d;
         QCOMPARE(d.user_list()->count(), 0);
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not load the users: no such table: users"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Could not load the users: no such table: users"));
     }
 
     void escape_rejects()
@@ -355,12 +342,8 @@ private Q_SLOTS:
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QVERIFY(!d.isVisible());
         QVERIFY(!d.logged_in_user());
-        QVERIFY(prompts_->calls.empty());
+        QVERIFY(prompts().calls.empty());
     }
-
-private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
 };
 
 QTEST_MAIN(TestLoginDialog)

@@ -1,8 +1,7 @@
 #include "core/db/database.h"
 #include "services/theme.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/shell/about_dialog.h"
 #include "ui/shell/main_window.h"
 
@@ -131,22 +130,11 @@ const QStringList ALL_LABELS = { "Sale (POS)", "Returns", "Inventory", "Barcode 
 
 } // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
-        screens_ = Screens {};
-    }
-    void cleanup()
-    {
-        qApp->setStyleSheet(QString());
-        prompts_.reset();
-        app_.reset();
-    }
+    void set_up() override { screens_ = Screens {}; }
 
+private Q_SLOTS:
     void sidebar_structure()
     {
         const User admin = test::get_user_by_name(QStringLiteral("Admin"));
@@ -307,8 +295,8 @@ private Q_SLOTS:
             admin, [] {}, test_table(screens_));
         QCOMPARE(labels(w), QStringList());
         QVERIFY(!w.current_screen());
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().text,
             QStringLiteral("Could not read your permissions: no such table: user_permissions"));
     }
 
@@ -374,7 +362,7 @@ private Q_SLOTS:
             w.resize(700, 500);
             w.close();
         }
-        QVERIFY(QFile::exists(app_->path(QStringLiteral("window.ini"))));
+        QVERIFY(QFile::exists(app().path(QStringLiteral("window.ini"))));
         {
             MainWindow w(
                 admin, [] {}, test_table(screens_));
@@ -404,7 +392,7 @@ private Q_SLOTS:
             QCOMPARE(w.size(), QSize(700, 500));
         }
         {
-            QFile ini(app_->path(QStringLiteral("window.ini")));
+            QFile ini(app().path(QStringLiteral("window.ini")));
             QVERIFY(ini.open(QIODevice::WriteOnly));
             ini.write("[main_window]\nwidth=-5\nheight=abc\n");
         }
@@ -472,10 +460,10 @@ private Q_SLOTS:
 
         const QString console = capture_stderr([&] { click(w, QStringLiteral("Returns")); });
 
-        QCOMPARE(prompts_->calls.size(), size_t(1));
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Screen Failed to Load"));
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().calls.size(), size_t(1));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Screen Failed to Load"));
+        QCOMPARE(prompts().last().text,
             QStringLiteral("Couldn't open 'Returns':\n\n") + error
                 + QStringLiteral("\n\nDetails were also printed to the console/terminal."));
         QVERIFY2(console.contains(error), qPrintable(console));
@@ -543,7 +531,7 @@ private Q_SLOTS:
             Session s = get_session(); // a pooled connection on the file as it is now
             s.scalar(QStringLiteral("SELECT COUNT(*) FROM products"));
         }
-        const QString restored = app_->path(QStringLiteral("restored.db"));
+        const QString restored = app().path(QStringLiteral("restored.db"));
         QVERIFY(QFile::copy(DB_PATH(), restored));
         QCOMPARE(::rename(restored.toUtf8().constData(), DB_PATH().toUtf8().constData()), 0);
 
@@ -557,9 +545,9 @@ private Q_SLOTS:
         }
         QCOMPARE(failure, QString::fromLatin1(DATABASE_REPLACED_MESSAGE));
         QTRY_COMPARE(logouts, 1);
-        QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Database Restored"));
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Database Restored"));
+        QCOMPARE(prompts().last().text,
             QStringLiteral("The database was restored by another copy of the program: please log in again"));
         QVERIFY(!w.isVisible());
         // Logging in again works on the restored file.
@@ -575,7 +563,7 @@ private Q_SLOTS:
             test::get_user_by_name(QStringLiteral("Admin")), [] {}, test_table(screens_));
         w.show();
         bool checked = false;
-        prompts_->on_dialog([&](QDialog* d) {
+        prompts().on_dialog([&](QDialog* d) {
             auto* about = qobject_cast<ui::AboutDialog*>(d);
             if (!about) return int(QDialog::Rejected);
             about->show();
@@ -607,14 +595,12 @@ private Q_SLOTS:
         });
         click(w, QStringLiteral("About Us"));
         QVERIFY(checked);
-        QCOMPARE(prompts_->of_kind(QStringLiteral("dialog")).size(), size_t(1));
-        QCOMPARE(prompts_->last().title, QStringLiteral("About Us"));
+        QCOMPARE(prompts().of_kind(QStringLiteral("dialog")).size(), size_t(1));
+        QCOMPARE(prompts().last().title, QStringLiteral("About Us"));
         QVERIFY(w.isVisible());
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     Screens screens_;
 };
 

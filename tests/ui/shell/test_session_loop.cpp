@@ -1,9 +1,8 @@
 #include "core/app/clock.h"
 #include "core/app/startup.h"
 #include "core/store/auto_backup_settings.h"
-#include "support/app_fixture.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
+#include "support/ui_case.h"
 #include "ui/shell/login_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/session_loop.h"
@@ -107,13 +106,10 @@ QProcessEnvironment offscreen_env()
 
 } // namespace
 
-class TestSessionLoop : public QObject {
+class TestSessionLoop : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void init()
+    void set_up() override
     {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         // Should a loop never end, close everything so the test fails instead of hanging.
         watchdog_ = std::make_unique<QTimer>();
         watchdog_->setSingleShot(true);
@@ -124,31 +120,27 @@ private Q_SLOTS:
         watchdog_->start(20000);
         timed_out_ = false;
     }
-    void cleanup()
-    {
-        watchdog_.reset();
-        prompts_.reset();
-        app_.reset();
-    }
+    void tear_down() override { watchdog_.reset(); }
 
+private Q_SLOTS:
     void logout_returns_to_a_fresh_login()
     {
         QStringList titles;
         QStringList second_list;
-        prompts_->on_dialog(
+        prompts().on_dialog(
             log_in_as(QStringLiteral("Admin"), QStringLiteral("5926"), {}, [&](MainWindow* w) {
                 titles << w->windowTitle();
                 // Users changed during the session show in the next login dialog.
                 test::add_user(QStringLiteral("Zed"), QStringLiteral("cashier"), QStringLiteral("1212"));
                 QTest::mouseClick(w->logout_button(), Qt::LeftButton);
             }));
-        prompts_->on_dialog(log_in_as(
+        prompts().on_dialog(log_in_as(
             QStringLiteral("Zed"), QStringLiteral("1212"), [&](LoginDialog* d) { second_list = names_in(d); },
             [&](MainWindow* w) {
                 titles << w->windowTitle();
                 QTest::mouseClick(w->logout_button(), Qt::LeftButton);
             }));
-        prompts_->on_dialog(
+        prompts().on_dialog(
             log_in_as(QStringLiteral("Cashier"), QStringLiteral("3807"), {}, [&](MainWindow* w) {
                 titles << w->windowTitle();
                 w->close(); // the title-bar close button
@@ -156,9 +148,9 @@ private Q_SLOTS:
 
         QCOMPARE(ui::run_session_loop(), 0);
         QVERIFY(!timed_out_);
-        QCOMPARE(prompts_->of_kind(QStringLiteral("dialog")).size(), size_t(3));
+        QCOMPARE(prompts().of_kind(QStringLiteral("dialog")).size(), size_t(3));
         QCOMPARE(
-            prompts_->of_kind(QStringLiteral("dialog")).front().title, QStringLiteral("Ulvio POS Login"));
+            prompts().of_kind(QStringLiteral("dialog")).front().title, QStringLiteral("Ulvio POS Login"));
         QCOMPARE(second_list, (QStringList { "Admin", "Cashier", "Zed" }));
         QCOMPARE(titles,
             (QStringList { "My Store — POS — Admin (Admin)", "My Store — POS — Zed (Cashier)",
@@ -169,7 +161,7 @@ private Q_SLOTS:
     void closing_the_window_ends_the_program()
     {
         bool shown = false;
-        prompts_->on_dialog(
+        prompts().on_dialog(
             log_in_as(QStringLiteral("Cashier"), QStringLiteral("3807"), {}, [&](MainWindow* w) {
                 shown = true;
                 w->close();
@@ -177,14 +169,14 @@ private Q_SLOTS:
         QCOMPARE(ui::run_session_loop(), 0);
         QVERIFY(!timed_out_);
         QVERIFY(shown);
-        QCOMPARE(prompts_->of_kind(QStringLiteral("dialog")).size(), size_t(1));
+        QCOMPARE(prompts().of_kind(QStringLiteral("dialog")).size(), size_t(1));
     }
 
     // Automatic backups around the sessions: one at the day's first start, one after each session, and
     // the failure kept from before shown to the admin right after logging in, once.
     void automatic_backups_around_the_sessions()
     {
-        const QString folder = app_->path(QStringLiteral("usb"));
+        const QString folder = app().path(QStringLiteral("usb"));
         QDir().mkpath(folder);
         AutoBackupSettings a;
         a.enabled = true;
@@ -195,16 +187,16 @@ private Q_SLOTS:
         Clock::set_fixed(start);
         QStringList warnings_at_main_window;
         const auto session = [&](MainWindow* w, bool logout) {
-            warnings_at_main_window << QString::number(prompts_->of_kind(QStringLiteral("warning")).size());
+            warnings_at_main_window << QString::number(prompts().of_kind(QStringLiteral("warning")).size());
             Clock::advance_ms(60 * 1000);
             if (logout)
                 QTest::mouseClick(w->logout_button(), Qt::LeftButton);
             else
                 w->close();
         };
-        prompts_->on_dialog(log_in_as(
+        prompts().on_dialog(log_in_as(
             QStringLiteral("Admin"), QStringLiteral("5926"), {}, [&](MainWindow* w) { session(w, true); }));
-        prompts_->on_dialog(log_in_as(QStringLiteral("Cashier"), QStringLiteral("3807"), {},
+        prompts().on_dialog(log_in_as(QStringLiteral("Cashier"), QStringLiteral("3807"), {},
             [&](MainWindow* w) { session(w, false); }));
         QCOMPARE(ui::run_session_loop(), 0);
         Clock::set_fixed(std::nullopt);
@@ -212,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
             QStringList({ "Ulvio_POS_Backup_20250302_080000.zip", "Ulvio_POS_Backup_20250302_080100.zip",
                 "Ulvio_POS_Backup_20250302_080200.zip" }));
-        const std::vector<test::PromptCall> warnings = prompts_->of_kind(QStringLiteral("warning"));
+        const std::vector<test::PromptCall> warnings = prompts().of_kind(QStringLiteral("warning"));
         QCOMPARE(warnings.size(), size_t(1));
         QCOMPARE(warnings[0].title, QStringLiteral("Automatic Backup Failed"));
         QCOMPARE(warnings[0].text,
@@ -224,14 +216,13 @@ private Q_SLOTS:
     {
         // No handler: the scripted dialog ends rejected, as Escape or the close button would.
         QCOMPARE(ui::run_session_loop(), 0);
-        QCOMPARE(prompts_->of_kind(QStringLiteral("dialog")).size(), size_t(1));
+        QCOMPARE(prompts().of_kind(QStringLiteral("dialog")).size(), size_t(1));
         QVERIFY(!shown_main_window());
     }
 
     void first_run_notice_names_the_configured_pins()
     {
-        app_.reset();
-        test::TempApp fresh(false);
+        test::TempApp& fresh = fresh_app(false);
         QFile ini(fresh.path(QStringLiteral("installation.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[first_run]\nadmin_pin=2468\ncashier_pin=1357\n");
@@ -303,8 +294,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     std::unique_ptr<QTimer> watchdog_;
     bool timed_out_ = false;
 };

@@ -3,11 +3,10 @@
 
 #include "core/db/database.h"
 #include "services/theme.h"
-#include "support/app_fixture.h"
 #include "support/cups_env.h"
-#include "support/scripted_prompts.h"
 #include "support/seed.h"
 #include "support/small_disk.h"
+#include "support/ui_case.h"
 #include "ui/stickers/barcode_sticker_window.h"
 #include "ui/stickers/copies_delegate.h"
 #include "ui/stickers/sticker_table_model.h"
@@ -152,18 +151,10 @@ QPointF expected_name_centre_mm(int column, int row)
 
 } // namespace
 
-class TestBarcodeStickerWindow : public QObject {
+class TestBarcodeStickerWindow : public test::UiCase {
     Q_OBJECT
-private Q_SLOTS:
-    void initTestCase()
+    void set_up() override
     {
-        tmp_ = std::make_unique<QTemporaryDir>();
-        QDir::setCurrent(tmp_->path());
-    }
-    void init()
-    {
-        app_ = std::make_unique<test::TempApp>();
-        prompts_ = std::make_unique<test::ScriptedPrompts>();
         admin_ = test::get_user_by_name("Admin");
         test::add_product(
             { .name = "Beta", .sku = "SKU-B", .barcode = QString("4006381333931"), .sale_price = 250 });
@@ -173,10 +164,12 @@ private Q_SLOTS:
         test::add_product({ .name = "Longnameproductwithmanyletters", .sku = "L-1" }); // 30 characters
         test::add_product({ .name = "Broken", .sku = "B-1", .barcode = QString("条码") });
     }
-    void cleanup()
+
+private Q_SLOTS:
+    void initTestCase()
     {
-        prompts_.reset();
-        app_.reset();
+        tmp_ = std::make_unique<QTemporaryDir>();
+        QDir::setCurrent(tmp_->path());
     }
 
     // The filter box and the category narrow the shown rows (the product searches' rule), a header click
@@ -208,9 +201,9 @@ private Q_SLOTS:
         QCOMPARE(names(), (QStringList { "Apple", "Banana 50%" }));
         w.table()->horizontalHeader()->setSortIndicator(StickerTableModel::PriceColumn, Qt::AscendingOrder);
         QCOMPARE(names(), (QStringList { "Banana 50%", "Apple" }));
-        prompts_->answer(7);
+        prompts().answer(7);
         w.set_shown_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("get_int"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("get_int"));
         QCOMPARE(w.model()->copies(0), 7);
         w.category_box()->setCurrentIndex(0);
         QCOMPARE(w.model()->rowCount(), 7);
@@ -323,7 +316,7 @@ private Q_SLOTS:
         t->setCurrentIndex(w.model()->index(2, StickerTableModel::CopiesColumn));
         QTest::keyClicks(QApplication::focusWidget(), "4");
         w.pdf_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("save_file"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("save_file"));
         QCOMPARE(w.model()->copies(2), 4);
         QCOMPARE(t->currentIndex(), w.model()->index(2, StickerTableModel::CopiesColumn));
     }
@@ -347,12 +340,12 @@ private Q_SLOTS:
     {
         BarcodeStickerWindow w(admin_);
         for (QPushButton* b : { w.pdf_button(), w.print_button() }) {
-            prompts_->clear();
+            prompts().clear();
             b->click();
-            QCOMPARE(int(prompts_->calls.size()), 1);
-            QCOMPARE(prompts_->last().kind, QStringLiteral("information"));
-            QCOMPARE(prompts_->last().title, QStringLiteral("Nothing Selected"));
-            QCOMPARE(prompts_->last().text, QStringLiteral("Set copies for at least one product."));
+            QCOMPARE(int(prompts().calls.size()), 1);
+            QCOMPARE(prompts().last().kind, QStringLiteral("information"));
+            QCOMPARE(prompts().last().title, QStringLiteral("Nothing Selected"));
+            QCOMPARE(prompts().last().text, QStringLiteral("Set copies for at least one product."));
         }
         QVERIFY(QDir().entryList(QDir::Files).isEmpty());
     }
@@ -365,13 +358,13 @@ private Q_SLOTS:
         set_copies(w, "Epsilon", 18);
         set_copies(w, "Longnameproductwithmanyletters", 1); // sticker 22: alone on page 2
         const QString path = QDir::current().filePath("sheet");
-        prompts_->answer(path);
+        prompts().answer(path);
         w.generate_pdf();
         QVERIFY(QFile::exists(path + ".pdf"));
-        QCOMPARE(prompts_->of_kind("save_file").at(0).title, QStringLiteral("Save Barcode Stickers"));
-        QCOMPARE(prompts_->of_kind("save_file").at(0).default_suffix, QStringLiteral("pdf"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("PDF Created"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("22 sticker(s) saved to:\n%1.pdf").arg(path));
+        QCOMPARE(prompts().of_kind("save_file").at(0).title, QStringLiteral("Save Barcode Stickers"));
+        QCOMPARE(prompts().of_kind("save_file").at(0).default_suffix, QStringLiteral("pdf"));
+        QCOMPARE(prompts().last().title, QStringLiteral("PDF Created"));
+        QCOMPARE(prompts().last().text, QStringLiteral("22 sticker(s) saved to:\n%1.pdf").arg(path));
         QVERIFY(QDir().entryList({ ".*.tmp" }, QDir::Files | QDir::Hidden).isEmpty());
 
         const auto pages = read_pdf(path + ".pdf");
@@ -428,32 +421,32 @@ private Q_SLOTS:
         QFETCH(QString, written);
         BarcodeStickerWindow w(admin_);
         set_copies(w, "Broken", 1);
-        prompts_->answer(QDir::current().filePath(typed));
+        prompts().answer(QDir::current().filePath(typed));
         w.pdf_button()->click();
         QVERIFY(QFile::exists(written));
-        QCOMPARE(prompts_->last().title, QStringLiteral("PDF Created"));
+        QCOMPARE(prompts().last().title, QStringLiteral("PDF Created"));
         // A code the renderer refuses: "Barcode error" in place of the bars, the sticker still counted.
         const auto pages = read_pdf(written);
         QCOMPARE(int(pages.size()), 1);
         QVERIFY(pages[0].all_text().contains("Barcode error"));
         QVERIFY(pages[0].all_text().contains("Broken"));
-        QVERIFY(prompts_->last().text.startsWith("1 sticker(s) saved to:\n"));
+        QVERIFY(prompts().last().text.startsWith("1 sticker(s) saved to:\n"));
         QFile::remove(written);
         // Cancel in the save dialog: nothing.
-        prompts_->clear();
+        prompts().clear();
         w.pdf_button()->click();
-        QCOMPARE(int(prompts_->calls.size()), 1);
+        QCOMPARE(int(prompts().calls.size()), 1);
     }
 
     void pdf_into_missing_folder()
     {
         BarcodeStickerWindow w(admin_);
         set_copies(w, "Alpha", 1);
-        prompts_->answer(QDir::current().filePath("no/such/folder/x.pdf"));
+        prompts().answer(QDir::current().filePath("no/such/folder/x.pdf"));
         w.generate_pdf();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Error"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Could not create PDF."));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Error"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Could not create PDF."));
     }
 
     // The PDF writer loses the errors of a full disk; the screen still says that the PDF was not made.
@@ -474,10 +467,10 @@ private Q_SLOTS:
         set_copies(w, "Beta", 3000);
         disk.fill_leaving(left);
         const QString path = disk.path(QStringLiteral("Barcode_Stickers.pdf"));
-        prompts_->answer(path);
+        prompts().answer(path);
         w.generate_pdf();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().text,
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().text,
             QStringLiteral("Could not create PDF: %1 could not be written: No space left on device")
                 .arg(path));
         QVERIFY(!QFile::exists(path));
@@ -546,8 +539,8 @@ private Q_SLOTS:
         QFile::remove(test::captured_pdf(OFFICE));
         const QStringList before = test::finished_jobs(OFFICE);
         w.print_button()->click();
-        QCOMPARE(prompts_->last().title, QStringLiteral("Printed"));
-        QCOMPARE(prompts_->last().text, QStringLiteral("Sent 2 sticker(s) to the printer."));
+        QCOMPARE(prompts().last().title, QStringLiteral("Printed"));
+        QCOMPARE(prompts().last().text, QStringLiteral("Sent 2 sticker(s) to the printer."));
         QVERIFY(!test::wait_for_new_job(OFFICE, before).isEmpty());
         const auto pages = read_pdf(test::captured_pdf(OFFICE));
         QCOMPARE(int(pages.size()), 1);
@@ -565,17 +558,17 @@ private Q_SLOTS:
         set_copies(w, "Alpha", 1);
         test::set_store_settings({ { "receipt_printer_name", "Gone_Printer" } });
         w.print_button()->click();
-        QCOMPARE(prompts_->last().kind, QStringLiteral("critical"));
-        QCOMPARE(prompts_->last().title, QStringLiteral("Printer Problem"));
+        QCOMPARE(prompts().last().kind, QStringLiteral("critical"));
+        QCOMPARE(prompts().last().title, QStringLiteral("Printer Problem"));
         QCOMPARE(
-            prompts_->last().text, QStringLiteral("Printer 'Gone_Printer' is not installed or is offline."));
+            prompts().last().text, QStringLiteral("Printer 'Gone_Printer' is not installed or is offline."));
         // Asked every time and cancelled: nothing printed, nothing said.
         test::set_store_settings({ { "receipt_printer_name", ASK_EVERY_TIME_VALUE } });
         const QStringList before = test::finished_jobs(OFFICE);
-        prompts_->clear();
+        prompts().clear();
         w.print_button()->click();
-        QCOMPARE(int(prompts_->calls.size()), 1);
-        QCOMPARE(prompts_->last().kind, QStringLiteral("dialog"));
+        QCOMPARE(int(prompts().calls.size()), 1);
+        QCOMPARE(prompts().last().kind, QStringLiteral("dialog"));
         QCOMPARE(test::finished_jobs(OFFICE), before);
         QVERIFY(!test::has_pending_jobs(OFFICE));
     }
@@ -583,8 +576,6 @@ private Q_SLOTS:
 private:
     static inline const QString ASK_EVERY_TIME_VALUE = QStringLiteral("__ask__");
     std::unique_ptr<QTemporaryDir> tmp_;
-    std::unique_ptr<test::TempApp> app_;
-    std::unique_ptr<test::ScriptedPrompts> prompts_;
     User admin_;
 };
 
