@@ -7,6 +7,24 @@ namespace pos::test {
 UiCase::UiCase() = default;
 UiCase::~UiCase() = default;
 
+// Reached outside a test function, or from a class whose own init() hid this one's.
+[[noreturn]] static void no_test_frame()
+{
+    qFatal("UiCase: no application folder; is init() or cleanup() declared again in the test class?");
+}
+
+TempApp& UiCase::app()
+{
+    if (!app_) no_test_frame();
+    return *app_;
+}
+
+ScriptedPrompts& UiCase::prompts()
+{
+    if (!prompts_) no_test_frame();
+    return *prompts_;
+}
+
 std::unique_ptr<ScriptedPrompts> UiCase::make_prompts()
 {
     return std::make_unique<ScriptedPrompts>();

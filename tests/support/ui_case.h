@@ -21,8 +21,8 @@ public:
     ~UiCase() override;
 
 protected:
-    TempApp& app() { return *app_; }
-    ScriptedPrompts& prompts() { return *prompts_; }
+    TempApp& app();
+    ScriptedPrompts& prompts();
     // Gives up this test's folder and starts another, prepared or left empty, for the rest of the test.
     TempApp& fresh_app(bool prepare);
 

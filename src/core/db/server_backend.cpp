@@ -731,11 +731,12 @@ void ServerStatement::execute()
 // it is not reachable until an answer comes again.
 class ServerChangeProbe;
 
-// Every change probe of the process, and how many ChangeProbesPaused are alive.
+// Every change probe of the process, and how many ChangeProbesPaused are alive. Never destroyed: a probe
+// held in a static goes at exit, after this list would have.
 std::vector<ServerChangeProbe*>& live_change_probes()
 {
-    static std::vector<ServerChangeProbe*> all;
-    return all;
+    static auto* all = new std::vector<ServerChangeProbe*>;
+    return *all;
 }
 int g_change_probes_paused = 0;
 
