@@ -95,13 +95,15 @@ const std::vector<ReportCase>& cases()
     return list;
 }
 
-// The statement as the server takes it: ?n placeholders as $n.
+// The statement as the server takes it: ?n placeholders as $n, the active condition on its small-integer
+// flags, no unary plus.
 QByteArray server_sql(const char* sql)
 {
     QByteArray out(sql);
     for (int n = 3; n >= 1; --n)
         out.replace(QByteArray(QByteArray("?") + QByteArray::number(n)),
             QByteArray(QByteArray("$") + QByteArray::number(n)));
+    out.replace(IS_ACTIVE_CONDITION, "(is_active IS NULL OR is_active <> 0)");
     return out.replace("ORDER BY +", "ORDER BY ");
 }
 

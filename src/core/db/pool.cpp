@@ -190,7 +190,8 @@ void notice_other_tills()
         std::optional<qint64> version;
         std::chrono::steady_clock::time_point asked;
     };
-    static Watch watch;
+    // Never destroyed: the probe would otherwise outlive, at exit, the server backend's list of probes.
+    static Watch& watch = *new Watch;
     // Only the thread of the sessions asks (none before the first session): money formatted on another
     // thread (a background export) shows what that thread last saw.
     if (std::this_thread::get_id() != g_pool_thread.load()) return;
