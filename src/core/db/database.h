@@ -35,8 +35,9 @@ public:
 inline constexpr const char* CONFLICT_MESSAGE
     = "another till was changing the same records at the same moment; nothing was saved, please try again";
 
-// The database server stopped answering after it was sent a commit and before it said it was done: it may
-// still store the writes when it answers again, so they must be looked for before they are entered again.
+// The database server stopped answering, or the connection broke, after it was sent a commit and before
+// it said it was done: the writes may be stored (or be stored when it answers again), so they must be
+// looked for before they are entered again.
 inline constexpr const char* COMMIT_UNCONFIRMED_MESSAGE
     = "the database server stopped answering before it confirmed the save, which it may still complete: "
       "look whether it was saved before entering it again";

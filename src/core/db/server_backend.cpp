@@ -541,10 +541,16 @@ public:
 
     void run(const char* sql) override
     {
-        PGresult* r = reply(PQsendQuery(conn_, sql));
         const bool commit = std::strcmp(sql, "COMMIT") == 0;
-        // A commit sent and not answered may still be carried out once the server answers again.
-        if (commit && !r && reply_timed_out_) throw DbError(COMMIT_UNCONFIRMED_MESSAGE);
+        const int sent = conn_ ? PQsendQuery(conn_, sql) : 0;
+        PGresult* r = reply(sent);
+        // A commit that went out and got no answer, because the server went silent or the connection
+        // broke meanwhile, may have been carried out or not: only looking can tell.
+        if (commit && sent
+            && (!r || (PQresultStatus(r) != PGRES_COMMAND_OK && PQstatus(conn_) != CONNECTION_OK))) {
+            if (r) PQclear(r);
+            throw DbError(COMMIT_UNCONFIRMED_MESSAGE);
+        }
         check(r, PGRES_COMMAND_OK);
         // A COMMIT of a transaction that a failure already ended rolls it back and says only that.
         const bool rolled_back = commit && std::strcmp(PQcmdStatus(r), "ROLLBACK") == 0;

@@ -21,6 +21,7 @@
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <libpq-fe.h>
 #include <thread>
 
@@ -195,7 +196,45 @@ private Q_SLOTS:
         QCOMPARE(said, QString::fromLatin1(COMMIT_UNCONFIRMED_MESSAGE));
     }
 
+    // The connection broken while the commit waits for its answer (the server's process for it killed):
+    // the outcome is not known to the till, so it says so rather than that the server cannot be reached.
+    void commit_on_a_broken_connection_is_unconfirmed()
+    {
+        QString said;
+        {
+            Session s = get_session();
+            const qint64 pid = s.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+            s.insert("categories", { { "name", QStringLiteral("Herbs") } });
+            server_->pause();
+            std::thread killer([pid] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                ::kill(pid_t(pid), SIGKILL);
+            });
+            try {
+                s.commit();
+            } catch (const DbError& e) {
+                said = e.message();
+            }
+            killer.join();
+        }
+        server_->resume();
+        QCOMPARE(said, QString::fromLatin1(COMMIT_UNCONFIRMED_MESSAGE));
+        // The server mends itself after losing a process; the till goes on once it answers.
+        close_all_connections();
+        QTRY_VERIFY_WITH_TIMEOUT(server_answers(), 20000);
+    }
+
 private:
+    static bool server_answers()
+    {
+        try {
+            count("SELECT COUNT(*) FROM categories");
+            return true;
+        } catch (const DbError&) {
+            return false;
+        }
+    }
+
     // Adds `units` of the product and completes the sale with exact cash; true when it was saved.
     bool checkout(SaleWindow& w, int units)
     {
