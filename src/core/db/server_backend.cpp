@@ -542,6 +542,8 @@ public:
     void run(const char* sql) override
     {
         const bool commit = std::strcmp(sql, "COMMIT") == 0;
+        // A connection that the server had already ended never carried the commit out.
+        if (commit && !still_open()) throw DbError(UNREACHABLE_MESSAGE);
         const int sent = conn_ ? PQsendQuery(conn_, sql) : 0;
         PGresult* r = reply(sent);
         // A commit that went out and got no answer, because the server went silent or the connection

@@ -309,7 +309,8 @@ private Q_SLOTS:
         {
             Session s = get_session();
             s.insert("categories", { { "name", QStringLiteral("Lost") } });
-            admin_exec("SELECT pg_terminate_backend(" + backend_pid(s).toLatin1() + ")");
+            // Gone before the commit is sent (one lost while it waits for its answer is "unconfirmed").
+            admin_exec("SELECT pg_terminate_backend(" + backend_pid(s).toLatin1() + ", 5000)");
             try {
                 s.commit();
                 QFAIL("a dead connection committed");
