@@ -135,6 +135,49 @@ QChart* make_chart(const ReportChart& figures, bool dark)
     return chart;
 }
 
+bool update_chart(QChart* chart, const ReportChart& before, const ReportChart& figures)
+{
+    if (!chart || figures.kind != before.kind || figures.kind == ReportChart::Kind::None
+        || figures.title != before.title || figures.categories != before.categories
+        || figures.days != before.days || figures.series.size() != before.series.size())
+        return false;
+    for (size_t i = 0; i < figures.series.size(); ++i)
+        if (figures.series[i].name != before.series[i].name
+            || figures.series[i].values.size() != before.series[i].values.size())
+            return false;
+    const QList<QAbstractSeries*> all = chart->series();
+    if (all.size() != 1) return false;
+    const bool horizontal = figures.kind == ReportChart::Kind::HorizontalBars;
+    const QList<QAbstractAxis*> value_axes = chart->axes(horizontal ? Qt::Horizontal : Qt::Vertical);
+    auto* axis = value_axes.size() == 1 ? qobject_cast<QValueAxis*>(value_axes.front()) : nullptr;
+    if (!axis) return false;
+    if (figures.kind == ReportChart::Kind::DayLine) {
+        auto* line = qobject_cast<QLineSeries*>(all.front());
+        if (!line || line->count() != qsizetype(figures.days.size())) return false;
+        const std::vector<double>* values = figures.series.empty() ? nullptr : &figures.series.front().values;
+        QList<QPointF> points = line->points();
+        for (qsizetype i = 0; i < points.size(); ++i)
+            points[i].setY(values && size_t(i) < values->size() ? (*values)[size_t(i)] : 0.0);
+        line->replace(points);
+    } else {
+        auto* bars = qobject_cast<QAbstractBarSeries*>(all.front());
+        if (!bars || bars->count() != qsizetype(figures.series.size())) return false;
+        const QList<QBarSet*> sets = bars->barSets();
+        for (size_t i = 0; i < figures.series.size(); ++i) {
+            const std::vector<double>& values = figures.series[i].values;
+            QBarSet* set = sets[qsizetype(i)];
+            if (set->count() != qsizetype(values.size())) return false;
+            // The horizontal chart lists its rows from the bottom up.
+            for (size_t j = 0; j < values.size(); ++j)
+                set->replace(qsizetype(horizontal ? values.size() - 1 - j : j), values[j]);
+        }
+    }
+    const double top = highest(figures, figures.kind == ReportChart::Kind::StackedBars);
+    axis->setRange(0, top > 0 ? top * 1.1 : 1);
+    axis->applyNiceNumbers();
+    return true;
+}
+
 QImage chart_image(const ReportChart& figures, const QSize& size, int scale)
 {
     if (figures.kind == ReportChart::Kind::None || size.isEmpty()) return {};

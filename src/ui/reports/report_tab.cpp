@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace pos::ui {
 
@@ -121,14 +122,19 @@ void ReportTab::add_chart()
 
 void ReportTab::set_chart(ReportChart chart)
 {
-    chart_ = std::move(chart);
+    ReportChart before = std::exchange(chart_, std::move(chart));
     if (!chart_view_) return;
     const bool shown = chart_.kind != ReportChart::Kind::None;
-    QChart* old = chart_view_->chart();
-    QChart* fresh = make_chart(chart_, get_theme_mode() != QLatin1String("light"));
-    fresh->setBackgroundVisible(false); // the look's panel shows through
-    chart_view_->setChart(fresh);
-    delete old;
+    const bool dark = get_theme_mode() != QLatin1String("light");
+    // A run over the same days or rows moves the values of the chart shown; anything else builds anew.
+    if (!(chart_dark_ == dark && update_chart(chart_view_->chart(), before, chart_))) {
+        QChart* old = chart_view_->chart();
+        QChart* fresh = make_chart(chart_, dark);
+        fresh->setBackgroundVisible(false); // the look's panel shows through
+        chart_view_->setChart(fresh);
+        delete old;
+        chart_dark_ = dark;
+    }
     chart_view_->setVisible(shown);
 }
 

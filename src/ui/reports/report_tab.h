@@ -82,6 +82,7 @@ private:
     QString period_;
     QChartView* chart_view_ = nullptr;
     ReportChart chart_;
+    bool chart_dark_ = false; // the look the chart shown was built in
 };
 
 } // namespace pos::ui
