@@ -112,22 +112,23 @@ DailySalesReport run_daily_sales(const ReportBounds& bounds)
     // A few cashiers over many rows: each name is kept once.
     QSet<QString> cashiers;
     while (q.next()) {
-        QString cashier = text_of(q, 2);
+        // Typed reads: a QVariant per value costs as much as the rest of the row.
+        QString cashier = q.text(2);
         const auto known = cashiers.constFind(cashier);
         if (known != cashiers.cend())
             cashier = *known;
         else
             cashiers.insert(cashier);
-        DailySaleRow row { .id = q.value(0).toLongLong(),
-            .invoice_no = text_of(q, 1),
+        DailySaleRow row { .id = q.int64(0),
+            .invoice_no = q.text(1),
             .cashier = std::move(cashier),
-            .created_at = DbTime::parse(text_of(q, 3)),
-            .subtotal = number_of(q, 4),
-            .tax = number_of(q, 5),
-            .total = number_of(q, 7) };
+            .created_at = DbTime::parse(q.text(3)),
+            .subtotal = finite_or_zero(q.real(4)),
+            .tax = finite_or_zero(q.real(5)),
+            .total = finite_or_zero(q.real(7)) };
         report.subtotal += row.subtotal;
         report.tax += row.tax;
-        report.discount += number_of(q, 6);
+        report.discount += finite_or_zero(q.real(6));
         report.total += row.total;
         report.rows.push_back(std::move(row));
     }
