@@ -66,8 +66,6 @@ void write_report_pdf(const QString& path, const ReportDocument& doc, const Repo
 
 // The worksheet name of an export: the title's first 31 characters, or "Report" for an empty title.
 QString xlsx_sheet_name(const QString& title);
-// Each column's width: the longest of its header and cell texts plus 4, at most 40.
-std::vector<int> xlsx_column_widths(const TableData& data);
 
 // Writes the table as a one-sheet XLSX workbook at `path` (through a temporary file renamed into place):
 // the title (bold, 14 pt), one row per heading line, the summary when there is one, an empty row, the

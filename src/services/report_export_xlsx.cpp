@@ -17,15 +17,6 @@ QString xlsx_sheet_name(const QString& title)
 }
 
 namespace {
-std::vector<int> column_widths(const ReportTable& table, const ProgressFn& progress = {});
-} // namespace
-
-std::vector<int> xlsx_column_widths(const TableData& data)
-{
-    return column_widths(text_table(data));
-}
-
-namespace {
 
 // Excel keeps at most this many characters in a cell.
 constexpr int XLSX_MAX_CELL_CHARS = 32767;
@@ -69,28 +60,6 @@ QString xlsx_money_format(const QString& symbol)
     }
     return literal + QStringLiteral("#,##0.00;") + literal + QStringLiteral("\\-#,##0.00");
 }
-
-namespace {
-
-// Each column's width from the texts the table shows (one pass over them, nothing kept).
-std::vector<int> column_widths(const ReportTable& table, const ProgressFn& progress)
-{
-    std::vector<int> widths;
-    for (const QString& h : table.headers)
-        widths.push_back(int(h.size()));
-    const int columns = int(widths.size());
-    for (int r = 0; r < table.rows; ++r) {
-        for (int c = 0; c < columns; ++c)
-            widths[size_t(c)] = std::max(widths[size_t(c)], int(table.cell(r, c).size()));
-        if ((r + 1) % 20000 == 0)
-            report(progress, r + 1, table.rows, QStringLiteral("Measuring the columns"));
-    }
-    for (int& w : widths)
-        w = std::min(w + 4, 40);
-    return widths;
-}
-
-} // namespace
 
 void write_report_xlsx(const QString& path, const QString& title, const QString& summary,
     const TableData& data, const ProgressFn& progress)
