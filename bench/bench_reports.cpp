@@ -40,19 +40,9 @@ QString g_server; // the server's connection string in a POS_BENCH_SERVER=1 run
 void prepare_once()
 {
     if (!database_path.isEmpty()) return;
-    const bool smoke = bench::smoke_run();
-    bench::ReportsStoreSize size;
-    if (smoke)
-        size = { .products = 1000,
-            .sales = 2000,
-            .purchase_orders = 200,
-            .returns = 300,
-            .purchase_returns = 100,
-            .expenses = 300 };
-    // Kept beside the benchmark programs, in the build folder.
-    const QString dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
-        + (smoke ? QStringLiteral("/data/reports-smoke") : QStringLiteral("/data/reports"));
-    database_path = bench::make_reports_database(dir, size);
+    const bench::ReportsDatabase db = bench::reports_database();
+    database_path = db.path;
+    const QString& dir = db.dir;
     close_all_connections();
     set_app_dir_for_tests(dir);
     if (!g_server.isEmpty()) bench::copy_database_to_server(dir, g_server);

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QChart>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -50,15 +49,6 @@ std::shared_ptr<const DailySalesReport> sales(int rows, int per_day)
     return report;
 }
 
-std::shared_ptr<const std::vector<TopProductRow>> products(int rows)
-{
-    auto out = std::make_shared<std::vector<TopProductRow>>();
-    for (int r = 0; r < rows; ++r)
-        out->push_back(
-            { QStringLiteral("Coffee Beans %1").arg(r), double(rows - r) * 0.5, r * 13.37, r % 40 });
-    return out;
-}
-
 QTemporaryDir& out_dir()
 {
     static QTemporaryDir dir;
@@ -70,21 +60,11 @@ const ReportDocument DOC { QStringLiteral("Sales Report"),
         QStringLiteral("Exported: 2027-01-02 12:00") },
     QStringLiteral("Sales: 1000000   Total: Rs. 1.00"), {} };
 
-// The bare read: every text of the table, as a view or an export formats it, nothing kept.
-void read_texts(const ReportTable& t)
-{
-    qint64 chars = 0;
-    for (int r = 0; r < t.rows; ++r)
-        for (int c = 0; c < int(t.headers.size()); ++c)
-            chars += t.cell(r, c).size();
-    benchmark::DoNotOptimize(chars);
-}
-
 void BM_SalesTexts(benchmark::State& state)
 {
     const ReportTable t = daily_sales_table(sales(int(state.range(0)), 900));
     for (auto _ : state)
-        read_texts(t);
+        bench::read_report_texts(t);
 }
 
 void BM_ExportXlsx(benchmark::State& state)
@@ -98,23 +78,6 @@ void BM_ExportXlsx(benchmark::State& state)
 
 // The screen's path end to end: the Sales Report of three years read from a generated pos.db (1,000,000
 // sales, the file bench_reports uses), then its workbook; and the read alone.
-QString sales_database_dir()
-{
-    const bool smoke = bench::smoke_run();
-    bench::ReportsStoreSize size;
-    if (smoke)
-        size = { .products = 1000,
-            .sales = 2000,
-            .purchase_orders = 200,
-            .returns = 300,
-            .purchase_returns = 100,
-            .expenses = 300 };
-    const QString dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
-        + (smoke ? QStringLiteral("/data/reports-smoke") : QStringLiteral("/data/reports"));
-    bench::make_reports_database(dir, size);
-    return dir;
-}
-
 std::shared_ptr<const DailySalesReport> read_three_years()
 {
     return std::make_shared<const DailySalesReport>(
@@ -123,7 +86,7 @@ std::shared_ptr<const DailySalesReport> read_three_years()
 
 void BM_SalesFromDatabase(benchmark::State& state)
 {
-    bench::use_app_dir(sales_database_dir());
+    bench::use_app_dir(bench::reports_database().dir);
     qint64 rows = 0;
     for (auto _ : state)
         rows = qint64(read_three_years()->rows.size());
@@ -132,7 +95,7 @@ void BM_SalesFromDatabase(benchmark::State& state)
 
 void BM_ExportXlsxFromDatabase(benchmark::State& state)
 {
-    bench::use_app_dir(sales_database_dir());
+    bench::use_app_dir(bench::reports_database().dir);
     const QString path = out_dir().filePath(QStringLiteral("from-db.xlsx"));
     qint64 rows = 0;
     for (auto _ : state) {
@@ -146,7 +109,7 @@ void BM_ExportXlsxFromDatabase(benchmark::State& state)
 // Another report's workbook: Top Products (texts, quantities, money and counts).
 void BM_ExportXlsxProducts(benchmark::State& state)
 {
-    const ReportTable t = top_products_table(products(int(state.range(0))));
+    const ReportTable t = top_products_table(bench::top_product_rows(int(state.range(0))));
     const QString path = out_dir().filePath(QStringLiteral("products.xlsx"));
     for (auto _ : state)
         write_report_xlsx(path, DOC, t);
@@ -154,28 +117,9 @@ void BM_ExportXlsxProducts(benchmark::State& state)
 
 void BM_ProductTexts(benchmark::State& state)
 {
-    const ReportTable t = top_products_table(products(int(state.range(0))));
+    const ReportTable t = top_products_table(bench::top_product_rows(int(state.range(0))));
     for (auto _ : state)
-        read_texts(t);
-}
-
-void BM_ExportPdf(benchmark::State& state)
-{
-    const ReportTable t = top_products_table(products(int(state.range(0))));
-    const QString path = out_dir().filePath(QStringLiteral("bench.pdf"));
-    qint64 pages = 0;
-    double first_page_ms = 0; // from the start to the first page painted
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        write_report_pdf(path, DOC, t, [&](qint64 done, qint64, const QString& what) {
-            if (!what.startsWith(QLatin1String("Page"))) return;
-            pages = done;
-            if (done == 1) first_page_ms = double(timer.nsecsElapsed()) / 1e6;
-        });
-    }
-    state.counters["pages"] = double(pages);
-    state.counters["first_page_ms"] = first_page_ms;
+        bench::read_report_texts(t);
 }
 
 // A year of days: the figures from the rows already read, and the chart built from them.
@@ -202,15 +146,14 @@ int main(int argc, char** argv)
     set_app_dir_for_tests(app_dir.path());
     bench::prepare_silently();
     const int xlsx_rows = smoke ? 2000 : 1000000;
-    const int pdf_rows = smoke ? 300 : 100000;
+    const int product_rows = smoke ? 300 : 100000;
     const int repetitions = smoke ? 1 : 3;
     for (auto* b : { benchmark::RegisterBenchmark("BM_SalesTexts", BM_SalesTexts)->Arg(xlsx_rows),
              benchmark::RegisterBenchmark("BM_ExportXlsx", BM_ExportXlsx)->Arg(xlsx_rows),
              benchmark::RegisterBenchmark("BM_SalesFromDatabase", BM_SalesFromDatabase),
              benchmark::RegisterBenchmark("BM_ExportXlsxFromDatabase", BM_ExportXlsxFromDatabase),
-             benchmark::RegisterBenchmark("BM_ProductTexts", BM_ProductTexts)->Arg(pdf_rows),
-             benchmark::RegisterBenchmark("BM_ExportXlsxProducts", BM_ExportXlsxProducts)->Arg(pdf_rows),
-             benchmark::RegisterBenchmark("BM_ExportPdf", BM_ExportPdf)->Arg(pdf_rows),
+             benchmark::RegisterBenchmark("BM_ProductTexts", BM_ProductTexts)->Arg(product_rows),
+             benchmark::RegisterBenchmark("BM_ExportXlsxProducts", BM_ExportXlsxProducts)->Arg(product_rows),
              benchmark::RegisterBenchmark("BM_SalesChartYear", BM_SalesChartYear)
                  ->Arg(smoke ? 365 : 36500) }) {
         b->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -8,6 +8,7 @@
 #include "core/db/database.h"
 #include "services/report_export.h"
 #include "support/bench_util.h"
+#include "support/reports_gen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,16 +20,6 @@
 using namespace pos;
 
 namespace {
-
-std::shared_ptr<const std::vector<TopProductRow>> products(int rows)
-{
-    auto out = std::make_shared<std::vector<TopProductRow>>();
-    out->reserve(size_t(rows));
-    for (int r = 0; r < rows; ++r)
-        out->push_back(
-            { QStringLiteral("Coffee Beans %1").arg(r), double(rows - r) * 0.5, r * 13.37, r % 40 });
-    return out;
-}
 
 std::shared_ptr<const InventoryReport> inventory(int rows)
 {
@@ -75,16 +66,6 @@ const ReportDocument DOC { QStringLiteral("Top Products"),
         QStringLiteral("Exported: 2027-01-02 12:00") },
     QString(), {} };
 
-// The bare read: every text of the table, as a view or an export formats it, nothing kept.
-void read_texts(const ReportTable& t)
-{
-    qint64 chars = 0;
-    for (int r = 0; r < t.rows; ++r)
-        for (int c = 0; c < int(t.headers.size()); ++c)
-            chars += t.cell(r, c).size();
-    benchmark::DoNotOptimize(chars);
-}
-
 // The peak resident memory is measured from here on (Linux: the high-water mark is reset to the current
 // size).
 void reset_peak_memory()
@@ -127,21 +108,21 @@ void export_pdf(benchmark::State& state, const ReportTable& t, const ReportDocum
 
 void BM_TopProductsTexts(benchmark::State& state)
 {
-    const ReportTable t = top_products_table(products(int(state.range(0))));
+    const ReportTable t = top_products_table(bench::top_product_rows(int(state.range(0))));
     for (auto _ : state)
-        read_texts(t);
+        bench::read_report_texts(t);
 }
 
 void BM_TopProductsPdf(benchmark::State& state)
 {
-    export_pdf(state, top_products_table(products(int(state.range(0)))), DOC, "top_products");
+    export_pdf(state, top_products_table(bench::top_product_rows(int(state.range(0)))), DOC, "top_products");
 }
 
 void BM_InventoryTexts(benchmark::State& state)
 {
     const ReportTable t = inventory_table(inventory(int(state.range(0))));
     for (auto _ : state)
-        read_texts(t);
+        bench::read_report_texts(t);
 }
 
 void BM_InventoryPdf(benchmark::State& state)
@@ -158,7 +139,7 @@ void BM_WrappedNotesTexts(benchmark::State& state)
 {
     const ReportTable t = expenses_table(expenses(int(state.range(0))));
     for (auto _ : state)
-        read_texts(t);
+        bench::read_report_texts(t);
 }
 
 void BM_WrappedNotesPdf(benchmark::State& state)

@@ -5,7 +5,9 @@
 #include "core/app/app_paths.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTimeZone>
+#include <benchmark/benchmark.h>
 #include <random>
 #include <sqlite3.h>
 #include <vector>
@@ -240,6 +242,43 @@ QString make_reports_database(const QString& dir, const ReportsStoreSize& size)
     finish_generated_database(db, dir, tag);
     set_app_dir_for_tests(QString());
     return path;
+}
+
+ReportsDatabase reports_database()
+{
+    const bool smoke = smoke_run();
+    ReportsStoreSize size;
+    if (smoke)
+        size = { .products = 1000,
+            .sales = 2000,
+            .purchase_orders = 200,
+            .returns = 300,
+            .purchase_returns = 100,
+            .expenses = 300 };
+    ReportsDatabase db;
+    db.dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+        + (smoke ? QStringLiteral("/data/reports-smoke") : QStringLiteral("/data/reports"));
+    db.path = make_reports_database(db.dir, size);
+    return db;
+}
+
+std::shared_ptr<const std::vector<TopProductRow>> top_product_rows(int rows)
+{
+    auto out = std::make_shared<std::vector<TopProductRow>>();
+    out->reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        out->push_back(
+            { QStringLiteral("Coffee Beans %1").arg(r), double(rows - r) * 0.5, r * 13.37, r % 40 });
+    return out;
+}
+
+void read_report_texts(const ReportTable& t)
+{
+    qint64 chars = 0;
+    for (int r = 0; r < t.rows; ++r)
+        for (int c = 0; c < int(t.headers.size()); ++c)
+            chars += t.cell(r, c).size();
+    benchmark::DoNotOptimize(chars);
 }
 
 } // namespace pos::bench

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/reports/report_tables.h"
+
 #include <QDate>
 #include <QString>
+#include <memory>
+#include <vector>
 
 namespace pos::bench {
 
@@ -25,5 +29,17 @@ inline const QDate REPORTS_LAST_DAY(2025, 12, 31);
 // twelve categories. Payments and ledger rows are left out: no report reads them. Reuses the file made
 // earlier for the same size. Returns the database's path.
 QString make_reports_database(const QString& dir, const ReportsStoreSize& size);
+// The generated shop kept beside the benchmark programs, in the build folder (a small one in a smoke run),
+// made on first use: its folder and the database's path.
+struct ReportsDatabase {
+    QString dir;
+    QString path;
+};
+ReportsDatabase reports_database();
+
+// Top Products rows of generated names, falling quantities and rising revenues.
+std::shared_ptr<const std::vector<TopProductRow>> top_product_rows(int rows);
+// The bare read of a report: every text of the table, as a view or an export formats it, nothing kept.
+void read_report_texts(const ReportTable& t);
 
 } // namespace pos::bench
