@@ -20,10 +20,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <libpq-fe.h>
 #include <poll.h>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace pos {
 
@@ -45,11 +47,11 @@ constexpr int REPLY_TIMEOUT_MS = 10000;
 constexpr int STARTUP_LOCK_TIMEOUT_MS = 120000;
 // libpq's own bounds: the connection attempt, and on a network a peer that stopped answering (TCP
 // keepalives while idle, tcp_user_timeout while data is unacknowledged).
-constexpr const char* CONNECT_TIMEOUT_S = "5";
-constexpr const char* KEEPALIVES_IDLE_S = "5";
-constexpr const char* KEEPALIVES_INTERVAL_S = "2";
-constexpr const char* KEEPALIVES_COUNT = "2";
-constexpr const char* TCP_USER_TIMEOUT_MS = "10000";
+// The same bounds are given to the server's client programs (server_tool_conninfo).
+constexpr std::pair<const char*, const char*> CONNECTION_LIMITS[]
+    = { { "connect_timeout", "5" }, { "keepalives", "1" }, { "keepalives_idle", "5" },
+          { "keepalives_interval", "2" }, { "keepalives_count", "2" }, { "tcp_user_timeout", "10000" } };
+constexpr size_t LIMIT_COUNT = std::size(CONNECTION_LIMITS);
 
 // Result type numbers of the server (pg_type oids).
 constexpr Oid BOOL_OID = 16;
@@ -320,16 +322,23 @@ struct ConnectParams {
     explicit ConnectParams(const QString& conninfo)
         : info(conninfo.toUtf8())
     {
-        values[6] = app_name.constData();
-        values[7] = info.constData();
+        for (size_t i = 0; i < LIMIT_COUNT; ++i) {
+            keys[i] = CONNECTION_LIMITS[i].first;
+            values[i] = CONNECTION_LIMITS[i].second;
+        }
+        const char* const rest_keys[] = { "application_name", "dbname", "client_encoding" };
+        const char* const rest_values[] = { app_name.constData(), info.constData(), "UTF8" };
+        for (size_t i = 0; i < std::size(rest_keys); ++i) {
+            keys[LIMIT_COUNT + i] = rest_keys[i];
+            values[LIMIT_COUNT + i] = rest_values[i];
+        }
     }
     // The application name tells the tills apart on the server (a restore names the ones connected).
     const QByteArray app_name = till_application_name();
     QByteArray info;
-    const char* keys[10] = { "connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
-        "keepalives_count", "tcp_user_timeout", "application_name", "dbname", "client_encoding", nullptr };
-    const char* values[10] = { CONNECT_TIMEOUT_S, "1", KEEPALIVES_IDLE_S, KEEPALIVES_INTERVAL_S,
-        KEEPALIVES_COUNT, TCP_USER_TIMEOUT_MS, nullptr, nullptr, "UTF8", nullptr };
+    // The limits, the three above, and the null that ends each list.
+    const char* keys[LIMIT_COUNT + 4] = {};
+    const char* values[LIMIT_COUNT + 4] = {};
 };
 
 class ServerConnection;
@@ -873,10 +882,6 @@ QString server_tool_conninfo(const QString& conninfo)
         }
         return out + "'";
     };
-    const std::pair<const char*, const char*> limits[]
-        = { { "connect_timeout", CONNECT_TIMEOUT_S }, { "keepalives", "1" },
-              { "keepalives_idle", KEEPALIVES_IDLE_S }, { "keepalives_interval", KEEPALIVES_INTERVAL_S },
-              { "keepalives_count", KEEPALIVES_COUNT }, { "tcp_user_timeout", TCP_USER_TIMEOUT_MS } };
     std::string out;
     auto add = [&](const char* key, const char* value) {
         if (!out.empty()) out += ' ';
@@ -884,7 +889,7 @@ QString server_tool_conninfo(const QString& conninfo)
         out += '=';
         out += quoted(value);
     };
-    for (const auto& [key, value] : limits) {
+    for (const auto& [key, value] : CONNECTION_LIMITS) {
         bool set = false;
         for (PQconninfoOption* o = options; o->keyword; ++o)
             if (std::strcmp(o->keyword, key) == 0 && o->val && *o->val) set = true;
