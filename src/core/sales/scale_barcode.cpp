@@ -147,6 +147,7 @@ ScaleCode decode_scale_barcode(const QString& code, const ScaleBarcodeSettings& 
     if (!s.enabled || code.size() != EAN13_LENGTH || !all_digits(code)) return out;
     if (!scale_settings_problem(s).isEmpty()) return out;
     const std::optional<std::bitset<100>> prefixes = parse_scale_prefixes(s.prefixes);
+    // Thirteen ASCII digits: every position below is a character.
     const QStringView text(code);
     if (!prefixes->test(size_t(digits_value(text.left(2))))) return out;
     if (ean13_check_digit(text.left(12)) != digit(text[12])) {
